@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ConnectionSettings.h"
+#include "ResultSet.h"
+
+#include <functional>
+#include <memory>
+
+class SqlEngine;
+
+// The program's database connection. One API over two engines, chosen by
+// the server string when the connection opens (see ConnectionSettings).
+//
+// - A statement on a closed connection fails; nothing connects implicitly.
+// - Local failover: when the link breaks during a read, the connection
+//   reconnects and repeats the read once. A write that may have taken
+//   effect is never repeated: the connection reconnects (so the next
+//   statement works) and the write's error reaches the caller.
+// - No transaction is open unless a caller starts one; inside one nothing
+//   is repeated, since the server has rolled it back with the link.
+class Conexao {
+public:
+    using EngineFactory = std::function<std::unique_ptr<SqlEngine>(const ConnectionSettings &)>;
+
+    Conexao();
+    virtual ~Conexao();
+    Conexao(const Conexao &) = delete;
+    Conexao &operator=(const Conexao &) = delete;
+
+    const ConnectionSettings &settings() const { return m_settings; }
+    ConnectionSettings &settings() { return m_settings; }
+    void setServer(const QString &server) { m_settings.server = server; }
+    void setDatabase(const QString &database) { m_settings.database = database; }
+    void setUsername(const QString &username) { m_settings.username = username; }
+    void setPassword(const QString &password) { m_settings.password = password; }
+    QString server() const { return m_settings.server; }
+    QString database() const { return m_settings.database; }
+
+    // Connects when closed; does nothing when open. Throws DbError.
+    void open();
+    void close();
+    bool isConnected() const;
+    void setConnected(bool connected) { connected ? open() : close(); }
+
+    // A statement that only reads: repeated once after a reconnect.
+    ResultSet query(const QString &sql);
+    // A statement that writes (its rows, e.g. of an output clause, come
+    // back too): never repeated.
+    ResultSet execute(const QString &sql);
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // How many times the link was re-established (for tests and the log).
+    int reconnects() const { return m_reconnects; }
+
+    // Tests replace the engine; nullptr restores the default choice.
+    static void setEngineFactory(EngineFactory factory);
+    static std::unique_ptr<SqlEngine> createDefaultEngine(const ConnectionSettings &settings);
+
+private:
+    SqlEngine &engine();
+    void reconnect();
+    ResultSet run(const QString &sql, bool repeatable);
+
+    ConnectionSettings m_settings;
+    std::unique_ptr<SqlEngine> m_engine;
+    bool m_inTransaction = false;
+    int m_reconnects = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// The program's general error: it carries the text the user is shown,
+// which for database errors is the server's own message. Handlers that
+// catch a more specific error and raise "a plain error with the same
+// message" throw one of these.
+class AppError : public std::exception {
+public:
+    explicit AppError(QString message)
+        : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// A cancellation the user has already been told about (or need not be):
+// the error handler of the windows lets it pass without a box.
+class SilentAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};

@@ -1,0 +1,22 @@
+#include "UserDialogs.h"
+
+#include "Log.h"
+
+namespace {
+LoggingDialogs loggingDialogs;
+UserDialogs *installedDialogs = nullptr;
+}
+
+UserDialogs &UserDialogs::current() { return installedDialogs ? *installedDialogs : loggingDialogs; }
+void UserDialogs::install(UserDialogs *dialogs) { installedDialogs = dialogs; }
+
+void LoggingDialogs::message(const QString &text, const QString &title, DialogIcon)
+{
+    logLine(QStringLiteral("box%1: %2").arg(title.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(title), text));
+}
+
+bool LoggingDialogs::question(const QString &text, const QString &title)
+{
+    logLine(QStringLiteral("question \"%1\": %2 -> Yes").arg(title, text));
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class DialogIcon { None, Information, Warning, Error, Question };
+
+// Message and question boxes, behind a seam. The windows install a
+// widget-backed implementation; without one (tests, a machine without a
+// display) every box is written to the log and answered as a person
+// pressing its default button would.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // A box with one OK button. Returns when the user dismissed it.
+    virtual void message(const QString &text, const QString &title = QString(),
+                         DialogIcon icon = DialogIcon::None) = 0;
+    // A Yes/No box with the question icon. True on Yes.
+    virtual bool question(const QString &text, const QString &title) = 0;
+
+    static UserDialogs &current();
+    static void install(UserDialogs *dialogs); // not owned; nullptr restores the logging one
+};
+
+// Logs each box; questions get the default button (Yes).
+class LoggingDialogs : public UserDialogs {
+public:
+    void message(const QString &text, const QString &title, DialogIcon icon) override;
+    bool question(const QString &text, const QString &title) override;
+};
+
+// For tests: records every box and answers questions from a queue
+// (Yes when the queue is empty).
+class ScriptedDialogs : public UserDialogs {
+public:
+    void message(const QString &text, const QString &title, DialogIcon icon) override
+    {
+        Q_UNUSED(icon);
+        messages << text;
+        titles << title;
+    }
+    bool question(const QString &text, const QString &title) override
+    {
+        questions << text;
+        titles << title;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    QStringList messages;
+    QStringList questions;
+    QStringList titles;
+    QList<bool> answers;
+};
