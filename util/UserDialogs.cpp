@@ -20,3 +20,5 @@ bool LoggingDialogs::question(const QString &text, const QString &title)
     logLine(QStringLiteral("question \"%1\": %2 -> Yes").arg(title, text));
     return true;
 }
+
+void UserDialogs::notice(const QString &text) { logLine(QStringLiteral("notice: %1").arg(text)); }

@@ -18,6 +18,9 @@ public:
                          DialogIcon icon = DialogIcon::None) = 0;
     // A Yes/No box with the question icon. True on Yes.
     virtual bool question(const QString &text, const QString &title) = 0;
+    // A notice that does not block (shown in the main window's strip,
+    // timers keep running). Every notice is also written to the log.
+    virtual void notice(const QString &text);
 
     static UserDialogs &current();
     static void install(UserDialogs *dialogs); // not owned; nullptr restores the logging one
@@ -46,8 +49,10 @@ public:
         titles << title;
         return answers.isEmpty() ? true : answers.takeFirst();
     }
+    void notice(const QString &text) override { notices << text; }
     QStringList messages;
     QStringList questions;
     QStringList titles;
+    QStringList notices;
     QList<bool> answers;
 };

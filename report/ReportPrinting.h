@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// One print of a stored report: what the queues hand to the report engine.
+struct PrintRequest {
+    bool preview = false;     // true: on-screen preview instead of the printer
+    QString itemId;           // rb_item.item_id of the template, as text
+    QString ordemRegistro;    // value of the report parameter "Ordem_Registro"
+    QString printer;          // printer name as the database gives it ("PDF:<folder>" writes PDF files)
+    bool reimpressao = false; // value of the report parameter "Reimpressao"
+    QString document;         // what is printed, for file names, notices and the log
+};
+
+// What became of a print. The queues mark an entry printed for every
+// outcome except PrinterUnavailable, so that a print the printer could not
+// take is tried again once the printer is back.
+struct PrintOutcome {
+    enum Status {
+        Printed,            // handed to the spooler, written as PDF, or previewed
+        ReportNotFound,     // no rb_item row for the item id ("Relatório não encontrado!" was shown)
+        PrinterUnavailable, // the printer is not installed or the spooler refused the job
+        Failed,             // anything else: bad item id, damaged template, missing parameter, data view error
+    };
+    Status status = Failed;
+    QString reason; // empty when printed
+
+    bool marksPrinted() const { return status != PrinterUnavailable; }
+    static PrintOutcome printed() { return {Printed, {}}; }
+};
+
+// The print routine as the queues see it. It never throws; failures are
+// reported through the outcome, a notice and a log line.
+class ReportPrinting {
+public:
+    virtual ~ReportPrinting() = default;
+    virtual PrintOutcome imprimir(const PrintRequest &request) = 0;
+};
