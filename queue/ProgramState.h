@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The program-wide values that both queues and the main window share.
+// Each queue keeps its own current entry (see Guia1 and Guia2); what
+// stays shared is what the whole program has one of.
+struct ProgramState {
+    // The program's version text, shown after "V. " and written into each
+    // queue entry.
+    QString Versao = QStringLiteral("1.1.0.0");
+    // Printer of each queue, read once at start; empty means the queue is off.
+    QString Impressora_Guia1;
+    QString Impressora_Guia2;
+    // Reprint flag handed to the report: true after queue 2 confirmed a
+    // reprint, false again after queue 2's next search.
+    bool Reimpressao = false;
+    // The title strip's preview box: prints go to the screen while ticked.
+    bool CkBoxPreview = false;
+};
