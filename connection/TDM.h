@@ -21,7 +21,7 @@ public:
     // message when it cannot connect.
     void conectar();
 
-    Conexao Conexao;
+    ::Conexao Conexao; // the program's one connection
 
     // Fields the module declares; most have no behaviour in this program.
     QString Cod_Perfil;
