@@ -1,0 +1,97 @@
+#pragma once
+
+#include "connection/ResultSet.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Conexao;
+struct ProgramState;
+class ReportPrinting;
+
+// Queue 1: every financially settled sale of the chosen day becomes one
+// "1_1" entry; the pending entries of that day are printed one per cycle
+// while the automatic-print box is ticked and the day is today.
+//
+// The window owns one Guia1, binds its widgets to the public members and
+// starts the search and list timers when queue 1 has a printer. Every
+// timer's timeout runs its handler through guarded(), so an error shows the
+// standard error box and leaves the timers as the handler left them.
+//
+// The current entry (the first pending row of the last listing) belongs to
+// this queue alone: nothing queue 2 does changes what the automatic print
+// prints and marks. Double-clicks print the row that was double-clicked
+// and leave the current entry alone.
+class Guia1 : public QObject {
+    Q_OBJECT
+public:
+    Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
+
+    // Search 5000 ms, lists 8000 ms, automatic print 4000 ms; all off until
+    // the window starts the first two.
+    QTimer TimeGuia1Buscar_Ped;
+    QTimer TimeGuia1Listar_Reg;
+    QTimer TimeAuto_Impressora1;
+
+    // The tab's controls, written by the window.
+    QDate DtGuia1RegPendentes;  // day of settlement searched, day of queuing listed
+    QDate DtGuia1RegImpressos1; // printed list: first day
+    QDate DtGuia1RegImpressos2; // printed list: last day, taken whole
+    bool CBoxGuia1PrintAuto = false;
+
+    // The current entry: what the next automatic print prints and marks.
+    QString Ordem_Bandeli;
+    QString Ordem_Registro;
+    QString Template_Tipo;
+    QString ID_Template;
+
+    // Rows: Ordem, Gerada, Template_Tipo, Ordem_Registro, Registro,
+    // ID_Template. Empty after a failed refresh.
+    const ResultSet &pendentes() const { return m_pendentes; }
+    const ResultSet &impressos() const { return m_impressos; }
+
+    // Queues every settled sale of the chosen day that has no "1_1" entry.
+    void Buscar_Pedidos_Guia1();
+    // One "1_1" entry per row of a search result; stops at the first error.
+    void Inserir_Pedido_Guia1(const ResultSet &qry);
+    // Refills the pending list, takes its first row as the current entry and
+    // decides the automatic print.
+    void Listar_Registros_Nao_Impressos_Guia1();
+    void Listar_Registros_Impressos_Guia1();
+
+    // Handlers. row is the grid's current row at the double-click, -1 when
+    // the grid is empty.
+    void TimeGuia1Buscar_PedTimer();
+    void TimeGuia1Listar_RegTimer();
+    void TimeAuto_Impressora1Timer();
+    void DBGridGuia1PendentesDblClick(int row);
+    void DBGridGuia1ImpressosDblClick(int row);
+
+signals:
+    void pendentesChanged();
+    void impressosChanged();
+
+private:
+    struct Entry {
+        QString ordem;
+        QString registro;
+        QString templateTipo;
+        QString idTemplate;
+    };
+    static Entry entryAt(const ResultSet &rows, int row);
+    // Prints through the report engine and switches the search and list
+    // timers on at its end; a failure also clears the entry's code.
+    bool print(Entry &entry);
+    void markPrinted(const QString &ordem);
+    void refreshPendentes();
+    void resumeTimers();
+
+    Conexao &m_conexao;
+    ProgramState &m_state;
+    ReportPrinting &m_printing;
+    ResultSet m_pendentes;
+    ResultSet m_impressos;
+    QString m_pendentesStatement;
+};

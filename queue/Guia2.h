@@ -1,0 +1,98 @@
+#pragma once
+
+#include "connection/ResultSet.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class Conexao;
+struct ProgramState;
+class ReportPrinting;
+
+// Queue 2: the open order of the chosen day changed longest ago that is new
+// or changed since it was last queued becomes (again) its "1_2" entry,
+// together with its lines not yet recorded, and is printed at once; one
+// order per cycle.
+//
+// The window owns one Guia2, binds its widgets to the public members and
+// starts the search and list timers when queue 2 has a printer. Every
+// timer's timeout runs its handler through guarded().
+//
+// Two entries may wait for the print run: the one the search found (the
+// current entry below) and one the user asked to reprint. They are kept
+// apart; the found entry prints first, the reprint in the following run.
+// While either waits the search stays off, so nothing replaces them.
+class Guia2 : public QObject {
+    Q_OBJECT
+public:
+    Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
+
+    // Search 5000 ms, list 8000 ms, print run 4000 ms; all off until the
+    // window starts the first two.
+    QTimer TimeGuia2Buscar_Ped;
+    QTimer TimeGuia2Listar_Reg;
+    QTimer TimeAuto_Impressora2;
+
+    QDate DtGuia2RegPendentes;  // day of creation of the orders searched
+    QDate DtGuia2RegImpressos1; // list: first day of queuing
+    QDate DtGuia2RegImpressos2; // list: last day, taken whole
+
+    // The entry the last search queued: what the print run prints next.
+    QString Ordem_Bandeli;
+    QString Ordem_Registro;
+    QString Template_Tipo;
+    QString ID_Template;
+
+    // Rows: Ordem, Sequencia, Gerada, Template_Tipo, Registro, ID_Template.
+    // Empty after a failed refresh.
+    const ResultSet &impressos() const { return m_impressos; }
+
+    // True while the entry found by the search waits for the print run
+    // (also after the printer could not take it).
+    bool foundEntryWaiting() const { return m_foundWaiting; }
+    bool reprintWaiting() const { return m_reprint.has_value(); }
+
+    // One search; queues at most one order and then starts the print run.
+    // Always ends with the 3000 ms pause.
+    void Buscar_Pedidos_Guia2();
+    // Queues (or re-stamps) the order of the search result's row together
+    // with its lines, in one transaction.
+    void Inserir_Pedido_Guia2(const ResultSet &qry);
+    // Records the lines of document pOrdem_Registro not yet recorded for
+    // entry pOrdem_Bandeli, in line-number order.
+    void Inserir_Produtos_Guia2(const QString &pOrdem_Bandeli, const QString &pOrdem_Registro);
+    void Gravar(const QString &pOrdem_Bandeli, const QString &pOrdem_Funcionario_Alteracao,
+                const QString &pOrdem_Movimento_Prod_Serv);
+    void Listar_Pedidos_Impressos_Guia2();
+
+    void TimeGuia2Buscar_PedTimer();
+    void TimeGuia2Listar_RegTimer();
+    void TimeAuto_Impressora2Timer();
+    // row is the grid's current row at the double-click, -1 when empty.
+    void DBGridGuia2ImpressosDblClick(int row);
+
+signals:
+    void impressosChanged();
+
+private:
+    struct Entry {
+        QString ordem;
+        QString registro;
+        QString templateTipo;
+        QString idTemplate;
+        bool reimpressao = false;
+    };
+    void printEntry(Entry &entry);
+    void resumeTimers();
+
+    Conexao &m_conexao;
+    ProgramState &m_state;
+    ReportPrinting &m_printing;
+    ResultSet m_impressos;
+    bool m_foundWaiting = false;
+    std::optional<Entry> m_reprint;
+};
