@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One network of the ERP's list: a server and the login to use on it.
+struct NetworkEntry {
+    QString Tipo;
+    QString Servidor;
+    QString Usuario;
+    QString Senha; // decoded; never logged or shown
+    QString Descricao;
+
+    // The description as the chooser shows it: its first 30 characters.
+    QString displayDescription() const { return Descricao.left(DescricaoDisplayLength); }
+    static constexpr int DescricaoDisplayLength = 30;
+};
+
+// What reading the list gave: the entries in file order and, when the
+// reading stopped early (a password that does not decode), the reason.
+// The entries read before the error are kept.
+struct NetworkListResult {
+    QList<NetworkEntry> entries;
+    QString error;
+};
+
+// The network list file the ERP writes (format: doc/network-list-format.md).
+// Reads and reports; shows nothing.
+class NetworkList {
+public:
+    static inline const QString OpenTipo = QStringLiteral("<Tipo>");
+    static inline const QString CloseTipo = QStringLiteral("</Tipo>");
+    static inline const QString OpenServidor = QStringLiteral("<Servidor>");
+    static inline const QString CloseServidor = QStringLiteral("</Servidor>");
+    static inline const QString OpenUsuario = QStringLiteral("<Usuario>");
+    static inline const QString CloseUsuario = QStringLiteral("</Usuario>");
+    static inline const QString OpenSenha = QStringLiteral("<Senha>");
+    static inline const QString CloseSenha = QStringLiteral("</Senha>");
+    static inline const QString OpenDescricao = QStringLiteral("<Descricao>");
+    static inline const QString CloseDescricao = QStringLiteral("</Descricao>");
+    static inline const QString EndOfRecord = QStringLiteral("</CONEXAO>");
+
+    // A missing file gives an empty list and no error.
+    static NetworkListResult readFile(const QString &path);
+    static NetworkListResult parse(const QByteArray &contents);
+
+    // The value between two tags on one line (empty when either is absent),
+    // without NUL, TAB, LF and CR, trimmed of characters up to code 32.
+    static QString GetValidTextFromTo(const QString &str, const QString &strIni, const QString &strFin);
+
+    // "C:\Merkan7\ArqID7.txt" on Windows; elsewhere
+    // "<user config folder>/Merkan7/ArqID7.txt". A path set by the command
+    // line takes its place.
+    static QString defaultPath();
+    static QString path();
+    static void setPathOverride(const QString &path);
+};
