@@ -1,0 +1,254 @@
+#include "connection/Conexao.h"
+#include "connection/Registry.h"
+#include "connection/SqlEngine.h"
+#include "connection/TConexao.h"
+#include "connection/TDM.h"
+#include "connection/TGetAliasSQL.h"
+#include "util/UserDialogs.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// An engine whose link breaks on demand; it records every statement that
+// reached "the server".
+class FlakyEngine : public SqlEngine {
+public:
+    struct Script {
+        QStringList executed;
+        int breakNextRuns = 0;     // runs that fail with a broken link
+        bool breakAfterRun = false; // the statement ran, then the link broke
+        int refuseOpens = 0;       // opens that fail
+        int opens = 0;
+    };
+    explicit FlakyEngine(Script &script) : m_script(script) {}
+
+    void open(const ConnectionSettings &settings) override
+    {
+        ++m_script.opens;
+        if (m_script.refuseOpens > 0) {
+            --m_script.refuseOpens;
+            throw DbError(QStringLiteral("Login failed for user '%1'.").arg(settings.username), DbError::Kind::Connect,
+                          18456);
+        }
+        m_open = true;
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    ResultSet run(const QString &batch) override
+    {
+        if (m_script.breakNextRuns > 0) {
+            --m_script.breakNextRuns;
+            if (m_script.breakAfterRun)
+                m_script.executed << batch;
+            m_open = false;
+            throw DbError(QStringLiteral("Communication link failure"), DbError::Kind::ConnectionLost);
+        }
+        m_script.executed << batch;
+        return ResultSet({QStringLiteral("n")}, {{QVariant(qlonglong(m_script.executed.size()))}}, 1);
+    }
+    void beginTransaction() override {}
+    void commit() override {}
+    void rollback() override {}
+
+private:
+    Script &m_script;
+    bool m_open = false;
+};
+
+class TestConexao : public QObject {
+    Q_OBJECT
+
+    FlakyEngine::Script script;
+    ScriptedDialogs dialogs;
+
+private slots:
+    void init()
+    {
+        script = {};
+        dialogs = {};
+        UserDialogs::install(&dialogs);
+        Conexao::setEngineFactory([this](const ConnectionSettings &) { return std::make_unique<FlakyEngine>(script); });
+    }
+    void cleanup()
+    {
+        Conexao::setEngineFactory(nullptr);
+        UserDialogs::install(nullptr);
+    }
+
+    void closedConnectionRefusesStatements()
+    {
+        Conexao conexao;
+        QVERIFY_THROWS_EXCEPTION(DbError, conexao.query(QStringLiteral("select 1")));
+        QVERIFY(script.executed.isEmpty());
+        QCOMPARE(script.opens, 0); // no implicit connect
+    }
+
+    void readIsRepeatedOnceAfterReconnect()
+    {
+        Conexao conexao;
+        conexao.open();
+        script.breakNextRuns = 1;
+        const ResultSet rows = conexao.query(QStringLiteral("select 1"));
+        QCOMPARE(rows.text(0, QStringLiteral("n")), QStringLiteral("1"));
+        QCOMPARE(script.executed, QStringList{"select 1"});
+        QCOMPARE(conexao.reconnects(), 1);
+        QVERIFY(conexao.isConnected());
+    }
+
+    void readBrokenTwiceReachesTheCaller()
+    {
+        Conexao conexao;
+        conexao.open();
+        script.breakNextRuns = 2;
+        QVERIFY_THROWS_EXCEPTION(DbError, conexao.query(QStringLiteral("select 1")));
+        QVERIFY(script.executed.isEmpty());
+    }
+
+    void writeThatMayHaveTakenEffectIsNotRepeated()
+    {
+        Conexao conexao;
+        conexao.open();
+        script.breakNextRuns = 1;
+        script.breakAfterRun = true;
+        try {
+            conexao.execute(QStringLiteral("insert x"));
+            QFAIL("no error");
+        } catch (const DbError &error) {
+            QVERIFY(error.connectionLost());
+        }
+        QCOMPARE(script.executed, QStringList{"insert x"});
+        // Reconnected, so the next statement works.
+        conexao.execute(QStringLiteral("insert y"));
+        QCOMPARE(script.executed, (QStringList{"insert x", "insert y"}));
+    }
+
+    void failoverGivesUpWhenTheServerStaysAway()
+    {
+        Conexao conexao;
+        conexao.open();
+        script.breakNextRuns = 1;
+        script.refuseOpens = 1;
+        try {
+            conexao.query(QStringLiteral("select 1"));
+            QFAIL("no error");
+        } catch (const DbError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("Login failed")), qPrintable(error.message()));
+        }
+        QVERIFY(!conexao.isConnected());
+    }
+
+    void nothingIsRepeatedInsideATransaction()
+    {
+        Conexao conexao;
+        conexao.open();
+        conexao.startTransaction();
+        script.breakNextRuns = 1;
+        QVERIFY_THROWS_EXCEPTION(DbError, conexao.query(QStringLiteral("select 1")));
+        QVERIFY(script.executed.isEmpty());
+        QVERIFY(!conexao.inTransaction());
+    }
+
+    void tconexaoShowsTheReasonAndStaysClosed()
+    {
+        script.refuseOpens = 1;
+        TConexao conexao(QStringLiteral("VX_Principal"), QStringLiteral("host,1433"), true, QStringLiteral("sa"),
+                         QStringLiteral("secret-pw"));
+        QVERIFY(!conexao.isConnected());
+        QCOMPARE(dialogs.messages, QStringList{"Erro ao conectar-se: Login failed for user 'sa'."});
+        QVERIFY(!dialogs.messages.join(QString()).contains(QStringLiteral("secret-pw")));
+        QCOMPARE(conexao.settings().loginPrompt, false);
+        QCOMPARE(conexao.settings().providerName, QStringLiteral("SQL Server"));
+    }
+
+    void embeddedFolderThatDoesNotExistFails()
+    {
+        Conexao::setEngineFactory(nullptr);
+        Conexao conexao;
+        conexao.setServer(QStringLiteral("embedded:/nonexistent/folder/for/bandeli"));
+        conexao.setPassword(QStringLiteral("secret-pw"));
+        try {
+            conexao.open();
+            QFAIL("no error");
+        } catch (const DbError &error) {
+            QVERIFY(!error.message().isEmpty());
+            QVERIFY(!error.message().contains(QStringLiteral("secret-pw")));
+        }
+    }
+
+    void dataModuleCreatesItsFolderOnce()
+    {
+        QTemporaryDir dir;
+        TDM::setExecutableFolderForTesting(dir.path());
+        TDM dm;
+        dm.DataModuleCreate();
+        QCOMPARE(dm.Pasta_Principal, QDir::toNativeSeparators(dir.path()) + QDir::separator());
+        QVERIFY(QDir(dir.filePath(QStringLiteral("Banco"))).exists());
+        QCOMPARE(dm.Ordem_Prod_Fabri, QStringLiteral("-1"));
+        QCOMPARE(dm.Ordem_Prod_Pesq3, QStringLiteral("-1"));
+        QVERIFY(dm.Extra1.isEmpty());
+        QVERIFY(!dm.Conexao.isConnected());
+
+        QFile kept(dir.filePath(QStringLiteral("Banco/kept.txt")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        TDM second;
+        second.DataModuleCreate();
+        QVERIFY(kept.exists());
+        TDM::setExecutableFolderForTesting(QString());
+    }
+
+    void aliasLookup_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("library, server and port") << "LOJA" << "srv01,1433";
+        QTest::newRow("no comma") << "PLAIN" << "srv02";
+        QTest::newRow("only comma is the last character") << "TRAIL" << "";
+        QTest::newRow("not registered") << "NONE" << "";
+        QTest::newRow("default value") << "" << "srv03,1500";
+    }
+    void aliasLookup()
+    {
+        QFETCH(QString, alias);
+        QFETCH(QString, expected);
+        InMemoryRegistry registry;
+        registry.setString(TGetAliasSQL::ConnectToKey, QStringLiteral("LOJA"), QStringLiteral("DBMSSOCN,srv01,1433"));
+        registry.setString(TGetAliasSQL::ConnectToKey, QStringLiteral("PLAIN"), QStringLiteral("srv02"));
+        registry.setString(TGetAliasSQL::ConnectToKey, QStringLiteral("TRAIL"), QStringLiteral("DBMSSOCN,"));
+        registry.setString(TGetAliasSQL::ConnectToKey, QString(), QStringLiteral("DBMSSOCN,srv03,1500"));
+        Registry::install(&registry);
+        QCOMPARE(TGetAliasSQL::GetConnectionString(alias), expected);
+        QVERIFY(!registry.keyOpen);
+        Registry::install(nullptr);
+    }
+
+    void aliasKeyMissingOrValueNotAString()
+    {
+        InMemoryRegistry registry;
+        Registry::install(&registry);
+        QCOMPARE(TGetAliasSQL::GetConnectionString(QStringLiteral("LOJA")), QString());
+        registry.setNonString(TGetAliasSQL::ConnectToKey, QStringLiteral("BIN"));
+        QVERIFY_THROWS_EXCEPTION(AppError, TGetAliasSQL::GetConnectionString(QStringLiteral("BIN")));
+        QVERIFY(!registry.keyOpen); // closed also after the error
+        Registry::install(nullptr);
+    }
+
+    void registryViewFollowsWow64()
+    {
+        TGetAliasSQL::setWow64ForTesting(0);
+        QCOMPARE(TGetAliasSQL::GetRegistryView(), 0x20019u);
+        TGetAliasSQL::setWow64ForTesting(1);
+        QCOMPARE(TGetAliasSQL::GetRegistryView(), 0x20119u);
+        InMemoryRegistry registry;
+        registry.setString(TGetAliasSQL::ConnectToKey, QStringLiteral("X"), QStringLiteral("y"));
+        Registry::install(&registry);
+        TGetAliasSQL::GetConnectionString(QStringLiteral("X"));
+        QCOMPARE(registry.lastAccess, 0x20119u);
+        Registry::install(nullptr);
+        TGetAliasSQL::setWow64ForTesting(-1);
+        QVERIFY(!TGetAliasSQL::IsWow64()); // never on this platform
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConexao)
+#include "tst_conexao.moc"

@@ -1,0 +1,156 @@
+#include "connection/NetworkList.h"
+#include "connection/TSecuritySenhaMerkan.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Entries flattened to one comparable line each: Tipo|Servidor|Usuario|Senha|Descricao.
+static QStringList flatten(const QList<NetworkEntry> &entries)
+{
+    QStringList lines;
+    for (const NetworkEntry &e : entries)
+        lines << QStringList{e.Tipo, e.Servidor, e.Usuario, e.Senha, e.Descricao}.join(QLatin1Char('|'));
+    return lines;
+}
+
+class TestNetworkList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void getValidTextFromTo_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "<Servidor>host,1433</Servidor>" << "host,1433";
+        QTest::newRow("blanks and tab trimmed") << "<Servidor>  host,1433\t</Servidor>" << "host,1433";
+        QTest::newRow("tab inside removed") << "<Servidor>ho\tst</Servidor>" << "host";
+        QTest::newRow("closing tag only") << "x</Servidor>" << "";
+        QTest::newRow("opening tag only") << "<Servidor>x" << "";
+        QTest::newRow("closing before opening") << "</Servidor><Servidor>x" << "";
+        QTest::newRow("first pair of the line") << "<Servidor>a</Servidor><Servidor>b</Servidor>" << "a";
+        QTest::newRow("tags are case-sensitive") << "<servidor>a</servidor>" << "";
+        QTest::newRow("indented") << "    <Servidor>a</Servidor>   " << "a";
+    }
+    void getValidTextFromTo()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(NetworkList::GetValidTextFromTo(line, QStringLiteral("<Servidor>"), QStringLiteral("</Servidor>")),
+                 expected);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("one record, one element per line")
+            << QByteArray("<CONEXAO>\n<Tipo>T</Tipo>\n<Servidor>srv,1401</Servidor>\n<Usuario>sa</Usuario>\n"
+                          "<Senha>pw</Senha>\n<Descricao>Loja</Descricao>\n</CONEXAO>\n")
+            << QStringList{"T|srv,1401|sa|pw|Loja"};
+        QTest::newRow("three records in file order, CR LF")
+            << QByteArray("<Servidor>a</Servidor><Descricao>A</Descricao></CONEXAO>\r\n"
+                          "<Servidor>b</Servidor><Descricao>B</Descricao></CONEXAO>\r\n"
+                          "<Servidor>c</Servidor><Descricao>C</Descricao></CONEXAO>\r\n")
+            << QStringList{"|a|||A", "|b|||B", "|c|||C"};
+        QTest::newRow("omitted user carries over; first record has none")
+            << QByteArray("<Servidor>a</Servidor>\n</CONEXAO>\n<Usuario>u</Usuario>\n</CONEXAO>\n"
+                          "<Servidor>c</Servidor>\n</CONEXAO>")
+            << QStringList{"|a|||", "|a|u||", "|c|u||"};
+        QTest::newRow("closing record tag on the element's line")
+            << QByteArray("<Servidor>a</Servidor>\n<Descricao>D</Descricao></CONEXAO>")
+            << QStringList{"|a|||D"};
+        QTest::newRow("indented closing line, CR only")
+            << QByteArray("<Servidor>a</Servidor>\r   </CONEXAO>\r")
+            << QStringList{"|a|||"};
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF<Servidor>a</Servidor></CONEXAO>")
+                                         << QStringList{"|a|||"};
+        QTest::newRow("no closing record tag") << QByteArray("<Servidor>a</Servidor>\n") << QStringList{};
+        QTest::newRow("lone closing password tag")
+            << QByteArray("<Senha>pw</Senha></CONEXAO>\nx</Senha></CONEXAO>") << QStringList{"|||pw|", "|||pw|"};
+        QTest::newRow("values kept whole")
+            << QByteArray("<Usuario>a-user-name-of-twenty</Usuario><Senha>a-password-longer-than-15</Senha>"
+                          "<Descricao>0123456789012345678901234567890123456789</Descricao></CONEXAO>")
+            << QStringList{"||a-user-name-of-twenty|a-password-longer-than-15|0123456789012345678901234567890123456789"};
+        QTest::newRow("nested and out-of-order tags")
+            << QByteArray("</Servidor>x<Servidor><Servidor>y</Servidor></CONEXAO><CONEXAO>")
+            << QStringList{"||||"}; // the first closing tag stands before the opening one
+        QTest::newRow("accented UTF-8 text") << QByteArray("<Descricao>Matriz São João</Descricao></CONEXAO>")
+                                             << QStringList{QString::fromUtf8("||||Matriz São João")};
+    }
+    void parse()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        const NetworkListResult result = NetworkList::parse(file);
+        QCOMPARE(flatten(result.entries), expected);
+        QVERIFY(result.error.isEmpty());
+    }
+
+    void markedPasswordsAreDecoded()
+    {
+        const QString enciphered = TSecuritySenhaMerkan::Encriptar(QStringLiteral("s3nh@&x"));
+        const QByteArray file = "<Senha>" + enciphered.toUtf8() + "</Senha></CONEXAO>\n<Senha>plain</Senha></CONEXAO>";
+        const NetworkListResult result = NetworkList::parse(file);
+        QCOMPARE(flatten(result.entries), (QStringList{"|||s3nh@&x|", "|||plain|"}));
+    }
+
+    void undecodablePasswordStopsAndKeepsEarlierEntries()
+    {
+        const QByteArray file = QString::fromUtf8("<Servidor>a</Servidor></CONEXAO>\n"
+                                                  "<Servidor>b</Servidor><Senha>ç&#1F;</Senha></CONEXAO>\n"
+                                                  "<Servidor>c</Servidor></CONEXAO>\n")
+                                    .toUtf8();
+        const NetworkListResult result = NetworkList::parse(file);
+        QCOMPARE(flatten(result.entries), QStringList{"|a|||"});
+        QVERIFY2(result.error.contains(QStringLiteral("1F")), qPrintable(result.error));
+    }
+
+    void displayDescriptionIsCutTo30()
+    {
+        NetworkEntry entry;
+        entry.Descricao = QString(40, QLatin1Char('d'));
+        QCOMPARE(entry.displayDescription().size(), 30);
+    }
+
+    void hostileInputEndsQuickly_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QByteArray garbage(4 * 1024 * 1024, '\0');
+        quint32 seed = 12345;
+        for (char &c : garbage) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 24);
+        }
+        QTest::newRow("binary garbage") << garbage;
+        QTest::newRow("one huge line of tags") << QByteArray("<Servidor>").repeated(300000);
+        QTest::newRow("many records") << QByteArray("<Servidor>s</Servidor></CONEXAO>\n").repeated(100000);
+        QTest::newRow("lines without tags") << QByteArray("just text\n").repeated(400000);
+    }
+    void hostileInputEndsQuickly()
+    {
+        QFETCH(QByteArray, file);
+        const NetworkListResult result = NetworkList::parse(file);
+        QVERIFY(result.entries.size() <= 100000);
+    }
+
+    void missingFileGivesAnEmptyList()
+    {
+        QTemporaryDir dir;
+        const NetworkListResult result = NetworkList::readFile(dir.filePath(QStringLiteral("ArqID7.txt")));
+        QVERIFY(result.entries.isEmpty());
+        QVERIFY(result.error.isEmpty());
+    }
+
+    void commandLinePathOverridesTheDefault()
+    {
+        QVERIFY(NetworkList::defaultPath().endsWith(QStringLiteral("ArqID7.txt")));
+        NetworkList::setPathOverride(QStringLiteral("/tmp/other.txt"));
+        QCOMPARE(NetworkList::path(), QStringLiteral("/tmp/other.txt"));
+        NetworkList::setPathOverride(QString());
+        QCOMPARE(NetworkList::path(), NetworkList::defaultPath());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkList)
+#include "tst_networklist.moc"

@@ -1,0 +1,114 @@
+#include "connection/TSecuritySenhaMerkan.h"
+#include "util/AppError.h"
+
+#include <QtTest>
+
+class TestPassword : public QObject {
+    Q_OBJECT
+
+    static QString shifted(const QString &plain)
+    {
+        QString s = plain;
+        for (QChar &c : s)
+            c = QChar(char16_t((c.unicode() + TSecuritySenhaMerkan::CipherOffset) & 0xFFFF));
+        return s;
+    }
+
+private slots:
+    void htmlDecode_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("decimal and hex reference") << "&#65;&#x41;" << "AA";
+        QTest::newRow("above 16 bits keeps the lowest 16") << "&#x1F600;" << QString(QChar(0xF600));
+        QTest::newRow("nbsp is an ordinary space") << "a&nbsp;b" << "a b";
+        QTest::newRow("amp then lt, in table order") << "&amp;lt;" << "<";
+        QTest::newRow("amp then quot stays quot") << "&amp;quot;" << "&quot;";
+        QTest::newRow("upper-case names untouched") << "&AMP;" << "&AMP;";
+        QTest::newRow("reference without digits untouched") << "&#;" << "&#;";
+        QTest::newRow("upper-case X untouched") << "&#X41;" << "&#X41;";
+        QTest::newRow("same reference twice") << "&#66;x&#66;" << "BxB";
+        QTest::newRow("every named reference")
+            << "&quot;&apos;&lt;&gt;&cent;&pound;&yen;&euro;&copy;&reg;&deg;&plusmn;&sect;&para;&times;&divide;"
+            << QString::fromUtf8("\"'<>¢£¥€©®°±§¶×÷");
+        QTest::newRow("reference produced by this pass is not matched again") << "&#38;#65;" << "&#65;";
+        // The second match's text first occurs where the first replacement
+        // produced it, so that occurrence is the one replaced.
+        QTest::newRow("first occurrence in the text of the moment") << "&#38;#38;&#38;" << "&&#38;";
+        QTest::newRow("hex with leading zeros beyond eight digits") << "&#x0000000041;" << "A";
+        QTest::newRow("hex wrapping to negative keeps low bits") << "&#xFFFF0041;" << "A";
+        QTest::newRow("largest decimal") << "&#2147483647;" << QString(QChar(0xFFFF));
+        QTest::newRow("plain text") << "senha" << "senha";
+    }
+    void htmlDecode()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(TSecuritySenhaMerkan::HTMLDecode(input), expected);
+    }
+
+    void htmlDecodeRejectsBadNumbers_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("hex letters in a decimal") << "&#1F;" << "1F";
+        QTest::newRow("decimal above 32 bits") << "&#2147483648;" << "2147483648";
+        QTest::newRow("hex of nine significant digits") << "&#x100000000;" << "100000000";
+    }
+    void htmlDecodeRejectsBadNumbers()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, named);
+        try {
+            TSecuritySenhaMerkan::HTMLDecode(input);
+            QFAIL("no error");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+            QVERIFY(error.message().contains(QStringLiteral("not a valid integer value")));
+        }
+    }
+
+    void decriptar_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("marker alone") << QString(TSecuritySenhaMerkan::Marker) << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("shift back") << QString(TSecuritySenhaMerkan::Marker) + shifted("abc123") << "abc123";
+        // A reference stands for the enciphered character, not the plain one.
+        QTest::newRow("reference decoded before the shift")
+            << QString(TSecuritySenhaMerkan::Marker) + QStringLiteral("&#%1;").arg(int('a') + TSecuritySenhaMerkan::CipherOffset)
+            << "a";
+        QTest::newRow("code below the offset wraps to the top")
+            << QString(TSecuritySenhaMerkan::Marker) + QString(QChar(1))
+            << QString(QChar(char16_t(0x10000 + 1 - TSecuritySenhaMerkan::CipherOffset)));
+    }
+    void decriptar()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(TSecuritySenhaMerkan::Decriptar(input), expected);
+    }
+
+    void encriptarIsTheInverse_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("simple") << "Loja@2024";
+        QTest::newRow("references in the plain text") << "&#65;&amp;&lt;x&";
+        QTest::newRow("shifted text forms an ampersand") << QString(QChar('&' - TSecuritySenhaMerkan::CipherOffset)) + "#38;";
+        QTest::newRow("accents and symbols") << QString::fromUtf8("ção;{}'\"€");
+        QTest::newRow("low code points") << QString(QChar(1)) + QChar(2);
+        QTest::newRow("empty") << QString();
+    }
+    void encriptarIsTheInverse()
+    {
+        QFETCH(QString, plain);
+        const QString enciphered = TSecuritySenhaMerkan::Encriptar(plain);
+        QVERIFY(enciphered.startsWith(TSecuritySenhaMerkan::Marker));
+        QCOMPARE(TSecuritySenhaMerkan::Decriptar(enciphered), plain);
+        QCOMPARE(TSecuritySenhaMerkan::HTMLDecode(TSecuritySenhaMerkan::HTMLEncode(plain)), plain);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPassword)
+#include "tst_password.moc"
