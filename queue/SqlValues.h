@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// How values are written into statement text. Every statement builder of
+// the program goes through here, so that outside input can never change
+// what a statement does:
+//
+// - text goes in as a string literal, enclosed in single quotes with every
+//   single quote inside doubled;
+// - a key (or any integer) goes in unquoted, and only when it is an
+//   integer's text; anything else, the empty text of a null included, is
+//   refused with an AppError before a statement is sent;
+// - a template-type code, which statements place between two quotes that
+//   belong to their fixed fragments, must consist of [0-9A-Za-z_] only;
+// - dates are always written dd/mm/yyyy, the form the statements' "Set
+//   DateFormat dmy;" and Convert(..., 103) expect, whatever the
+//   workstation's short date format says.
+class SqlValues {
+public:
+    // 'text' with inner quotes doubled. A null QString gives ''.
+    static QString quoted(const QString &text);
+
+    // The integer text itself, surrounding blanks removed. Accepts an
+    // optional minus sign and decimal digits that fit in 64 bits; throws
+    // AppError naming the value otherwise.
+    static QString key(const QString &text);
+    static QString key(qint64 value);
+    static bool isKey(const QString &text);
+
+    // The code itself; throws AppError unless it is one or more of
+    // [0-9A-Za-z_].
+    static QString templateCode(const QString &code);
+
+    // dd/mm/yyyy, unquoted (for comparisons with Convert(Varchar, x, 103)).
+    // An invalid date throws AppError.
+    static QString dateText(const QDate &date);
+    // The same, as a string literal: '05/06/2022'.
+    static QString quotedDate(const QDate &date);
+};

@@ -1,0 +1,3 @@
+#include "TParametrosSQL.h"
+
+TParametrosSQL::TParametrosSQL() = default;
