@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Prepares a fresh Debian 12 machine (run as root) and builds Bandeli into
+# ./build: installs the packages, starts the print spooler with a PDF
+# printer for the tests, makes sure the FreeTDS ODBC driver is registered,
+# then configures and builds. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
+  libsqlite3-dev sqlite3
+  unixodbc unixodbc-dev tdsodbc
+  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  libbenchmark-dev
+  fonts-wine fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+bash tools/start-printing.sh
+bash tools/register-freetds.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
