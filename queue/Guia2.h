@@ -1,17 +1,16 @@
 #pragma once
 
 #include "connection/ResultSet.h"
+#include "report/ReportPrinting.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QTimer>
-
-#include <optional>
 
 class Conexao;
 struct ProgramState;
-class ReportPrinting;
 
 // Queue 2: the open order of the chosen day changed longest ago that is new
 // or changed since it was last queued becomes (again) its "1_2" entry,
@@ -22,10 +21,10 @@ class ReportPrinting;
 // starts the search and list timers when queue 2 has a printer. Every
 // timer's timeout runs its handler through guarded().
 //
-// Two entries may wait for the print run: the one the search found (the
-// current entry below) and one the user asked to reprint. They are kept
-// apart; the found entry prints first, the reprint in the following run.
-// While either waits the search stays off, so nothing replaces them.
+// Entries may wait for the print run: the one the search found (the
+// current entry below) and those the user asked to reprint. They are kept
+// apart; the found entry prints first, each reprint in a run of its own.
+// While any waits the search stays off, so nothing replaces them.
 class Guia2 : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +53,7 @@ public:
     // True while the entry found by the search waits for the print run
     // (also after the printer could not take it).
     bool foundEntryWaiting() const { return m_foundWaiting; }
-    bool reprintWaiting() const { return m_reprint.has_value(); }
+    bool reprintWaiting() const { return !m_reprints.isEmpty(); }
 
     // One search; queues at most one order and then starts the print run.
     // Always ends with the 3000 ms pause.
@@ -86,7 +85,10 @@ private:
         QString idTemplate;
         bool reimpressao = false;
     };
-    void printEntry(Entry &entry);
+    PrintOutcome print(Entry &entry);
+    void markPrinted(const QString &ordem);
+    // The end of every operation: the list runs; the search runs unless an
+    // entry waits, in which case the print run does.
     void resumeTimers();
 
     Conexao &m_conexao;
@@ -94,5 +96,5 @@ private:
     ReportPrinting &m_printing;
     ResultSet m_impressos;
     bool m_foundWaiting = false;
-    std::optional<Entry> m_reprint;
+    QList<Entry> m_reprints; // confirmed reprints, oldest first
 };

@@ -1,0 +1,255 @@
+#include "Guia1.h"
+
+#include "ProgramState.h"
+#include "QueuePrint.h"
+#include "SqlValues.h"
+#include "connection/Conexao.h"
+#include "report/ReportPrinting.h"
+#include "util/AppError.h"
+#include "util/Clock.h"
+#include "util/HandlerGuard.h"
+#include "util/Log.h"
+#include "util/TimerSwitch.h"
+#include "util/UserDialogs.h"
+
+#include <functional>
+
+namespace {
+// Settled sales of the chosen day without a "1_1" entry, latest first.
+const QString buscarPedidosSql = QStringLiteral(
+    " Set DateFormat dmy;  Select     M.Sequencia,     M.Qtde_Total_Prod Qtde_Produto,     M.Preco_Final_Somado,     Convert(Varchar,Data_Efetivado_Financeiro,103) Data,     M.Ordem Ordem_Registro,     M.Ordem_Funcionario_Efetivacao_Financeiro Ordem_Usuario     From M7_Real..Movimento M       Inner Join M7_Real..Financeiro_Contas FC         On M.Ordem_Financeiro = FC.Ordem       Inner Join M7_Real..Funcionarios F         On M.Ordem_Vendedor1 = F.Ordem       Inner Join M7_Real..Cli_For C         On M.Ordem_Cli_For = C.Ordem       Left Join VX_Principal..VX_Bandeli_Registros BR         On M.Ordem = BR.Ordem_Registro           and BR.Template_Tipo = '1_1'     where 1=1       and M.Tipo_Operacao in( 'VPC','VPC','VND' )       and M.Ordem_Filial = 1       and Desefetivado_Financeiro = 0       and M.Desefetivado_Estoque = 0       and M.Efetivado_Financeiro = 1  and Convert(Varchar,M.Data_Efetivado_Financeiro,103) = ");
+const QString buscarPedidosSemRegistro = QStringLiteral(" and BR.Ordem Is Null   ");
+const QString buscarPedidosOrdem = QStringLiteral(" Order by M.Data_Efetivado_Financeiro Desc ");
+
+// One "1_1" entry; Gerada, Impresso and Prioridade take the table's defaults.
+const QString inserirPedidoSql = QStringLiteral(
+    " Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,Ordem_Registro,  Quantidade,Versao)  Values (1,1,'1_1',");
+const QString inserirPedidoFim = QStringLiteral("); ");
+const QString quantidade = QStringLiteral("1");
+
+// Unprinted entries of branch 1 queued on the chosen day, whatever their
+// queue, lowest Prioridade first, then the most recently queued.
+const QString pendentesSql = QStringLiteral(
+    " Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,   Case When R.Template_Tipo = '1_1' Then M.Ordem        When R.Template_Tipo = '2_1' Then OS.Numero     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T     On T.Template_Tipo = R.Template_Tipo   Left Join M7_Real..Movimento M     On M.Ordem = R.Ordem_Registro       and T.Template_Tipo = '1_1'   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro       and R.Template_Tipo = '2_1'   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is Null     and Convert(Varchar,R.Gerada,103) = ");
+const QString pendentesOrdem = QStringLiteral(" Order by R.Prioridade Asc, R.Gerada Desc ");
+
+// Printed entries of branch 1 queued from the first day up to the end of
+// the last one.
+const QString impressosSql = QStringLiteral(
+    " Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,   Case When R.Template_Tipo = '2_1'    Then OS.Numero     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T      On R.Template_Tipo = T.Template_Tipo   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is not Null     and R.Gerada >= ");
+const QString impressosAte = QStringLiteral("    and R.Gerada < ");
+const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
+
+const QString marcarImpressoSql = QStringLiteral(
+    " Update VX_Principal..VX_Bandeli_Registros  Set Impresso = GetDate()  Where Ordem = ");
+
+const QString perguntaTexto = QStringLiteral("Confirmar?");
+const QString perguntaTitulo = QStringLiteral("Imprimir registro!");
+
+// An insert of the search: on any error (a value the statement cannot take
+// included) the user sees "Erro: " and the message, then the error goes on
+// to the handler's guard.
+void executeQry(Conexao &conexao, const std::function<QString()> &statement)
+{
+    try {
+        conexao.execute(statement());
+    } catch (const AppError &error) {
+        UserDialogs::current().message(QStringLiteral("Erro: ") + error.message(), QString(), DialogIcon::Error);
+        throw AppError(error.message());
+    }
+}
+}
+
+Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
+    : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing)
+{
+    const auto setUp = [this](QTimer &timer, int interval, void (Guia1::*handler)()) {
+        timer.setInterval(interval);
+        timer.setSingleShot(false);
+        connect(&timer, &QTimer::timeout, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    setUp(TimeGuia1Buscar_Ped, 5000, &Guia1::TimeGuia1Buscar_PedTimer);
+    setUp(TimeGuia1Listar_Reg, 8000, &Guia1::TimeGuia1Listar_RegTimer);
+    setUp(TimeAuto_Impressora1, 4000, &Guia1::TimeAuto_Impressora1Timer);
+}
+
+void Guia1::Buscar_Pedidos_Guia1()
+{
+    const QString statement = buscarPedidosSql + SqlValues::quotedDate(DtGuia1RegPendentes)
+        + buscarPedidosSemRegistro + buscarPedidosOrdem;
+    const ResultSet qry = m_conexao.query(statement);
+    if (!qry.isEmpty())
+        Inserir_Pedido_Guia1(qry);
+}
+
+void Guia1::Inserir_Pedido_Guia1(const ResultSet &qry)
+{
+    for (int row = 0; row < qry.rowCount(); ++row) {
+        const QString usuario = qry.text(row, QStringLiteral("Ordem_Usuario"));
+        const QString registro = qry.text(row, QStringLiteral("Ordem_Registro"));
+        executeQry(m_conexao, [&] {
+            return inserirPedidoSql + SqlValues::key(usuario) + QLatin1Char(',') + SqlValues::key(registro)
+                + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao) + inserirPedidoFim;
+        });
+        logLine(QStringLiteral("Guia 1: sale %1 queued (1_1)").arg(registro));
+    }
+}
+
+void Guia1::Listar_Registros_Nao_Impressos_Guia1()
+{
+    const bool printAuto = CBoxGuia1PrintAuto;
+    const QDate today = Clock::current().today();
+    const QString statement = pendentesSql + SqlValues::quotedDate(DtGuia1RegPendentes) + pendentesOrdem;
+
+    m_pendentesStatement = statement;
+    refreshPendentes();
+    if (m_pendentes.isEmpty()) {
+        switchOff(TimeAuto_Impressora1);
+        return;
+    }
+    const Entry first = entryAt(m_pendentes, 0);
+    Ordem_Bandeli = first.ordem;
+    Ordem_Registro = first.registro;
+    Template_Tipo = first.templateTipo;
+    ID_Template = first.idTemplate;
+
+    // The days are compared as dates: the automatic print must not depend
+    // on how the workstation writes a date.
+    if (printAuto) {
+        if (DtGuia1RegPendentes == today)
+            switchOn(TimeAuto_Impressora1);
+        else
+            switchOff(TimeAuto_Impressora1);
+    }
+}
+
+void Guia1::Listar_Registros_Impressos_Guia1()
+{
+    const QString statement = impressosSql + SqlValues::quotedDate(DtGuia1RegImpressos1) + impressosAte
+        + SqlValues::quotedDate(DtGuia1RegImpressos2.addDays(1)) + impressosOrdem;
+    m_impressos = ResultSet();
+    try {
+        m_impressos = m_conexao.query(statement);
+    } catch (...) {
+        emit impressosChanged();
+        throw;
+    }
+    emit impressosChanged();
+}
+
+void Guia1::TimeGuia1Buscar_PedTimer() { Buscar_Pedidos_Guia1(); }
+
+void Guia1::TimeGuia1Listar_RegTimer()
+{
+    Listar_Registros_Nao_Impressos_Guia1();
+    Listar_Registros_Impressos_Guia1();
+}
+
+void Guia1::TimeAuto_Impressora1Timer()
+{
+    switchOff(TimeAuto_Impressora1);
+    // Nothing is selected once the current entry has been printed (by a
+    // double-click meanwhile); the next listing selects the next one.
+    if (Ordem_Bandeli.isEmpty())
+        return;
+    switchOff(TimeGuia1Listar_Reg);
+
+    Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
+    const bool marks = print(entry);
+    Template_Tipo = entry.templateTipo;
+    if (marks)
+        markPrinted(entry.ordem);
+    refreshPendentes();
+}
+
+void Guia1::DBGridGuia1PendentesDblClick(int row)
+{
+    if (row < 0 || row >= m_pendentes.rowCount()) {
+        resumeTimers();
+        return;
+    }
+    // The row is taken now: a list tick while the question is open may
+    // refill the grid.
+    Entry entry = entryAt(m_pendentes, row);
+    if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
+        resumeTimers();
+        return;
+    }
+    if (print(entry))
+        markPrinted(entry.ordem);
+    refreshPendentes();
+}
+
+void Guia1::DBGridGuia1ImpressosDblClick(int row)
+{
+    switchOff(TimeGuia1Buscar_Ped);
+    switchOff(TimeGuia1Listar_Reg);
+    if (row < 0 || row >= m_impressos.rowCount()) {
+        resumeTimers();
+        return;
+    }
+    Entry entry = entryAt(m_impressos, row);
+    if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
+        resumeTimers();
+        return;
+    }
+    // A reprint from this list leaves Impresso as it was.
+    print(entry);
+}
+
+Guia1::Entry Guia1::entryAt(const ResultSet &rows, int row)
+{
+    return {rows.text(row, QStringLiteral("Ordem")), rows.text(row, QStringLiteral("Registro")),
+            rows.text(row, QStringLiteral("Template_Tipo")), rows.text(row, QStringLiteral("ID_Template"))};
+}
+
+bool Guia1::print(Entry &entry)
+{
+    PrintRequest request;
+    request.preview = m_state.CkBoxPreview;
+    request.itemId = entry.idTemplate;
+    request.ordemRegistro = entry.registro;
+    request.printer = m_state.Impressora_Guia1;
+    request.reimpressao = m_state.Reimpressao;
+    request.document = QStringLiteral("Guia 1 registro %1 (%2 %3)").arg(entry.ordem, entry.templateTipo, entry.registro);
+
+    const QueuePrintTimers timers{{&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}, {&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}};
+    const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo);
+    if (!outcome.marksPrinted()) {
+        UserDialogs::current().notice(
+            QStringLiteral("Impressora %1 indisponível: o registro %2 não foi impresso e continua como estava.")
+                .arg(request.printer, entry.ordem));
+    }
+    return outcome.marksPrinted();
+}
+
+void Guia1::markPrinted(const QString &ordem)
+{
+    m_conexao.execute(marcarImpressoSql + SqlValues::key(ordem));
+    logLine(QStringLiteral("Guia 1: entry %1 marked printed").arg(ordem));
+    // Once printed, the entry is no longer the automatic print's to print.
+    if (ordem == Ordem_Bandeli)
+        Ordem_Bandeli.clear();
+}
+
+void Guia1::refreshPendentes()
+{
+    if (m_pendentesStatement.isEmpty())
+        return;
+    // The grid is emptied first, as the list's query is closed before it
+    // runs again; after an error it stays empty.
+    m_pendentes = ResultSet();
+    try {
+        m_pendentes = m_conexao.query(m_pendentesStatement);
+    } catch (...) {
+        emit pendentesChanged();
+        throw;
+    }
+    emit pendentesChanged();
+}
+
+void Guia1::resumeTimers()
+{
+    switchOn(TimeGuia1Buscar_Ped);
+    switchOn(TimeGuia1Listar_Reg);
+}

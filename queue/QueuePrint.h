@@ -1,0 +1,25 @@
+#pragma once
+
+#include "report/ReportPrinting.h"
+
+#include <QList>
+#include <QString>
+
+class QTimer;
+
+// Which of a queue's timers a print switches on as it ends. Each queue
+// says which: queue 1 its search and list timers in every case, queue 2
+// its search and list timers only after a failure (its print run decides
+// the rest itself).
+struct QueuePrintTimers {
+    QList<QTimer *> atEnd;
+    QList<QTimer *> onFailure;
+};
+
+// Prints one queue entry through the report engine and never throws. A
+// print that did not happen (a failure, or a printer that could not take
+// it; not a missing report, which the engine has reported) clears the
+// entry's template code, as the caller's entry is no longer to be trusted
+// for it. Every outcome is logged with request.document.
+PrintOutcome printQueueEntry(ReportPrinting &printing, const PrintRequest &request,
+                             const QueuePrintTimers &timers, QString &templateTipo);
