@@ -1,12 +1,332 @@
 #include "OdbcEngine.h"
 
-// Placeholder until the ODBC engine lands.
-OdbcEngine::OdbcEngine() = default;
-OdbcEngine::~OdbcEngine() = default;
-void OdbcEngine::open(const ConnectionSettings &) { throw DbError(QStringLiteral("ODBC engine not built"), DbError::Kind::Connect); }
-void OdbcEngine::close() {}
-bool OdbcEngine::isOpen() const { return false; }
-ResultSet OdbcEngine::run(const QString &) { return {}; }
-void OdbcEngine::beginTransaction() {}
-void OdbcEngine::commit() {}
-void OdbcEngine::rollback() {}
+#include "OdbcConnectionString.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#ifdef BANDELI_HAVE_ODBC_API
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+#endif
+
+namespace {
+const QString qtDriverName = QStringLiteral("QODBC");
+// A login that hangs on a half-open network must end; the driver's own
+// default waits without limit.
+const QString connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15");
+
+// Texts the drivers use when the link itself failed (FreeTDS and
+// Microsoft's driver), for when no SQLSTATE is at hand.
+const char *const linkFailureTexts[] = {
+    "communication link failure", "read from the server failed", "write to the server failed",
+    "server closed the connection", "connection is not open", "connection is busy", "tcp provider",
+    "connection was forcibly closed", "broken pipe",
+};
+
+QAtomicInt connectionCounter;
+
+// Passwords shorter than this are not searched for in error texts: they
+// would match ordinary words, and the server does not echo passwords.
+constexpr int minScrubbedPassword = 4;
+
+QString withoutPassword(QString text, const QString &password)
+{
+    if (password.size() >= minScrubbedPassword)
+        text.replace(password, QStringLiteral("****"));
+    return text;
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString server = error.databaseText().trimmed();
+    return server.isEmpty() ? error.driverText().trimmed() : server;
+}
+
+int nativeCode(const QSqlError &error)
+{
+    // Several diagnostic records may be joined; the first number counts.
+    const QString codes = error.nativeErrorCode();
+    bool ok = false;
+    const int code = codes.section(u';', 0, 0).trimmed().toInt(&ok);
+    return ok ? code : 0;
+}
+
+bool textSaysLinkFailed(const QString &text)
+{
+    const QString lower = text.toLower();
+    for (const char *needle : linkFailureTexts) {
+        if (lower.contains(QLatin1String(needle)))
+            return true;
+    }
+    return false;
+}
+
+QVariant typed(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QVariant(value.toLongLong());
+    case QMetaType::Float:
+        return QVariant(value.toDouble());
+    case QMetaType::QDate:
+        return QVariant(QDateTime(value.toDate(), QTime(0, 0)));
+    default:
+        return value;
+    }
+}
+
+#ifdef BANDELI_HAVE_ODBC_API
+SQLHANDLE handleOf(const QVariant &handle)
+{
+    if (handle.isValid() && qstrcmp(handle.typeName(), "SQLHANDLE") == 0)
+        return *static_cast<SQLHANDLE const *>(handle.constData());
+    return nullptr;
+}
+
+bool diagnosticsSayLinkFailed(SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (!handle)
+        return false;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRecA(type, handle, record, state, &native, nullptr, 0, &length);
+        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+            return false;
+        // Class 08 is "connection exception"; HYT01 a timed-out link.
+        if (qstrncmp(reinterpret_cast<const char *>(state), "08", 2) == 0
+            || qstrcmp(reinterpret_cast<const char *>(state), "HYT01") == 0)
+            return true;
+    }
+}
+
+QString diagnosticText(SQLHANDLE statement)
+{
+    QString text;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRecA(SQL_HANDLE_STMT, statement, record, state, &native, message,
+                                           SQLSMALLINT(sizeof message), &length);
+        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+            return text;
+        if (!text.isEmpty())
+            text += u' ';
+        text += QString::fromUtf8(reinterpret_cast<const char *>(message));
+    }
+}
+#endif
+}
+
+OdbcEngine::OdbcEngine()
+    : m_connectionName(QStringLiteral("bandeli-odbc-%1").arg(connectionCounter.fetchAndAddRelaxed(1) + 1))
+{
+}
+
+OdbcEngine::~OdbcEngine() { close(); }
+
+QSqlDatabase OdbcEngine::database() const { return QSqlDatabase::database(m_connectionName, false); }
+
+void OdbcEngine::open(const ConnectionSettings &settings)
+{
+    close();
+    if (!QSqlDatabase::isDriverAvailable(qtDriverName))
+        throw DbError(QStringLiteral("The ODBC driver of Qt (QODBC) is not installed."), DbError::Kind::Connect);
+    // Built before anything is opened: a value that cannot be written
+    // safely stops here.
+    const QString connectionString = OdbcConnectionString().build(settings);
+
+    QString failure;
+    int code = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriverName, m_connectionName);
+        db.setDatabaseName(connectionString);
+        // User name and password stay empty here: Qt would append them to
+        // the string unquoted.
+        db.setConnectOptions(connectOptions);
+        if (db.open()) {
+            m_linkLost = false;
+            return;
+        }
+        failure = withoutPassword(errorText(db.lastError()), settings.password);
+        code = nativeCode(db.lastError());
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    throw DbError(failure.isEmpty() ? QStringLiteral("Unable to connect") : failure, DbError::Kind::Connect, code);
+}
+
+void OdbcEngine::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = database();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_linkLost = false;
+}
+
+bool OdbcEngine::isOpen() const
+{
+    return !m_linkLost && QSqlDatabase::contains(m_connectionName) && database().isOpen();
+}
+
+DbError OdbcEngine::statementError(const QSqlError &error, const QSqlQuery *query)
+{
+    const QString text = errorText(error);
+    bool lost = textSaysLinkFailed(text);
+#ifdef BANDELI_HAVE_ODBC_API
+    const SQLHANDLE connection = handleOf(database().driver()->handle());
+    if (!lost && query && query->result())
+        lost = diagnosticsSayLinkFailed(SQL_HANDLE_STMT, handleOf(query->result()->handle()));
+    if (!lost)
+        lost = diagnosticsSayLinkFailed(SQL_HANDLE_DBC, connection);
+    if (!lost && connection) {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+            lost = dead == SQL_CD_TRUE;
+    }
+#else
+    Q_UNUSED(query)
+#endif
+    if (lost) {
+        m_linkLost = true;
+        return DbError(text, DbError::Kind::ConnectionLost, nativeCode(error));
+    }
+    return DbError(text, DbError::Kind::Statement, nativeCode(error));
+}
+
+void OdbcEngine::drainAfterError(QSqlQuery &query, QString &message)
+{
+    // A statement that failed does not stop a batch on the server: the
+    // rest runs and its results wait. Qt does not read past a failed
+    // execute, and freeing the statement unread would cancel them.
+#ifdef BANDELI_HAVE_ODBC_API
+    const SQLHANDLE statement = query.result() ? handleOf(query.result()->handle()) : nullptr;
+    if (!statement)
+        return;
+    for (;;) {
+        const SQLRETURN r = SQLMoreResults(statement);
+        if (r == SQL_NO_DATA || r == SQL_INVALID_HANDLE)
+            return;
+        if (r == SQL_ERROR) {
+            const QString more = diagnosticText(statement);
+            if (more.isEmpty() || textSaysLinkFailed(more))
+                return;
+            message += u' ' + more;
+        }
+    }
+#else
+    Q_UNUSED(query)
+    Q_UNUSED(message)
+#endif
+}
+
+ResultSet OdbcEngine::run(const QString &batch)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+    QSqlQuery query(database());
+    // Scrollable queries become server cursors, which refuse batches.
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.exec(batch)) {
+        DbError error = statementError(query.lastError(), &query);
+        if (error.connectionLost())
+            throw error;
+        QString message = error.message();
+        drainAfterError(query, message);
+        throw DbError(message, DbError::Kind::Statement, error.nativeCode());
+    }
+
+    ResultSet first;
+    bool haveFirst = false;
+    qint64 affected = -1;
+    do {
+        if (query.isSelect()) {
+            if (haveFirst) {
+                while (query.next()) {
+                }
+                continue;
+            }
+            const QSqlRecord record = query.record();
+            QStringList columns;
+            for (int i = 0; i < record.count(); ++i)
+                columns << record.fieldName(i);
+            QList<QVariantList> rows;
+            while (query.next()) {
+                QVariantList row;
+                row.reserve(columns.size());
+                for (int i = 0; i < columns.size(); ++i)
+                    row << typed(query.value(i));
+                rows << row;
+            }
+            first = ResultSet(columns, rows);
+            haveFirst = true;
+        } else {
+            const int count = query.numRowsAffected();
+            if (count >= 0)
+                affected = qMax<qint64>(affected, 0) + count;
+        }
+    } while (query.nextResult());
+
+    // An error of a later statement, or of a row fetch, only shows here.
+    const QSqlError error = query.lastError();
+    if (error.type() != QSqlError::NoError)
+        throw statementError(error, &query);
+    first.setRowsAffected(affected);
+    return first;
+}
+
+void OdbcEngine::beginTransaction()
+{
+    QSqlDatabase db = database();
+    if (!isOpen())
+        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+    if (!db.transaction())
+        throw statementError(db.lastError(), nullptr);
+}
+
+void OdbcEngine::commit()
+{
+    QSqlDatabase db = database();
+    if (!isOpen())
+        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+    if (!db.commit())
+        throw statementError(db.lastError(), nullptr);
+}
+
+void OdbcEngine::rollback()
+{
+    QSqlDatabase db = database();
+    if (!isOpen())
+        return;
+    if (!db.rollback())
+        throw statementError(db.lastError(), nullptr);
+}

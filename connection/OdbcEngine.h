@@ -4,8 +4,18 @@
 
 #include <QString>
 
+class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
+
 // SQL Server through Qt's ODBC driver (unixODBC and FreeTDS on Linux, the
 // system's SQL Server driver on Windows).
+//
+// Each instance owns one Qt connection under a name of its own. Every batch
+// runs forward-only and is read to its end, so the driver never cancels
+// statements that have not run yet, and an error of a later statement is
+// not lost. Errors carry the server's words; a broken link is reported as
+// ConnectionLost, after which the engine counts as closed.
 class OdbcEngine : public SqlEngine {
 public:
     OdbcEngine();
@@ -20,5 +30,10 @@ public:
     void rollback() override;
 
 private:
+    QSqlDatabase database() const;
+    DbError statementError(const QSqlError &error, const QSqlQuery *query);
+    void drainAfterError(QSqlQuery &query, QString &message);
+
     QString m_connectionName;
+    bool m_linkLost = false;
 };
