@@ -46,16 +46,16 @@ const QString marcarImpressoSql = QStringLiteral(
 const QString perguntaTexto = QStringLiteral("Confirmar?");
 const QString perguntaTitulo = QStringLiteral("Imprimir registro!");
 
-// An insert of the search: on any error (a value the statement cannot take
-// included) the user sees "Erro: " and the message, then the error goes on
-// to the handler's guard.
-void executeQry(Conexao &conexao, const std::function<QString()> &statement)
+// A value the insert cannot take (a null key) is an error of the insert
+// like one the server reports: the user sees the same "Erro: " box before
+// the error goes on to the handler's guard.
+QString insertStatement(const std::function<QString()> &build)
 {
     try {
-        conexao.execute(statement());
+        return build();
     } catch (const AppError &error) {
         UserDialogs::current().message(QStringLiteral("Erro: ") + error.message(), QString(), DialogIcon::Error);
-        throw AppError(error.message());
+        throw;
     }
 }
 }
@@ -87,10 +87,10 @@ void Guia1::Inserir_Pedido_Guia1(const ResultSet &qry)
     for (int row = 0; row < qry.rowCount(); ++row) {
         const QString usuario = qry.text(row, QStringLiteral("Ordem_Usuario"));
         const QString registro = qry.text(row, QStringLiteral("Ordem_Registro"));
-        executeQry(m_conexao, [&] {
+        m_gerais.ExecuteQry(m_conexao, insertStatement([&] {
             return inserirPedidoSql + SqlValues::key(usuario) + QLatin1Char(',') + SqlValues::key(registro)
                 + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao) + inserirPedidoFim;
-        });
+        }));
         logLine(QStringLiteral("Guia 1: sale %1 queued (1_1)").arg(registro));
     }
 }

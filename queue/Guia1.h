@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/ResultSet.h"
+#include "util/TGerais.h"
 
 #include <QDate>
 #include <QObject>
@@ -89,6 +90,7 @@ private:
     void resumeTimers();
 
     Conexao &m_conexao;
+    TGerais m_gerais; // holds no state: only its ExecuteQry is used
     ProgramState &m_state;
     ReportPrinting &m_printing;
     ResultSet m_pendentes;
