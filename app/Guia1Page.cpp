@@ -1,0 +1,72 @@
+#include "Guia1Page.h"
+
+#include "ControlStyle.h"
+#include "QueueGrid.h"
+#include "queue/Guia1.h"
+#include "util/HandlerGuard.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+const QList<ResultSetModel::Column> listColumns = {
+    {QStringLiteral("Gerada"), QStringLiteral("Gerada")},
+    {QStringLiteral("Template_Tipo"), QStringLiteral("Tipo")},
+    {QStringLiteral("Registro"), QStringLiteral("Registro")},
+};
+}
+
+Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabGuia1"));
+    // Two rows of half the height each: pending entries above, printed below.
+    auto *grid = new QVBoxLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    auto *panel5 = new QWidget(this);
+    auto *panel5Layout = new QVBoxLayout(panel5);
+    panel5Layout->setContentsMargins(2, 2, 2, 2);
+    auto *pendentes = ControlStyle::groupBox(QStringLiteral("Pendentes"), 46, panel5);
+    auto *pendentesLayout = new QHBoxLayout(pendentes);
+    pendentesLayout->setContentsMargins(6, 0, 6, 2);
+    DtGuia1RegPendentes = ControlStyle::datePicker(pendentes);
+    CBoxGuia1PrintAuto = ControlStyle::checkBox(QStringLiteral("Bandeli"), pendentes);
+    pendentesLayout->addWidget(DtGuia1RegPendentes);
+    pendentesLayout->addStretch();
+    pendentesLayout->addWidget(CBoxGuia1PrintAuto, 0, Qt::AlignRight | Qt::AlignVCenter);
+    DBGridGuia1Pendentes = new QueueGrid(listColumns, panel5);
+    panel5Layout->addWidget(pendentes);
+    panel5Layout->addWidget(DBGridGuia1Pendentes, 1);
+
+    auto *panel3 = new QWidget(this);
+    auto *panel3Layout = new QVBoxLayout(panel3);
+    panel3Layout->setContentsMargins(2, 2, 2, 2);
+    auto *impressos = ControlStyle::groupBox(QStringLiteral("Impressos"), 57, panel3);
+    auto *impressosLayout = new QHBoxLayout(impressos);
+    impressosLayout->setContentsMargins(6, 0, 6, 4);
+    DtGuia1RegImpressos1 = ControlStyle::datePicker(impressos);
+    DtGuia1RegImpressos2 = ControlStyle::datePicker(impressos);
+    impressosLayout->addWidget(DtGuia1RegImpressos1);
+    impressosLayout->addWidget(DtGuia1RegImpressos2);
+    DBGridGuia1Impressos = new QueueGrid(listColumns, panel3);
+    panel3Layout->addWidget(impressos);
+    panel3Layout->addWidget(DBGridGuia1Impressos, 1);
+
+    grid->addWidget(panel5, 1);
+    grid->addWidget(panel3, 1);
+
+    connect(DtGuia1RegPendentes, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegPendentes = d; });
+    connect(DtGuia1RegImpressos1, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegImpressos1 = d; });
+    connect(DtGuia1RegImpressos2, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegImpressos2 = d; });
+    connect(CBoxGuia1PrintAuto, &QCheckBox::toggled, this, [&guia](bool on) { guia.CBoxGuia1PrintAuto = on; });
+    connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] { DBGridGuia1Pendentes->setResult(guia.pendentes()); });
+    connect(&guia, &Guia1::impressosChanged, this, [this, &guia] { DBGridGuia1Impressos->setResult(guia.impressos()); });
+    connect(DBGridGuia1Pendentes, &QueueGrid::rowDoubleClicked, this,
+            [&guia](int row) { guarded([&] { guia.DBGridGuia1PendentesDblClick(row); }); });
+    connect(DBGridGuia1Impressos, &QueueGrid::rowDoubleClicked, this,
+            [&guia](int row) { guarded([&] { guia.DBGridGuia1ImpressosDblClick(row); }); });
+}

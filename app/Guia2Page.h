@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class Guia2;
+class QCheckBox;
+class QDateEdit;
+class QueueGrid;
+
+// The tab "Guia 2": queue 2's controls, bound to its Guia2. Queue 2 prints
+// everything it queues, so its automatic-print box stays hidden.
+class Guia2Page : public QWidget {
+    Q_OBJECT
+public:
+    Guia2Page(Guia2 &guia, QWidget *parent = nullptr);
+
+    QCheckBox *CBoxGuia2PrintAuto;
+    QDateEdit *DtGuia2RegPendentes;
+    QDateEdit *DtGuia2RegImpressos1;
+    QDateEdit *DtGuia2RegImpressos2;
+    QueueGrid *DBGridGuia2Impressos;
+};

@@ -1,0 +1,47 @@
+#include "Pictures.h"
+
+#include "AppFonts.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace Pictures {
+
+QPixmap closeButton(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(1, 1, size - 2, size - 2);
+    QRadialGradient fill(disc.center() - QPointF(size / 6.0, size / 6.0), size * 0.7);
+    fill.setColorAt(0, QColor(235, 90, 80));
+    fill.setColorAt(1, QColor(170, 25, 25));
+    painter.setPen(QPen(QColor(120, 15, 15), 1));
+    painter.setBrush(fill);
+    painter.drawEllipse(disc);
+    const qreal inset = size * 0.32;
+    painter.setPen(QPen(Qt::white, qMax(2.0, size / 9.0), Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(inset, inset), QPointF(size - inset, size - inset));
+    painter.drawLine(QPointF(size - inset, inset), QPointF(inset, size - inset));
+    return pixmap;
+}
+
+QPixmap chooserBackground(const QSize &size)
+{
+    QPixmap pixmap(size);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, size.height());
+    fill.setColorAt(0, QColor(32, 58, 96));
+    fill.setColorAt(1, QColor(12, 24, 44));
+    painter.fillRect(pixmap.rect(), fill);
+    painter.setPen(QColor(255, 255, 255, 220));
+    painter.setFont(AppFonts::tahoma(30, true));
+    painter.drawText(QRect(16, 8, size.width() / 2, 48), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Bandeli"));
+    return pixmap;
+}
+
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+
+// The windows' pictures, drawn in code so that no image file has to ship.
+namespace Pictures {
+// A round close button with a white cross, for the given square size.
+QPixmap closeButton(int size);
+// The chooser's background: a dark blue gradient with the program's name.
+QPixmap chooserBackground(const QSize &size);
+}

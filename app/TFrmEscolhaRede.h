@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+class ClickableLabel;
+class NetworkTableModel;
+class QLabel;
+class QTableView;
+class TDM;
+
+// The network chooser, shown modally while the main window is created. It
+// lists the networks of the ERP's list and connects the program's
+// connection to the one the user picks (double-click or Enter), or by
+// itself one second after it is shown when the list holds exactly one.
+//
+// On a successful connection it makes the main window visible (which runs
+// the main window's first-show steps) and closes. A failed connection shows
+// "Erro ao conectar-se: " with the reason and ends the application with a
+// non-zero status. The window deletes itself when it closes.
+class TFrmEscolhaRede : public QDialog {
+    Q_OBJECT
+public:
+    // networkListPath empty: the list's usual path.
+    TFrmEscolhaRede(TDM &dm, const QString &networkListPath, QWidget *mainWindow);
+    ~TFrmEscolhaRede() override;
+
+    // Handlers, named as the layout binds them.
+    void FormCreate();
+    void DBGrid1DblClick();
+    void TimerFechaTelaTimer();
+    void Image3Click();
+
+    QTableView *DBGrid1;
+    QLabel *Image1;
+    QLabel *LblVersaoModulo;
+    ClickableLabel *Image3;
+    NetworkTableModel *FDMTbRedes;
+    // 1000 ms; armed when the window is shown with exactly one network.
+    QTimer TimerFechaTela;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void connectToCurrent();
+
+    TDM &m_dm;
+    QString m_networkListPath;
+    QWidget *m_mainWindow;
+};
+
+// The chooser while it exists; empty otherwise.
+extern TFrmEscolhaRede *FrmEscolhaRede;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "queue/ProgramState.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class ClickableLabel;
+class Conexao;
+class Guia1;
+class Guia1Page;
+class Guia2;
+class Guia2Page;
+class QCheckBox;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class ReportPrinting;
+class TDM;
+
+// The main window: a narrow, borderless, semi-transparent strip docked to
+// the right edge of the screen, one tab per print queue.
+//
+// Its life: the constructor builds the controls; FormCreate() runs the
+// creation steps, which show the network chooser modally; the chooser
+// makes the window visible on a successful connection, and that first
+// show runs FormShow(): schema upkeep, the printers of the queues, and the
+// start of each queue that has a printer. A later show (restored from the
+// task bar) runs nothing again. Every handler runs through guarded(): an
+// error shows the standard error box and the program goes on.
+class TfrmBandeli : public QWidget {
+    Q_OBJECT
+public:
+    // What the window asks of the rest of the program. Each may be left
+    // empty: the step then does nothing.
+    struct Services {
+        // Creates the report-repository tables that are missing.
+        std::function<void(Conexao &)> criarTabelaReportBuild;
+        // Points the report engine and the repository's tables at a connection.
+        std::function<void(Conexao &)> baseRelatorio;
+        // Opens the repository explorer. False when it could not open,
+        // with the reason in the argument.
+        std::function<bool(QString &reason)> explorerExecute;
+        // Where the chooser reads the network list.
+        QString networkListPath;
+    };
+
+    TfrmBandeli(TDM &dm, ReportPrinting &printing, Services services, QWidget *parent = nullptr);
+    ~TfrmBandeli() override;
+
+    // Creation steps: version text, the network chooser (modal), the six
+    // date pickers on today.
+    void FormCreate();
+    // First-show steps; run by the first show of the window.
+    void FormShow();
+    // Ctrl+R: opens the report repository.
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void ImgFecharAplicativoClick();
+    void PnlMinimizarClick();
+    void Base_Relatorio(Conexao &conexao);
+
+    // A non-blocking notice, shown in a strip above "Minimizar".
+    void showNotice(const QString &text);
+
+    ProgramState &state() { return m_state; }
+    Guia1 &guia1() { return *m_guia1; }
+    Guia2 &guia2() { return *m_guia2; }
+    bool firstShowDone() const { return m_firstShowDone; }
+
+    // The controls, named as the layout names them.
+    ClickableLabel *ImgFecharAplicativo;
+    QLabel *Label2;
+    QWidget *Panel1;
+    QLabel *Label1;
+    QCheckBox *CkBoxPreview;
+    QWidget *PnlFundoImpressos;
+    ClickableLabel *PnlMinimizar;
+    QTabWidget *PgCtrl;
+    Guia1Page *TabGuia1;
+    Guia2Page *TabGuia2;
+
+    // The version text the program carries.
+    static QString versionText();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void dockToScreen();
+    void runRepositoryCommand();
+
+    TDM &m_dm;
+    Services m_services;
+    ProgramState m_state;
+    Guia1 *m_guia1;
+    Guia2 *m_guia2;
+    QLabel *m_notice;
+    QTimer *m_noticeTimer;
+    bool m_firstShowDone = false;
+};
+
+// The main window of the running program (set by program start).
+extern TfrmBandeli *frmBandeli;

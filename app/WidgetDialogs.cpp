@@ -1,0 +1,53 @@
+#include "WidgetDialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::Icon boxIcon(DialogIcon icon)
+{
+    switch (icon) {
+    case DialogIcon::Information: return QMessageBox::Information;
+    case DialogIcon::Warning: return QMessageBox::Warning;
+    case DialogIcon::Error: return QMessageBox::Critical;
+    case DialogIcon::Question: return QMessageBox::Question;
+    case DialogIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A box without a title takes the program's name, as the platform's boxes do.
+QString boxTitle(const QString &title)
+{
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+}
+
+bool WidgetDialogs::canShowBoxes()
+{
+    const QString platform = QGuiApplication::platformName();
+    return qobject_cast<QApplication *>(QCoreApplication::instance())
+        && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void WidgetDialogs::message(const QString &text, const QString &title, DialogIcon icon)
+{
+    if (!canShowBoxes()) {
+        m_headless.message(text, title, icon);
+        return;
+    }
+    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+bool WidgetDialogs::question(const QString &text, const QString &title)
+{
+    if (!canShowBoxes())
+        return m_headless.question(text, title);
+    QMessageBox box(QMessageBox::Question, boxTitle(title), text, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec() == QMessageBox::Yes;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "util/UserDialogs.h"
+
+// Message and question boxes as real windows (QMessageBox). On a platform
+// where nobody could see a box (offscreen, minimal), each box is logged and
+// answered with its default button instead, as LoggingDialogs does.
+//
+// A box runs its own event loop: the queues' timers keep firing while it
+// is open, as they should.
+class WidgetDialogs : public UserDialogs {
+public:
+    void message(const QString &text, const QString &title, DialogIcon icon) override;
+    bool question(const QString &text, const QString &title) override;
+
+    // True when boxes can be seen on this platform.
+    static bool canShowBoxes();
+
+private:
+    LoggingDialogs m_headless;
+};
