@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// What an expression can see while it is evaluated.
+class ExpressionScope {
+public:
+    virtual ~ExpressionScope() = default;
+    virtual QVariant parameter(const QString &name) const = 0;
+    // A column of a view's current row; throws ReportError when absent.
+    virtual QVariant field(const QString &view, const QString &column) const = 0;
+    virtual int pageNumber() const = 0;
+    virtual int pageCount() const = 0;
+    virtual QDateTime now() const = 0;
+};
+
+// A small expression language for report elements, parsed once when a
+// template is prepared and evaluated for every row and page.
+//
+//   literals     'text' (quote doubled inside), 12, 1.5, true, false, null
+//   parameters   @Name
+//   fields       View.Column
+//   operators    or and not  = <> < <= > >=  + - * /  & (joins texts)
+//                "+" adds numbers and joins anything else
+//   functions    PageNo() PageCount() Today() Now() If(c, a, b)
+//                Format(value, 'money') Upper(t) Trim(t) Coalesce(a, b, ...)
+//
+// Names of functions and keywords ignore case.
+class Expression {
+public:
+    struct Node;
+
+    Expression();
+    ~Expression();
+    Expression(Expression &&) noexcept;
+    Expression &operator=(Expression &&) noexcept;
+
+    // False with *error set (naming the position) when the text does not parse.
+    static bool parse(const QString &text, Expression *out, QString *error);
+
+    bool isEmpty() const { return !m_root; }
+    QVariant evaluate(const ExpressionScope &scope) const; // throws ReportError
+    bool evaluateBool(const ExpressionScope &scope) const;
+
+    // What the expression refers to, for checks when a template is prepared.
+    const QStringList &parameters() const { return m_parameters; }
+    const QStringList &views() const { return m_views; }
+    bool usesPageCount() const { return m_usesPageCount; }
+
+private:
+    std::unique_ptr<Node> m_root;
+    QStringList m_parameters;
+    QStringList m_views;
+    bool m_usesPageCount = false;
+    friend class ExpressionParser;
+};
+
+// Truth of a value as expressions read it: null, false, 0 and "" are false.
+bool expressionTruth(const QVariant &value);

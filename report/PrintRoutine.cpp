@@ -1,0 +1,119 @@
+#include "PrintRoutine.h"
+
+#include "Report.h"
+#include "ReportDevices.h"
+#include "ReportError.h"
+
+#include "connection/Conexao.h"
+#include "util/Clock.h"
+#include "util/Log.h"
+#include "util/UserDialogs.h"
+
+namespace {
+const QString SqlSelectTemplate = QStringLiteral("Select template From VX_Principal..rb_item  Where item_id = ");
+const QString TextReportNotFound = QStringLiteral("Relatório não encontrado!");
+const QString ParamOrdemRegistro = QStringLiteral("Ordem_Registro");
+const QString ParamReimpressao = QStringLiteral("Reimpressao");
+
+// An item id is placed into statement text, so only the text of an
+// integer gets there.
+bool canonicalItemId(const QString &text, QString *out)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 18)
+        return false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i)
+        if (!trimmed.at(i).isDigit() && !(i == 0 && trimmed.at(i) == QLatin1Char('-') && trimmed.size() > 1))
+            return false;
+    bool ok = false;
+    const qlonglong id = trimmed.toLongLong(&ok);
+    if (!ok)
+        return false;
+    *out = QString::number(id);
+    return true;
+}
+
+QString documentName(const PrintRequest &request)
+{
+    if (!request.document.isEmpty())
+        return request.document;
+    return QStringLiteral("%1-%2").arg(request.itemId.trimmed(), request.ordemRegistro);
+}
+}
+
+PrintRoutine::PrintRoutine(Conexao &connection, Report &report, ReportDevices &devices)
+    : m_connection(connection), m_report(report), m_devices(devices)
+{
+}
+
+QString PrintRoutine::templateStatement(const QString &itemId) { return SqlSelectTemplate + itemId; }
+
+PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
+{
+    PrintOutcome outcome;
+    try {
+        outcome = run(request);
+    } catch (const std::exception &error) {
+        outcome = {PrintOutcome::Failed, QString::fromUtf8(error.what())};
+    } catch (...) {
+        outcome = {PrintOutcome::Failed, QStringLiteral("erro inesperado")};
+    }
+    const QString document = documentName(request);
+    switch (outcome.status) {
+    case PrintOutcome::Printed:
+        logLine(QStringLiteral("printed %1 (%2)").arg(document, request.preview ? QStringLiteral("preview") : request.printer));
+        break;
+    case PrintOutcome::ReportNotFound:
+        logLine(QStringLiteral("print of %1: report item %2 not found").arg(document, request.itemId));
+        break;
+    case PrintOutcome::PrinterUnavailable:
+    case PrintOutcome::Failed:
+        logLine(QStringLiteral("print of %1 failed: %2").arg(document, outcome.reason));
+        UserDialogs::current().notice(QStringLiteral("Não foi possível imprimir %1: %2").arg(document, outcome.reason));
+        break;
+    }
+    return outcome;
+}
+
+PrintOutcome PrintRoutine::run(const PrintRequest &request)
+{
+    if (request.itemId.trimmed().isEmpty())
+        return {PrintOutcome::Failed, QStringLiteral("o modelo de relatório não foi informado (código do modelo vazio)")};
+    QString itemId;
+    if (!canonicalItemId(request.itemId, &itemId))
+        return {PrintOutcome::Failed,
+                QStringLiteral("o código do modelo \"%1\" não é um número inteiro").arg(request.itemId)};
+
+    ResultSet rows;
+    try {
+        rows = m_connection.query(templateStatement(itemId));
+    } catch (const AppError &error) {
+        return {PrintOutcome::Failed, QStringLiteral("erro ao ler o modelo %1: %2").arg(itemId, error.message())};
+    }
+    if (rows.isEmpty()) {
+        UserDialogs::current().message(TextReportNotFound);
+        if (m_showMainWindow)
+            m_showMainWindow();
+        return {PrintOutcome::ReportNotFound, TextReportNotFound};
+    }
+
+    QString error;
+    if (!m_report.loadFromBytes(rows.bytes(0, QStringLiteral("template")), &error))
+        return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, error)};
+    m_report.setPrinterName(request.printer);
+    m_report.setDeviceType(request.preview ? Report::DeviceType::Screen : Report::DeviceType::Printer);
+    if (!m_report.setParameter(ParamOrdemRegistro, request.ordemRegistro, &error)
+        || !m_report.setParameter(ParamReimpressao, request.reimpressao, &error))
+        return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, error)};
+
+    RenderedDocument doc;
+    try {
+        doc = m_report.render(&m_connection, Clock::current().now());
+    } catch (const AppError &e) {
+        return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, e.message())};
+    }
+    const QString document = documentName(request);
+    if (m_report.deviceType() == Report::DeviceType::Screen)
+        return m_devices.preview(doc, document);
+    return m_devices.print(doc, m_report.printerName(), document);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ReportPrinting.h"
+
+#include <functional>
+
+class Conexao;
+class Report;
+class ReportDevices;
+
+// The print routine of both queues: loads the stored template of an
+// rb_item row into the report, sets printer, device and the parameters
+// "Ordem_Registro" and "Reimpressao", lays the report out in memory and
+// only then hands it to the printer, the PDF folder or the preview.
+//
+// It never throws. Every outcome but a printed one is told: a missing item
+// with the box "Relatório não encontrado!" (then the main window is shown),
+// every other failure with a notice naming the document and the reason;
+// all of them go to the log. Switching the queues' timers is the queues'
+// business, not this routine's.
+class PrintRoutine : public ReportPrinting {
+public:
+    // None is owned; all must outlive the routine.
+    PrintRoutine(Conexao &connection, Report &report, ReportDevices &devices);
+
+    // Called after "Relatório não encontrado!": the program shows and
+    // raises its main window.
+    void setShowMainWindow(std::function<void()> hook) { m_showMainWindow = std::move(hook); }
+
+    PrintOutcome imprimir(const PrintRequest &request) override;
+
+    // The statement that reads a template; the item id must already be
+    // checked to be an integer's text.
+    static QString templateStatement(const QString &itemId);
+
+private:
+    PrintOutcome run(const PrintRequest &request);
+
+    Conexao &m_connection;
+    Report &m_report;
+    ReportDevices &m_devices;
+    std::function<void()> m_showMainWindow;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FontSpec.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+// One thing drawn in a band, placed in millimetres from the band's top
+// left corner.
+struct ReportElement {
+    enum class Kind {
+        Label,      // fixed text
+        Field,      // a column of a data view's current row, formatted
+        Expression, // a computed value (parameters, page number, date, ...)
+        Line,       // from the rectangle's top left to its bottom right
+        Rectangle,
+        Image,      // from the template (imageData) or from a field
+    };
+    enum class Align { Left, Center, Right };
+
+    Kind kind = Kind::Label;
+    QRectF rectMm;
+    QString text;       // Label: the text
+    QString dataView;   // Field, Image from a field: the view
+    QString column;     // Field, Image from a field: the column
+    QString expression; // Expression: the expression text
+    QString format;     // Field, Expression: a format name of ValueFormat
+    QString visibleWhen; // an expression; empty: always drawn
+    FontSpec font;
+    Align align = Align::Left;
+    bool wordWrap = false; // text that does not fit the width wraps and grows the band
+    double penWidthMm = 0.2;
+    QColor color = Qt::black;
+    QByteArray imageData; // Image: the encoded image (PNG, JPEG, ...)
+
+    bool operator==(const ReportElement &) const = default;
+
+    bool isText() const { return kind == Kind::Label || kind == Kind::Field || kind == Kind::Expression; }
+
+    static QString kindName(Kind kind);
+    static bool kindFromName(const QString &name, Kind *kind);
+};

@@ -1,0 +1,232 @@
+#include "ReportLayout.h"
+
+#include "ReportData.h"
+#include "ReportError.h"
+#include "ValueFormat.h"
+
+#include <QFontMetricsF>
+
+namespace {
+// Text is measured as on a 1200 dpi page (the PDF writer's resolution), so
+// the layout does not depend on the screen it happens to run on.
+constexpr double measureDpi = 1200;
+constexpr double dotsPerMm = measureDpi / 25.4;
+
+const QPaintDevice &measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+        image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+        return image;
+    }();
+    return device;
+}
+
+class Pass : public ExpressionScope {
+public:
+    Pass(const PreparedReport &report, ReportData &data, const ReportLayout::ParameterLookup &parameters,
+         const QDateTime &now, int pageCount)
+        : m_report(report), m_data(data), m_parameters(parameters), m_now(now), m_pageCount(pageCount)
+    {
+        const QSizeF page = report.page.pageSizeMm();
+        m_doc.title = report.title;
+        m_doc.pageSizeMm = page;
+        m_doc.copies = report.printer.copies;
+        m_doc.duplex = report.printer.duplex;
+        m_roll = report.page.isRoll();
+        m_left = report.page.marginsMm.left();
+        m_top = report.page.marginsMm.top();
+        m_width = report.page.contentSizeMm().width();
+        for (const PreparedReport::Band &b : report.bands)
+            if (b.kind == ReportBand::Kind::PageFooter)
+                m_footerHeight += b.heightMm;
+        m_bodyLimit = page.height() - report.page.marginsMm.bottom() - m_footerHeight;
+    }
+
+    RenderedDocument run()
+    {
+        startPage();
+        for (const PreparedReport::Band &b : m_report.bands)
+            if (b.kind == ReportBand::Kind::Title)
+                place(b);
+        for (const PreparedReport::Band &b : m_report.bands)
+            if (b.kind == ReportBand::Kind::Detail)
+                detail(b);
+        for (const PreparedReport::Band &b : m_report.bands)
+            if (b.kind == ReportBand::Kind::Summary)
+                place(b);
+        finishPage();
+        if (m_roll)
+            m_doc.pageSizeMm.setHeight(m_y + m_report.page.marginsMm.bottom());
+        return std::move(m_doc);
+    }
+
+    // ExpressionScope
+    QVariant parameter(const QString &name) const override
+    {
+        QVariant value;
+        m_parameters(name, &value);
+        return value;
+    }
+    QVariant field(const QString &view, const QString &column) const override
+    {
+        return m_data.field(m_report.viewIndex(view), column);
+    }
+    int pageNumber() const override { return int(m_doc.pages.size()); }
+    int pageCount() const override { return m_pageCount; }
+    QDateTime now() const override { return m_now; }
+
+private:
+    void startPage()
+    {
+        m_doc.pages.append(RenderedPage());
+        m_y = m_top;
+        m_bodyOnPage = false;
+        for (const PreparedReport::Band &b : m_report.bands)
+            if (b.kind == ReportBand::Kind::PageHeader)
+                putFixed(b);
+    }
+
+    void finishPage()
+    {
+        if (!m_roll)
+            m_y = m_bodyLimit;
+        for (const PreparedReport::Band &b : m_report.bands)
+            if (b.kind == ReportBand::Kind::PageFooter)
+                putFixed(b);
+    }
+
+    void detail(const PreparedReport::Band &band)
+    {
+        const int rows = m_data.rowCount(band.view);
+        for (int r = 0; r < rows; ++r) {
+            m_data.setCurrentRow(band.view, r);
+            place(band);
+            for (const PreparedReport::Band &child : band.children)
+                detail(child);
+        }
+    }
+
+    // A body band: on a new page when it does not fit the rest of this one.
+    void place(const PreparedReport::Band &band)
+    {
+        QList<RenderedItem> items;
+        double height = build(band, &items);
+        if (!m_roll && m_bodyOnPage && m_y + height > m_bodyLimit + 1e-6) {
+            finishPage();
+            startPage();
+            items.clear();
+            height = build(band, &items); // page numbers have moved on
+        }
+        append(items, height);
+        m_bodyOnPage = true;
+    }
+
+    void putFixed(const PreparedReport::Band &band)
+    {
+        QList<RenderedItem> items;
+        const double height = build(band, &items);
+        append(items, height);
+    }
+
+    void append(QList<RenderedItem> &items, double height)
+    {
+        RenderedPage &page = m_doc.pages.last();
+        for (RenderedItem &item : items) {
+            item.rectMm.translate(m_left, m_y);
+            page.items.append(std::move(item));
+        }
+        m_y += height;
+    }
+
+    // The band's items relative to its top left corner; returns its height.
+    double build(const PreparedReport::Band &band, QList<RenderedItem> *items)
+    {
+        double height = band.heightMm;
+        for (const PreparedReport::Element &e : band.elements) {
+            if (!e.visible.isEmpty() && !e.visible.evaluateBool(*this))
+                continue;
+            RenderedItem item;
+            item.rectMm = e.rectMm;
+            item.color = e.color;
+            item.penWidthMm = e.penWidthMm;
+            switch (e.kind) {
+            case ReportElement::Kind::Label:
+            case ReportElement::Kind::Field:
+            case ReportElement::Kind::Expression:
+                item.kind = RenderedItem::Kind::Text;
+                item.font = e.font;
+                item.flags = e.flags;
+                if (e.kind == ReportElement::Kind::Label)
+                    item.text = e.text;
+                else if (e.kind == ReportElement::Kind::Field)
+                    item.text = ValueFormat::apply(m_data.field(e.view, e.column), e.format);
+                else
+                    item.text = ValueFormat::apply(e.value.evaluate(*this), e.format);
+                if (e.wordWrap && !item.text.isEmpty()) {
+                    const double needed = ReportLayout::textHeightMm(e.font, e.rectMm.width(), e.flags, item.text);
+                    if (needed > item.rectMm.height())
+                        item.rectMm.setHeight(needed);
+                }
+                break;
+            case ReportElement::Kind::Line:
+                item.kind = RenderedItem::Kind::Line;
+                break;
+            case ReportElement::Kind::Rectangle:
+                item.kind = RenderedItem::Kind::Rectangle;
+                break;
+            case ReportElement::Kind::Image:
+                item.kind = RenderedItem::Kind::Image;
+                if (!e.image.isNull()) {
+                    item.image = e.image;
+                } else {
+                    const QByteArray bytes = m_data.field(e.view, e.column).toByteArray();
+                    if (bytes.isEmpty())
+                        continue;
+                    item.image = QImage::fromData(bytes);
+                    if (item.image.isNull())
+                        throw ReportError(QStringLiteral("a imagem do campo \"%1.%2\" não pôde ser lida")
+                                              .arg(m_report.views[size_t(e.view)].name, e.column));
+                }
+                break;
+            }
+            height = qMax(height, item.rectMm.bottom());
+            items->append(std::move(item));
+        }
+        return height;
+    }
+
+    const PreparedReport &m_report;
+    ReportData &m_data;
+    const ReportLayout::ParameterLookup &m_parameters;
+    QDateTime m_now;
+    int m_pageCount;
+    RenderedDocument m_doc;
+    bool m_roll = false;
+    double m_left = 0, m_top = 0, m_width = 0;
+    double m_footerHeight = 0, m_bodyLimit = 0;
+    double m_y = 0;
+    bool m_bodyOnPage = false;
+};
+}
+
+double ReportLayout::textHeightMm(const QFont &font, double widthMm, int flags, const QString &text)
+{
+    const QFontMetricsF metrics(font, &measureDevice());
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, widthMm * dotsPerMm, 1e7), flags, text);
+    return bounds.height() / dotsPerMm;
+}
+
+RenderedDocument ReportLayout::layout(const PreparedReport &report, ReportData &data, const ParameterLookup &parameters,
+                                      const QDateTime &now)
+{
+    RenderedDocument doc = Pass(report, data, parameters, now, 0).run();
+    if (report.usesPageCount) {
+        // Only now is the number of pages known; lay out again with it.
+        const int pages = int(doc.pages.size());
+        data.rewind();
+        doc = Pass(report, data, parameters, now, pages).run();
+    }
+    return doc;
+}

@@ -1,0 +1,72 @@
+// Names and look-ups of the template model's small value types.
+#include "ReportBand.h"
+#include "ReportElement.h"
+#include "ReportParameter.h"
+#include "ReportTemplate.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+template <typename Enum, size_t N>
+bool fromName(const std::array<std::pair<Enum, const char *>, N> &names, const QString &name, Enum *out)
+{
+    for (const auto &[value, text] : names)
+        if (name == QLatin1String(text)) {
+            *out = value;
+            return true;
+        }
+    return false;
+}
+
+template <typename Enum, size_t N>
+QString toName(const std::array<std::pair<Enum, const char *>, N> &names, Enum value)
+{
+    for (const auto &[v, text] : names)
+        if (v == value)
+            return QLatin1String(text);
+    return {};
+}
+
+using PT = ReportParameter::Type;
+constexpr std::array<std::pair<PT, const char *>, 4> parameterTypes{{
+    {PT::Text, "text"}, {PT::Boolean, "boolean"}, {PT::Integer, "integer"}, {PT::Date, "date"}}};
+
+using EK = ReportElement::Kind;
+constexpr std::array<std::pair<EK, const char *>, 6> elementKinds{{
+    {EK::Label, "label"}, {EK::Field, "field"}, {EK::Expression, "expression"},
+    {EK::Line, "line"}, {EK::Rectangle, "rectangle"}, {EK::Image, "image"}}};
+
+using BK = ReportBand::Kind;
+constexpr std::array<std::pair<BK, const char *>, 5> bandKinds{{
+    {BK::Title, "title"}, {BK::PageHeader, "pageHeader"}, {BK::Detail, "detail"},
+    {BK::Summary, "summary"}, {BK::PageFooter, "pageFooter"}}};
+}
+
+QString ReportParameter::typeName(Type type) { return toName(parameterTypes, type); }
+bool ReportParameter::typeFromName(const QString &name, Type *type) { return fromName(parameterTypes, name, type); }
+QString ReportElement::kindName(Kind kind) { return toName(elementKinds, kind); }
+bool ReportElement::kindFromName(const QString &name, Kind *kind) { return fromName(elementKinds, name, kind); }
+QString ReportBand::kindName(Kind kind) { return toName(bandKinds, kind); }
+bool ReportBand::kindFromName(const QString &name, Kind *kind) { return fromName(bandKinds, name, kind); }
+
+const ReportParameter *ReportTemplate::parameter(const QString &name) const
+{
+    for (const ReportParameter &p : parameters)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+ReportParameter *ReportTemplate::parameter(const QString &name)
+{
+    return const_cast<ReportParameter *>(std::as_const(*this).parameter(name));
+}
+
+const DataView *ReportTemplate::dataView(const QString &name) const
+{
+    for (const DataView &view : dataViews)
+        if (view.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &view;
+    return nullptr;
+}

@@ -1,0 +1,20 @@
+#include "TDMrb.h"
+
+#include "connection/Conexao.h"
+
+namespace {
+// Opening a table means reading its columns without its rows.
+QString openTableStatement(const QString &table) { return QStringLiteral("Select * From %1 Where 1 = 0").arg(table); }
+}
+
+TDMrb::TDMrb(Conexao &connection, QObject *parent)
+    : QObject(parent), m_printRoutine(connection, m_report, m_devices)
+{
+}
+
+void TDMrb::Base_Relatorio(Conexao &connection)
+{
+    m_repository = &connection;
+    for (const QString &table : RepositoryTables)
+        connection.query(openTableStatement(table));
+}
