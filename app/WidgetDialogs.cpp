@@ -51,3 +51,10 @@ bool WidgetDialogs::question(const QString &text, const QString &title)
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec() == QMessageBox::Yes;
 }
+
+void WidgetDialogs::notice(const QString &text)
+{
+    UserDialogs::notice(text);
+    if (m_noticeSink)
+        m_noticeSink(text);
+}

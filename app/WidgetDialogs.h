@@ -2,6 +2,8 @@
 
 #include "util/UserDialogs.h"
 
+#include <functional>
+
 // Message and question boxes as real windows (QMessageBox). On a platform
 // where nobody could see a box (offscreen, minimal), each box is logged and
 // answered with its default button instead, as LoggingDialogs does.
@@ -12,10 +14,14 @@ class WidgetDialogs : public UserDialogs {
 public:
     void message(const QString &text, const QString &title, DialogIcon icon) override;
     bool question(const QString &text, const QString &title) override;
+    // Logs the notice and hands it to the sink (the main window's strip).
+    void notice(const QString &text) override;
+    void setNoticeSink(std::function<void(const QString &)> sink) { m_noticeSink = std::move(sink); }
 
     // True when boxes can be seen on this platform.
     static bool canShowBoxes();
 
 private:
     LoggingDialogs m_headless;
+    std::function<void(const QString &)> m_noticeSink;
 };

@@ -1,0 +1,244 @@
+// Program start through the network chooser: the chooser runs modally
+// inside the main window's creation, as it does in the program.
+#include "AppFixture.h"
+#include "app/ClickableLabel.h"
+#include "app/Guia1Page.h"
+#include "app/Guia2Page.h"
+#include "app/NetworkTableModel.h"
+#include "app/TFrmEscolhaRede.h"
+#include "queue/Guia1.h"
+#include "queue/Guia2.h"
+#include "util/Clock.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+const QList<QStringList> threeNetworks = {
+    {QStringLiteral("Loja Centro"), QStringLiteral("centro,1433"), QStringLiteral("sa"), QStringLiteral("c1")},
+    {QStringLiteral("Loja Norte"), QStringLiteral("norte\\SQL"), QStringLiteral("caixa"), QStringLiteral("n2")},
+    {QStringLiteral("Depósito"), QStringLiteral("deposito,1401"), QStringLiteral("sa"), QStringLiteral("d3")},
+};
+
+// Runs the window's creation; `act` runs once the chooser is up and
+// waiting (inside its modal loop), with the chooser as argument.
+void createWithChooser(TfrmBandeli &window, const std::function<void(TFrmEscolhaRede &)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        if (FrmEscolhaRede)
+            act(*FrmEscolhaRede);
+    });
+    window.FormCreate();
+}
+}
+
+class TestAppStart : public QObject {
+    Q_OBJECT
+private slots:
+    void oneNetworkConnectsByItselfAndShowsTheWindow();
+    void severalNetworksWaitForTheUser();
+    void enterConnectsToTheCurrentNetwork_data();
+    void enterConnectsToTheCurrentNetwork();
+    void failedConnectionShowsTheReasonAndEndsTheProgram();
+    void closePictureAsksFirst_data();
+    void closePictureAsksFirst();
+    void unusableListLeavesTheChooserEmpty_data();
+    void unusableListLeavesTheChooserEmpty();
+};
+
+void TestAppStart::oneNetworkConnectsByItselfAndShowsTheWindow()
+{
+    AppFixture f;
+    FixedClock clock(QDateTime(QDate(2031, 5, 17), QTime(9, 30)));
+    Clock::install(&clock);
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    f.db.printerGuia2 = QStringLiteral("Expedicao");
+    const QString list = f.writeNetworkList({{QStringLiteral("Loja"), QStringLiteral("embedded:loja"),
+                                              QStringLiteral("sa"), QStringLiteral("pw")}});
+    auto window = f.makeWindow(list);
+
+    bool armed = false;
+    int interval = 0;
+    bool connectedEarly = true;
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        armed = chooser.TimerFechaTela.isActive();
+        interval = chooser.TimerFechaTela.interval();
+        connectedEarly = f.dm->Conexao.isConnected();
+        chooser.TimerFechaTelaTimer(); // the tick one second after the show
+    });
+    Clock::install(nullptr);
+
+    QVERIFY(armed);
+    QCOMPARE(interval, 1000);
+    QVERIFY(!connectedEarly);
+    QCOMPARE(f.db.openedServers, QStringList{QStringLiteral("embedded:loja")});
+    QCOMPARE(f.dm->Servidor, QStringLiteral("embedded:loja"));
+    QCOMPARE(f.dm->Conexao.database(), QStringLiteral("VX_Principal"));
+    QVERIFY(window->isVisible());
+    QVERIFY(window->firstShowDone());
+    QVERIFY(FrmEscolhaRede == nullptr);
+    QVERIFY(f.endStatuses.isEmpty());
+    QVERIFY(window->guia1().TimeGuia1Buscar_Ped.isActive());
+    QVERIFY(window->guia1().TimeGuia1Listar_Reg.isActive());
+    QVERIFY(window->guia2().TimeGuia2Buscar_Ped.isActive());
+    QVERIFY(!window->guia1().TimeAuto_Impressora1.isActive());
+
+    // The rest of the creation: the version text, the six pickers on the
+    // start day, and the queues reading the same days.
+    QCOMPARE(window->Label2->text(), QStringLiteral("V. 1.1.0.0"));
+    QCOMPARE(window->state().Versao, QStringLiteral("1.1.0.0"));
+    const QDate day(2031, 5, 17);
+    for (QDateEdit *picker : {window->TabGuia1->DtGuia1RegPendentes, window->TabGuia1->DtGuia1RegImpressos1,
+                              window->TabGuia1->DtGuia1RegImpressos2, window->TabGuia2->DtGuia2RegPendentes,
+                              window->TabGuia2->DtGuia2RegImpressos1, window->TabGuia2->DtGuia2RegImpressos2})
+        QCOMPARE(picker->date(), day);
+    QCOMPARE(window->guia1().DtGuia1RegPendentes, day);
+    QCOMPARE(window->guia2().DtGuia2RegImpressos2, day);
+
+    // Restoring the window later runs none of the first-show steps again.
+    const int statements = f.db.statements.size();
+    window->hide();
+    window->show();
+    QCOMPARE(f.db.statements.size(), statements);
+}
+
+void TestAppStart::severalNetworksWaitForTheUser()
+{
+    AppFixture f;
+    auto window = f.makeWindow(f.writeNetworkList(threeNetworks));
+    QStringList descriptions;
+    int currentRow = -1;
+    bool armed = true;
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        for (const NetworkEntry &e : chooser.FDMTbRedes->entries())
+            descriptions << e.Descricao;
+        currentRow = chooser.DBGrid1->currentIndex().row();
+        armed = chooser.TimerFechaTela.isActive();
+        // Let the event loop run a little: still nothing connects.
+        QTest::qWait(50);
+        chooser.Image3Click(); // leave: answered Yes by the scripted boxes
+    });
+    QCOMPARE(descriptions, (QStringList{QStringLiteral("Loja Centro"), QStringLiteral("Loja Norte"), QStringLiteral("Depósito")}));
+    QCOMPARE(currentRow, 0);
+    QVERIFY(!armed);
+    QVERIFY(f.db.openedServers.isEmpty());
+}
+
+void TestAppStart::enterConnectsToTheCurrentNetwork_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Alt+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier);
+}
+
+void TestAppStart::enterConnectsToTheCurrentNetwork()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    AppFixture f;
+    auto window = f.makeWindow(f.writeNetworkList(threeNetworks));
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        QTest::keyClick(chooser.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(chooser.DBGrid1, Qt::Key(key), modifiers);
+    });
+    QCOMPARE(f.db.openedServers, QStringList{QStringLiteral("norte\\SQL")});
+    QCOMPARE(f.dm->Usuario_Banco, QStringLiteral("caixa"));
+    QVERIFY(window->isVisible());
+    QVERIFY(f.endStatuses.isEmpty());
+}
+
+void TestAppStart::failedConnectionShowsTheReasonAndEndsTheProgram()
+{
+    AppFixture f;
+    f.db.refusedServers << QStringLiteral("centro,1433");
+    const QString secret = QStringLiteral("s3gr3d0!");
+    auto window = f.makeWindow(f.writeNetworkList(
+        {{QStringLiteral("Loja"), QStringLiteral("centro,1433"), QStringLiteral("sa"), secret}}));
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) { chooser.TimerFechaTelaTimer(); });
+
+    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("Erro ao conectar-se: Login failed for user 'sa'.")});
+    QVERIFY(!f.dialogs.messages.join(QString()).contains(secret));
+    QCOMPARE(f.endStatuses.value(0), 1);
+    QVERIFY(ApplicationEnd::terminated());
+    QVERIFY(ApplicationEnd::status() != 0);
+    // The window never showed, so no queue started.
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->guia1().TimeGuia1Buscar_Ped.isActive());
+    QVERIFY(FrmEscolhaRede == nullptr);
+}
+
+void TestAppStart::closePictureAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No keeps the chooser") << false;
+    QTest::newRow("Yes ends the program") << true;
+}
+
+void TestAppStart::closePictureAsksFirst()
+{
+    QFETCH(bool, yes);
+    AppFixture f;
+    f.dialogs.answers << yes;
+    auto window = f.makeWindow(f.writeNetworkList(threeNetworks));
+    bool stillOpen = false;
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        QTest::mouseClick(chooser.Image3, Qt::LeftButton);
+        stillOpen = FrmEscolhaRede && FrmEscolhaRede->isVisible();
+        if (stillOpen)
+            chooser.DBGrid1DblClick(); // leave by connecting
+    });
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Confirmar fechamento do Módulo?")});
+    QCOMPARE(f.dialogs.titles, QStringList{QStringLiteral("Atenção!")});
+    QCOMPARE(stillOpen, !yes);
+    QCOMPARE(ApplicationEnd::terminated(), yes);
+    if (yes)
+        QCOMPARE(ApplicationEnd::status(), 0);
+    QCOMPARE(window->isVisible(), !yes);
+}
+
+void TestAppStart::unusableListLeavesTheChooserEmpty_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty QByteArray(): no file at all
+    QTest::addColumn<bool>("writeFile");
+    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("no record end") << QByteArray("<Servidor>x,1</Servidor>\n<Descricao>Loja</Descricao>\n") << true;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe<Ser\x01vidor>\r\r\n", 12) << true;
+}
+
+void TestAppStart::unusableListLeavesTheChooserEmpty()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, writeFile);
+    AppFixture f;
+    const QString path = writeFile ? f.writeFile(contents) : f.dir.filePath(QStringLiteral("none.txt"));
+    auto window = f.makeWindow(path);
+    int rows = -1;
+    bool armed = true;
+    bool closedByEnter = false;
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        rows = chooser.FDMTbRedes->rowCount();
+        armed = chooser.TimerFechaTela.isActive();
+        QTest::keyClick(chooser.DBGrid1, Qt::Key_Return);
+        chooser.DBGrid1DblClick();
+        closedByEnter = FrmEscolhaRede == nullptr;
+        if (FrmEscolhaRede)
+            QTest::mouseClick(chooser.Image3, Qt::LeftButton);
+    });
+    QCOMPARE(rows, 0);
+    QVERIFY(!armed);
+    QVERIFY(!closedByEnter);
+    QVERIFY(f.db.openedServers.isEmpty());
+    QCOMPARE(f.endStatuses, QList<int>{0});
+}
+
+QTEST_MAIN(TestAppStart)
+#include "tst_app_start.moc"
