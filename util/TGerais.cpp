@@ -74,24 +74,6 @@ auto raisedAgain(Read read)
         throw AppError(error.message());
     }
 }
-
-// The text the server's Format(x, '#,###,###.00##') gives on a pt-BR
-// connection: "." groups thousands, "," separates 2 to 4 decimals, and
-// nothing stands before the separator when the integer part is zero.
-QString formatPtBr(double value)
-{
-    const bool negative = value < 0;
-    QString digits = QString::number(negative ? -value : value, 'f', 4);
-    QString whole = digits.section(QLatin1Char('.'), 0, 0);
-    QString decimals = digits.section(QLatin1Char('.'), 1, 1);
-    while (decimals.size() > 2 && decimals.endsWith(QLatin1Char('0')))
-        decimals.chop(1);
-    if (whole == QLatin1String("0"))
-        whole.clear();
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char('.'));
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') + decimals;
-}
 }
 
 TGerais::TGerais() = default;
@@ -165,12 +147,9 @@ QString TGerais::Preco(Conexao &Con, const QString &O_Prod, const QString &O_Tab
     const ResultSet result = Con.query(PrecoSelect.arg(checkedKey(O_Tabela), checkedKey(O_Prod)));
     if (result.isEmpty())
         return QStringLiteral("R$ 0,00");
-    const QVariant price = result.value(0, QStringLiteral("Preco"));
-    // The server formats the number itself; an engine that hands back the
-    // number is formatted here the way the server would.
-    const bool isNumber = price.typeId() == QMetaType::Double || price.typeId() == QMetaType::LongLong
-        || price.typeId() == QMetaType::Int;
-    return QStringLiteral("R$ ") + (isNumber ? formatPtBr(price.toDouble()) : ResultSet::toText(price));
+    // The server's Format has made the number text; on a pt-BR connection
+    // it reads "1.234,50".
+    return QStringLiteral("R$ ") + result.text(0, QStringLiteral("Preco"));
 }
 
 QString TGerais::Busca_Filial(const QString &O_Filial, const QString &Campo)

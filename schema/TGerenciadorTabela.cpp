@@ -1,0 +1,55 @@
+#include "TGerenciadorTabela.h"
+
+#include "CriarTabelasRB.h"
+#include "connection/Conexao.h"
+
+namespace {
+const QString bookkeepingTable = QStringLiteral("VX_Atualizacoes_Tabelas");
+const QString stampedTable = QStringLiteral("rb_field");
+// Same day and month, so the regional order of the two does not matter.
+const QString versionStampText = QStringLiteral("05/05/2022 12:07:00");
+}
+
+TGerenciadorTabela::TGerenciadorTabela(Conexao *Conexao) : FConexao(Conexao), FSchemaBuilder(Conexao) {}
+
+QDateTime TGerenciadorTabela::versionStamp()
+{
+    return QDateTime::fromString(versionStampText, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+void TGerenciadorTabela::CriarTabelaReportBuild()
+{
+    FSchemaBuilder.CreateTable(bookkeepingTable);
+    FSchemaBuilder.CreateField(bookkeepingTable, QStringLiteral("Tabela"), QStringLiteral("Varchar(50)"));
+    FSchemaBuilder.CreateField(bookkeepingTable, QStringLiteral("Data_Hora"), QStringLiteral("DateTime"));
+
+    const int Codigo_Atualizacao = FSchemaBuilder.TableSatusCode(stampedTable, versionStamp());
+    // The repository is checked whatever the stamp says: a stamp left by a
+    // start whose creation failed half-way must not hide missing tables.
+    completeRepository();
+    if (Codigo_Atualizacao > TSchemaBuilder::UpToDate)
+        FSchemaBuilder.UpdateTable(Codigo_Atualizacao, stampedTable);
+}
+
+void TGerenciadorTabela::completeRepository()
+{
+    const QList<CriarTabelasRB::Table> &tables = CriarTabelasRB::tables();
+    QList<bool> present;
+    for (const CriarTabelasRB::Table &table : tables)
+        present << FSchemaBuilder.tableExists(table.name);
+
+    if (!present.contains(true)) {
+        FConexao->execute(CriarTabelasRB::script());
+    } else {
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            const CriarTabelasRB::Table &table = tables.at(i);
+            if (!present.at(i))
+                FConexao->execute(table.statement);
+            for (const CriarTabelasRB::Index &index : table.indexes)
+                if (!FSchemaBuilder.indexExists(table.name, index.name))
+                    FConexao->execute(index.statement);
+        }
+    }
+    // Repositories made before id_online existed lack the column.
+    FSchemaBuilder.CreateField(QStringLiteral("rb_item"), QStringLiteral("id_online"), QStringLiteral("int"));
+}
