@@ -28,7 +28,7 @@ const QString connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15");
 // Texts the drivers use when the link itself failed (FreeTDS and
 // Microsoft's driver), for when no SQLSTATE is at hand.
 const char *const linkFailureTexts[] = {
-    "communication link failure", "read from the server failed", "write to the server failed",
+    "communication link failure", "unexpected eof from the server", "read from the server failed", "write to the server failed",
     "server closed the connection", "connection is not open", "connection is busy", "tcp provider",
     "connection was forcibly closed", "broken pipe",
 };
@@ -100,7 +100,8 @@ QVariant typed(const QVariant &value)
 #ifdef BANDELI_HAVE_ODBC_API
 SQLHANDLE handleOf(const QVariant &handle)
 {
-    if (handle.isValid() && qstrcmp(handle.typeName(), "SQLHANDLE") == 0)
+    // Qt hands the handle over as a void pointer (typedef SQLHANDLE).
+    if (handle.isValid() && (handle.typeId() == QMetaType::VoidStar || qstrcmp(handle.typeName(), "SQLHANDLE") == 0))
         return *static_cast<SQLHANDLE const *>(handle.constData());
     return nullptr;
 }

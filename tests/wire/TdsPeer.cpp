@@ -1,0 +1,155 @@
+#include "TdsPeer.h"
+
+#include "TdsSession.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+TdsPeer::TdsPeer(PeerBackendFactory backend, QString user, QString password)
+    : m_backend(std::move(backend)), m_user(std::move(user)), m_password(std::move(password))
+{
+}
+
+TdsPeer::~TdsPeer() { stop(); }
+
+void TdsPeer::start()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0)
+        throw std::runtime_error("tds peer: no socket");
+    const int yes = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, 16) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        throw std::runtime_error("tds peer: cannot listen on the loopback address");
+    }
+    m_port = ntohs(address.sin_port);
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+}
+
+void TdsPeer::acceptLoop()
+{
+    while (!m_stopping) {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        auto session = std::make_shared<TdsSession>(client, *this);
+        std::lock_guard lock(m_mutex);
+        m_sessions.push_back(session);
+        m_sessionThreads.emplace_back([session] { session->run(); });
+    }
+}
+
+void TdsPeer::stop()
+{
+    if (m_listener < 0)
+        return;
+    m_stopping = true;
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    ::close(m_listener);
+    m_listener = -1;
+    std::list<std::thread> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &session : m_sessions)
+            session->shutdown();
+        threads.swap(m_sessionThreads);
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    std::lock_guard lock(m_mutex);
+    m_sessions.clear();
+}
+
+QString TdsPeer::server() const { return QStringLiteral("127.0.0.1,%1").arg(m_port); }
+
+void TdsPeer::dropDuringBatch(const QString &containing, bool runFirst)
+{
+    std::lock_guard lock(m_mutex);
+    m_dropText = containing;
+    m_dropArmed = true;
+    m_dropRunFirst = runFirst;
+}
+
+void TdsPeer::refuseLogins(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_refusals = count;
+}
+
+QStringList TdsPeer::log() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_log;
+}
+
+void TdsPeer::clearLog()
+{
+    std::lock_guard lock(m_mutex);
+    m_log.clear();
+}
+
+int TdsPeer::logCount(const QString &prefix) const
+{
+    std::lock_guard lock(m_mutex);
+    int count = 0;
+    for (const QString &line : m_log)
+        count += line.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+int TdsPeer::batchesContaining(const QString &text) const
+{
+    std::lock_guard lock(m_mutex);
+    int count = 0;
+    for (const QString &line : m_log)
+        count += line.startsWith(QLatin1String("batch ")) && line.contains(text) ? 1 : 0;
+    return count;
+}
+
+void TdsPeer::record(const QString &line)
+{
+    std::lock_guard lock(m_mutex);
+    m_log << line;
+}
+
+bool TdsPeer::takeRefusal()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_refusals <= 0)
+        return false;
+    --m_refusals;
+    return true;
+}
+
+TdsPeer::Drop TdsPeer::takeDrop(const QString &batch)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_dropArmed || !batch.contains(m_dropText))
+        return {};
+    m_dropArmed = false;
+    return {true, m_dropRunFirst};
+}
+
+bool TdsPeer::accepts(const QString &user, const QString &password) const
+{
+    return user == m_user && password == m_password;
+}

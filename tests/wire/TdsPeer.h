@@ -1,0 +1,83 @@
+#pragma once
+
+#include "PeerBackend.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TdsSession;
+
+// A test peer, not a product. A loopback server (127.0.0.1 only, a port
+// the system picks) that speaks enough TDS 7.4 for the FreeTDS ODBC
+// driver: pre-login without encryption, login with one account, SQL
+// batches answered by a PeerBackend, transaction requests, attention.
+// Each client gets a thread and a backend of its own.
+//
+// Every request is written to the peer's log, so a test can check what
+// reached the "server" and how often: "login <user>", "login refused",
+// "login failed <user>", "batch <text>", "rpc", "attention",
+// "dropped <text>", "begin", "commit", "rollback".
+class TdsPeer {
+public:
+    TdsPeer(PeerBackendFactory backend, QString user, QString password);
+    ~TdsPeer();
+    TdsPeer(const TdsPeer &) = delete;
+    TdsPeer &operator=(const TdsPeer &) = delete;
+
+    // Listens; throws std::runtime_error when no socket can be had.
+    void start();
+    // Closes every session and the listener, and waits for their threads.
+    void stop();
+    quint16 port() const { return m_port; }
+    // The server as the network list would give it: "127.0.0.1,<port>".
+    QString server() const;
+
+    // Faults. The next batch holding `containing` ends the link half-way
+    // through its answer; with runFirst the batch has taken effect before.
+    void dropDuringBatch(const QString &containing, bool runFirst);
+    // The next `count` logins are answered with the login failure.
+    void refuseLogins(int count);
+
+    QStringList log() const;
+    void clearLog();
+    int logCount(const QString &prefix) const;
+    // Batches whose text holds `text`.
+    int batchesContaining(const QString &text) const;
+
+    // For the sessions.
+    struct Drop {
+        bool armed = false;
+        bool runFirst = false;
+    };
+    void record(const QString &line);
+    bool takeRefusal();
+    Drop takeDrop(const QString &batch);
+    bool accepts(const QString &user, const QString &password) const;
+    std::unique_ptr<PeerBackend> createBackend() const { return m_backend(); }
+
+private:
+    void acceptLoop();
+
+    PeerBackendFactory m_backend;
+    QString m_user;
+    QString m_password;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptThread;
+
+    mutable std::mutex m_mutex;
+    QStringList m_log;
+    int m_refusals = 0;
+    QString m_dropText;
+    bool m_dropArmed = false;
+    bool m_dropRunFirst = false;
+    std::list<std::shared_ptr<TdsSession>> m_sessions;
+    std::list<std::thread> m_sessionThreads;
+};

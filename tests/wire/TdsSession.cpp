@@ -1,0 +1,294 @@
+#include "TdsSession.h"
+
+#include "TdsPeer.h"
+#include "TdsWriter.h"
+
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <exception>
+
+namespace {
+constexpr quint8 packetBatch = 0x01;
+constexpr quint8 packetRpc = 0x03;
+constexpr quint8 packetAttention = 0x06;
+constexpr quint8 packetLogin7 = 0x10;
+constexpr quint8 packetTransaction = 0x0E;
+constexpr quint8 packetPrelogin = 0x12;
+
+constexpr quint8 envDatabase = 1;
+constexpr quint8 envPacketSize = 4;
+constexpr quint8 envBeginTransaction = 8;
+constexpr quint8 envCommitTransaction = 9;
+constexpr quint8 envRollbackTransaction = 10;
+
+constexpr int loginFailed = 18456;
+constexpr int unknownProcedure = 2812;
+constexpr int generalError = 50000;
+
+QString fromUtf16(const QByteArray &bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return text;
+}
+
+// One of LOGIN7's offset/length pairs; lengths count UTF-16 units.
+QByteArray loginField(const QByteArray &payload, int pairAt)
+{
+    if (payload.size() < pairAt + 4)
+        return QByteArray();
+    const int offset = qFromLittleEndian<quint16>(payload.constData() + pairAt);
+    const int length = qFromLittleEndian<quint16>(payload.constData() + pairAt + 2);
+    return payload.mid(offset, length * 2);
+}
+
+QString decodePassword(QByteArray bytes)
+{
+    for (char &b : bytes) {
+        const quint8 x = quint8(b) ^ 0xA5;
+        b = char(quint8((x << 4) | (x >> 4)));
+    }
+    return fromUtf16(bytes);
+}
+
+// The text after the ALL_HEADERS block.
+qsizetype afterHeaders(const QByteArray &payload)
+{
+    if (payload.size() < 4)
+        return payload.size();
+    return qMin<qsizetype>(qFromLittleEndian<quint32>(payload.constData()), payload.size());
+}
+}
+
+TdsSession::TdsSession(int socket, TdsPeer &peer) : m_peer(peer), m_socket(socket) {}
+
+TdsSession::~TdsSession() { closeSocket(); }
+
+void TdsSession::closeSocket()
+{
+    std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0) {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+void TdsSession::shutdown()
+{
+    std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+bool TdsSession::readMessage(quint8 &type, QByteArray &payload)
+{
+    payload.clear();
+    for (;;) {
+        char header[8];
+        int got = 0;
+        while (got < 8) {
+            const ssize_t n = ::recv(m_socket, header + got, size_t(8 - got), 0);
+            if (n <= 0)
+                return false;
+            got += int(n);
+        }
+        type = quint8(header[0]);
+        const int length = qFromBigEndian<quint16>(header + 2);
+        QByteArray part(qMax(0, length - 8), Qt::Uninitialized);
+        got = 0;
+        while (got < part.size()) {
+            const ssize_t n = ::recv(m_socket, part.data() + got, size_t(part.size() - got), 0);
+            if (n <= 0)
+                return false;
+            got += int(n);
+        }
+        payload += part;
+        if (header[1] & 0x01)
+            return true;
+    }
+}
+
+bool TdsSession::sendRaw(const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+bool TdsSession::send(quint8 type, const QByteArray &payload)
+{
+    return sendRaw(TdsWriter::packets(type, payload, m_packetSize));
+}
+
+void TdsSession::run()
+{
+    quint8 type = 0;
+    QByteArray payload;
+    bool going = true;
+    while (going && readMessage(type, payload)) {
+        switch (type) {
+        case packetPrelogin:
+            going = send(TdsWriter::packetReply, TdsWriter::preloginReply());
+            break;
+        case packetLogin7:
+            going = login(payload);
+            break;
+        case packetBatch:
+            going = batch(payload);
+            break;
+        case packetTransaction:
+            going = transaction(payload);
+            break;
+        case packetAttention: {
+            m_peer.record(QStringLiteral("attention"));
+            TdsWriter w;
+            w.done(TdsWriter::doneAttention);
+            going = send(TdsWriter::packetReply, w.bytes());
+            break;
+        }
+        case packetRpc: {
+            // The driver's own catalogue calls; it carries on without them.
+            m_peer.record(QStringLiteral("rpc"));
+            TdsWriter w;
+            w.error(unknownProcedure, 16, QStringLiteral("Could not find stored procedure."));
+            w.done(TdsWriter::doneError);
+            going = send(TdsWriter::packetReply, w.bytes());
+            break;
+        }
+        default:
+            going = false;
+        }
+    }
+    m_backend.reset();
+    closeSocket();
+}
+
+bool TdsSession::login(const QByteArray &payload)
+{
+    const QString user = fromUtf16(loginField(payload, 40));
+    const QString password = decodePassword(loginField(payload, 44));
+    QString database = fromUtf16(loginField(payload, 68));
+    if (payload.size() >= 12) {
+        const int requested = int(qFromLittleEndian<quint32>(payload.constData() + 8));
+        if (requested >= 512 && requested <= 32767)
+            m_packetSize = requested;
+    }
+
+    TdsWriter w;
+    const bool refused = m_peer.takeRefusal();
+    if (refused || !m_peer.accepts(user, password)) {
+        m_peer.record(refused ? QStringLiteral("login refused") : QStringLiteral("login failed ") + user);
+        w.error(loginFailed, 14, QStringLiteral("Login failed for user '%1'.").arg(user));
+        w.done(TdsWriter::doneError);
+        send(TdsWriter::packetReply, w.bytes());
+        return false;
+    }
+    try {
+        m_backend = m_peer.createBackend();
+    } catch (const std::exception &e) {
+        m_peer.record(QStringLiteral("backend failed"));
+        w.error(4060, 11, QStringLiteral("Cannot open database requested by the login. %1").arg(QString::fromUtf8(e.what())));
+        w.done(TdsWriter::doneError);
+        send(TdsWriter::packetReply, w.bytes());
+        return false;
+    }
+    m_peer.record(QStringLiteral("login ") + user);
+    if (database.isEmpty())
+        database = QStringLiteral("master");
+    w.envChange(envDatabase, database, QStringLiteral("master"));
+    w.loginAck();
+    w.envChange(envPacketSize, QString::number(m_packetSize), QString::number(m_packetSize));
+    w.done(0);
+    return send(TdsWriter::packetReply, w.bytes());
+}
+
+bool TdsSession::batch(const QByteArray &payload)
+{
+    const QString text = fromUtf16(payload.mid(afterHeaders(payload)));
+    m_peer.record(QStringLiteral("batch ") + text);
+    const TdsPeer::Drop drop = m_peer.takeDrop(text);
+
+    QList<PeerStatementResult> results;
+    if (!drop.armed || drop.runFirst) {
+        try {
+            results = m_backend->runBatch(text);
+        } catch (const std::exception &e) {
+            results = {PeerStatementResult::error(generalError, QString::fromUtf8(e.what()))};
+        }
+    }
+
+    TdsWriter w;
+    for (int i = 0; i < results.size(); ++i) {
+        const PeerStatementResult &r = results.at(i);
+        const quint16 more = i + 1 < results.size() ? TdsWriter::doneMore : 0;
+        if (r.errorNumber != 0) {
+            w.error(r.errorNumber, 16, r.errorText);
+            w.done(TdsWriter::doneError | more);
+            break;
+        }
+        if (!r.columns.isEmpty()) {
+            w.result(r.columns, r.rows);
+            w.done(TdsWriter::doneCount | more, r.rows.size(), 0xC1);
+        } else if (r.rowsAffected >= 0) {
+            w.done(TdsWriter::doneCount | more, r.rowsAffected);
+        } else {
+            w.done(more);
+        }
+    }
+    if (results.isEmpty())
+        w.done(0);
+
+    if (drop.armed) {
+        // Half an answer, then the link is gone.
+        m_peer.record(QStringLiteral("dropped ") + text);
+        const QByteArray packets = TdsWriter::packets(TdsWriter::packetReply, w.bytes(), m_packetSize);
+        sendRaw(packets.left(qMax<qsizetype>(8, packets.size() / 2)));
+        return false;
+    }
+    return send(TdsWriter::packetReply, w.bytes());
+}
+
+bool TdsSession::transaction(const QByteArray &payload)
+{
+    const qsizetype at = afterHeaders(payload);
+    const quint16 request = payload.size() >= at + 2 ? qFromLittleEndian<quint16>(payload.constData() + at) : 0;
+    static const QByteArray descriptor("\x01\x00\x00\x00\x00\x00\x00\x00", 8);
+    TdsWriter w;
+    try {
+        switch (request) {
+        case 5: // begin
+            m_peer.record(QStringLiteral("begin"));
+            m_backend->beginTransaction();
+            w.envChangeBytes(envBeginTransaction, descriptor, QByteArray());
+            break;
+        case 7: // commit
+            m_peer.record(QStringLiteral("commit"));
+            m_backend->commit();
+            w.envChangeBytes(envCommitTransaction, QByteArray(), descriptor);
+            break;
+        case 8: // rollback
+            m_peer.record(QStringLiteral("rollback"));
+            m_backend->rollback();
+            w.envChangeBytes(envRollbackTransaction, QByteArray(), descriptor);
+            break;
+        default:
+            m_peer.record(QStringLiteral("transaction request %1").arg(request));
+        }
+        w.done(0);
+    } catch (const std::exception &e) {
+        w.clear();
+        w.error(generalError, 16, QString::fromUtf8(e.what()));
+        w.done(TdsWriter::doneError);
+    }
+    return send(TdsWriter::packetReply, w.bytes());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+class PeerBackend;
+class TdsPeer;
+
+// A test peer, not a product: one client's conversation with the TdsPeer,
+// run on a thread of its own until the client leaves or the peer stops.
+class TdsSession {
+public:
+    TdsSession(int socket, TdsPeer &peer);
+    ~TdsSession();
+
+    void run();
+    // Ends the conversation from another thread.
+    void shutdown();
+
+private:
+    bool readMessage(quint8 &type, QByteArray &payload);
+    bool send(quint8 type, const QByteArray &payload);
+    bool sendRaw(const QByteArray &bytes);
+    void closeSocket();
+
+    bool login(const QByteArray &payload);
+    bool batch(const QByteArray &payload);
+    bool transaction(const QByteArray &payload);
+
+    TdsPeer &m_peer;
+    std::mutex m_socketMutex;
+    int m_socket;
+    int m_packetSize = 4096;
+    std::unique_ptr<PeerBackend> m_backend;
+};
