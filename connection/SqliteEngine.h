@@ -4,9 +4,18 @@
 
 // The embedded engine: one SQLite file per database in a folder
 // ("<folder>/<Database>.db"). The connection's database is the main file;
-// the others are attached under their names, so three-part names resolve.
-// Statements arrive in the server's dialect and are translated by
-// TsqlDialect before they run.
+// every other "*.db" of the folder is attached under its file's base name,
+// so three-part names resolve. Statements arrive in the server's dialect
+// and are translated by TsqlDialect before they run.
+//
+// Opening never creates a database: a missing folder or main file is a
+// DbError of kind Connect. Other processes may write the same files; a
+// locked file is waited for a few seconds before the statement fails.
+//
+// Values come back typed as on the server: a column declared as a
+// date-time type as QDateTime (local time), integers as qlonglong, reals
+// as double, blobs as QByteArray, text as QString, NULL as an invalid
+// QVariant. Expressions without a declared type keep SQLite's type.
 class SqliteEngine : public SqlEngine {
 public:
     SqliteEngine();
@@ -15,6 +24,10 @@ public:
     void open(const ConnectionSettings &settings) override;
     void close() override;
     bool isOpen() const override;
+    // Runs every statement of the batch in order, outside a transaction
+    // unless one was begun: on an error the statements before it have
+    // taken effect. Returns the first result that has columns (a SELECT or
+    // a RETURNING), with the rows changed by all writes of the batch.
     ResultSet run(const QString &batch) override;
     void beginTransaction() override;
     void commit() override;

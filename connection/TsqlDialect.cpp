@@ -1,0 +1,945 @@
+#include "TsqlDialect.h"
+
+#include "SqliteDateTime.h"
+#include "SqliteDialectTokenizer.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+using Kind = SqlToken::Kind;
+using Step = TsqlDialect::Step;
+
+namespace {
+
+const QSet<QString> statementHeads = {
+    u"SELECT"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s, u"CREATE"_s, u"ALTER"_s, u"DROP"_s,
+    u"SET"_s, u"IF"_s, u"BEGIN"_s, u"DECLARE"_s, u"EXEC"_s, u"EXECUTE"_s, u"PRINT"_s,
+    u"TRUNCATE"_s, u"USE"_s, u"COMMIT"_s, u"ROLLBACK"_s, u"RETURN"_s, u"WHILE"_s,
+};
+// A statement word after one of these continues the statement (ON DELETE,
+// CREATE VIEW v AS SELECT, UNION SELECT, DROP TABLE IF EXISTS, ...).
+const QSet<QString> continuingWords = {
+    u"ON"_s, u"FOR"_s, u"AFTER"_s, u"INSTEAD"_s, u"OF"_s, u"OR"_s, u"AS"_s, u"UNION"_s,
+    u"ALL"_s, u"EXCEPT"_s, u"INTERSECT"_s, u"TABLE"_s, u"INDEX"_s, u"VIEW"_s, u"EXISTS"_s,
+};
+// Session options that have no meaning for the embedded engine.
+const QSet<QString> ignoredSetOptions = {
+    u"NOCOUNT"_s, u"ANSI_NULLS"_s, u"ANSI_WARNINGS"_s, u"ANSI_PADDING"_s, u"QUOTED_IDENTIFIER"_s,
+    u"ARITHABORT"_s, u"XACT_ABORT"_s, u"LANGUAGE"_s, u"TRANSACTION"_s, u"CONCAT_NULL_YIELDS_NULL"_s,
+    u"LOCK_TIMEOUT"_s, u"DEADLOCK_PRIORITY"_s, u"TEXTSIZE"_s, u"DATEFIRST"_s,
+};
+const QSet<QString> textTypes = {
+    u"char"_s, u"varchar"_s, u"nchar"_s, u"nvarchar"_s, u"text"_s, u"ntext"_s, u"sysname"_s,
+};
+const QSet<QString> integerTypes = {u"int"_s, u"bigint"_s, u"smallint"_s, u"tinyint"_s, u"bit"_s};
+const QSet<QString> decimalTypes = {
+    u"decimal"_s, u"numeric"_s, u"money"_s, u"smallmoney"_s, u"float"_s, u"real"_s,
+};
+const QSet<QString> dateTimeTypes = {u"datetime"_s, u"smalldatetime"_s, u"datetime2"_s, u"date"_s};
+const QSet<QString> binaryTypes = {u"image"_s, u"binary"_s, u"varbinary"_s};
+// Words that end a column's DEFAULT expression.
+const QSet<QString> columnConstraintWords = {
+    u"NOT"_s, u"NULL"_s, u"PRIMARY"_s, u"UNIQUE"_s, u"IDENTITY"_s, u"CONSTRAINT"_s,
+    u"REFERENCES"_s, u"CHECK"_s, u"COLLATE"_s, u"DEFAULT"_s,
+};
+
+QString quoteName(const QString &name) { return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"'; }
+QString quoteText(const QString &text) { return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\''; }
+
+// The strftime pattern of a Convert style to text; empty when not known.
+QString styleFormat(int style)
+{
+    switch (style) {
+    case 103: return u"%d/%m/%Y"_s;
+    case 104: return u"%d.%m.%Y"_s;
+    case 108: return u"%H:%M:%S"_s;
+    case 112: return u"%Y%m%d"_s;
+    case 120: return u"%Y-%m-%d %H:%M:%S"_s;
+    case 121: return u"%Y-%m-%d %H:%M:%f"_s;
+    case 23: return u"%Y-%m-%d"_s;
+    default: return QString();
+    }
+}
+
+struct Range {
+    int begin;
+    int end;
+};
+
+// A table or other object named with its database, as in VX_Principal..T.
+struct ObjectName {
+    QString schema;    // SQLite schema: "main" or an attached database
+    bool qualified;    // the name gave a database
+    int name = -1;     // token of the object's own name
+    int after = -1;    // first token after the name
+};
+
+struct Column {
+    QString name;      // as SQL text
+    QString key;       // for comparisons: lower case
+    QString type;      // declared type for SQLite
+    bool text = false;
+    bool identity = false;
+    qint64 seed = 1;
+    bool notNull = false;
+    bool primaryKey = false;
+    bool unique = false;
+    QString defaultSql;
+    QString collation;
+    QString rest;      // REFERENCES, CHECK: passed on
+};
+
+class Translator {
+public:
+    Translator(const QString &batch, const TsqlDialect::Catalog &catalog)
+        : m_t(tokenizeSql(batch)), m_catalog(catalog)
+    {
+        m_match.fill(-1, m_t.size());
+        QList<int> open;
+        for (int i = 0; i < m_t.size(); ++i) {
+            if (m_t[i].isSymbol(u'(')) {
+                open.append(i);
+            } else if (m_t[i].isSymbol(u')') && !open.isEmpty()) {
+                m_match[open.takeLast()] = i;
+            }
+        }
+        for (int i : open)
+            m_match[i] = int(m_t.size());
+    }
+
+    QList<Step> translate()
+    {
+        int i = 0;
+        return parseList(i, int(m_t.size()), false);
+    }
+
+private:
+    enum class DateOrder { Unset, DayFirst, MonthFirst, Other };
+
+    // ---- navigation -------------------------------------------------------
+
+    int skipBlank(int i, int end) const
+    {
+        while (i < end && m_t[i].isBlank())
+            ++i;
+        return i;
+    }
+    bool wordAt(int i, int end, QStringView word) const { return i < end && m_t[i].isWord(word); }
+    QString upperWord(int i) const { return m_t[i].kind == Kind::Word ? m_t[i].text.toUpper() : QString(); }
+    bool symbolAt(int i, int end, QChar c) const { return i < end && m_t[i].isSymbol(c); }
+    // The index just past the parenthesis that opens at `open`.
+    int pastGroup(int open) const { return std::min(m_match[open], int(m_t.size()) - 1) + 1; }
+
+    // Ranges between the commas at the top level of [begin, end).
+    QList<Range> splitCommas(int begin, int end) const
+    {
+        QList<Range> parts;
+        int start = begin;
+        for (int i = begin; i < end; ++i) {
+            if (m_t[i].isSymbol(u'(')) {
+                i = m_match[i];
+                if (i >= end)
+                    break;
+            } else if (m_t[i].isSymbol(u',')) {
+                parts.append({start, i});
+                start = i + 1;
+            }
+        }
+        parts.append({start, end});
+        return parts;
+    }
+
+    QString rawText(int begin, int end) const
+    {
+        QString text;
+        for (int i = begin; i < end; ++i)
+            text += m_t[i].text;
+        return text;
+    }
+
+    // ---- structure ---------------------------------------------------------
+
+    QList<Step> parseList(int &i, int end, bool block)
+    {
+        QList<Step> steps;
+        for (;;) {
+            i = skipBlank(i, end);
+            while (symbolAt(i, end, u';'))
+                i = skipBlank(i + 1, end);
+            if (i >= end)
+                break;
+            if (block && m_t[i].isWord(u"END")) {
+                ++i;
+                break;
+            }
+            if (m_t[i].isWord(u"IF")) {
+                steps += parseIf(i, end);
+            } else if (m_t[i].isWord(u"END") || m_t[i].isWord(u"ELSE")) {
+                steps.append({Step::Kind::Fail, u"Incorrect syntax near '%1'."_s.arg(m_t[i].text)});
+                i = end;
+            } else if (isBlockBegin(i, end)) {
+                ++i;
+                steps += parseList(i, end, true);
+            } else {
+                const int e = statementEnd(i, end);
+                statement(i, e, steps);
+                i = e;
+            }
+        }
+        return steps;
+    }
+
+    bool isBlockBegin(int i, int end) const
+    {
+        if (!m_t[i].isWord(u"BEGIN"))
+            return false;
+        const int k = skipBlank(i + 1, end);
+        return !(wordAt(k, end, u"TRAN") || wordAt(k, end, u"TRANSACTION"));
+    }
+
+    // The branch after IF's condition or after ELSE: a block or one statement.
+    QList<Step> parseBranch(int &i, int end)
+    {
+        i = skipBlank(i, end);
+        if (i >= end)
+            return {};
+        if (isBlockBegin(i, end)) {
+            ++i;
+            return parseList(i, end, true);
+        }
+        if (m_t[i].isWord(u"IF"))
+            return parseIf(i, end);
+        QList<Step> steps;
+        const int e = statementEnd(i, end);
+        statement(i, e, steps);
+        i = e;
+        return steps;
+    }
+
+    QList<Step> parseIf(int &i, int end)
+    {
+        const int conditionBegin = i + 1;
+        int conditionEnd = conditionBegin;
+        while (conditionEnd < end) {
+            const SqlToken &t = m_t[conditionEnd];
+            if (t.isSymbol(u'(')) {
+                conditionEnd = pastGroup(conditionEnd);
+                continue;
+            }
+            if (t.kind == Kind::Word && statementHeads.contains(t.text.toUpper()))
+                break;
+            ++conditionEnd;
+        }
+        const QString condition = expression(conditionBegin, conditionEnd, false);
+        i = conditionEnd;
+        const QList<Step> thenSteps = parseBranch(i, end);
+        int k = skipBlank(i, end);
+        while (symbolAt(k, end, u';'))
+            k = skipBlank(k + 1, end);
+        QList<Step> elseSteps;
+        const bool hasElse = wordAt(k, end, u"ELSE");
+        if (hasElse) {
+            i = k + 1;
+            elseSteps = parseBranch(i, end);
+        }
+        QList<Step> steps;
+        steps.append({Step::Kind::Test, u"SELECT coalesce((%1), 0)"_s.arg(condition.trimmed()),
+                      int(thenSteps.size()) + (hasElse ? 1 : 0)});
+        steps += thenSteps;
+        if (hasElse) {
+            steps.append({Step::Kind::Skip, QString(), int(elseSteps.size())});
+            steps += elseSteps;
+        }
+        return steps;
+    }
+
+    // The token that ends the statement starting at `head`: a ';', the END
+    // or ELSE of an enclosing block, or the first word of the next statement.
+    int statementEnd(int head, int end) const
+    {
+        const QString headWord = upperWord(head);
+        int caseDepth = 0;
+        bool sawValues = false;
+        QString previous = headWord;
+        for (int j = head + 1; j < end; ++j) {
+            const SqlToken &t = m_t[j];
+            if (t.isBlank())
+                continue;
+            if (t.isSymbol(u'(')) {
+                j = m_match[j];
+                if (j >= end)
+                    return end;
+                previous.clear();
+                continue;
+            }
+            if (t.isSymbol(u';'))
+                return j;
+            const QString word = upperWord(j);
+            if (word == u"CASE") {
+                ++caseDepth;
+            } else if (word == u"END") {
+                if (caseDepth == 0)
+                    return j;
+                --caseDepth;
+            } else if (word == u"ELSE" && caseDepth == 0) {
+                return j;
+            } else if (word == u"VALUES") {
+                sawValues = true;
+            } else if (caseDepth == 0 && startsStatement(word, headWord, previous, sawValues)) {
+                return j;
+            }
+            previous = word;
+        }
+        return end;
+    }
+
+    static bool startsStatement(const QString &word, const QString &head, const QString &previous, bool sawValues)
+    {
+        if (!statementHeads.contains(word) || continuingWords.contains(previous))
+            return false;
+        if (word == u"SET")
+            return head != u"UPDATE" && previous != u"DELETE" && previous != u"UPDATE";
+        if (word == u"SELECT")
+            return !(head == u"INSERT" && !sawValues) && head != u"WITH";
+        return true;
+    }
+
+    // ---- statements --------------------------------------------------------
+
+    void statement(int begin, int end, QList<Step> &out)
+    {
+        const QString head = upperWord(begin);
+        const int k = skipBlank(begin + 1, end);
+        const QString second = k < end ? upperWord(k) : QString();
+        if (head == u"SET") {
+            if (second == u"DATEFORMAT") {
+                const QString order = upperWord(skipBlank(k + 1, end));
+                m_order = order == u"DMY" ? DateOrder::DayFirst
+                        : order == u"MDY" ? DateOrder::MonthFirst
+                                          : DateOrder::Other;
+                return;
+            }
+            if (ignoredSetOptions.contains(second))
+                return;
+        } else if (head == u"CREATE" && second == u"TABLE") {
+            createTable(k + 1, end, out);
+            return;
+        } else if (head == u"CREATE" && (second == u"INDEX" || second == u"UNIQUE" || second == u"CLUSTERED"
+                                         || second == u"NONCLUSTERED")) {
+            createIndex(k, end, out);
+            return;
+        } else if (head == u"ALTER" && second == u"TABLE") {
+            if (alterTableAdd(k + 1, end, out))
+                return;
+        } else if (head == u"BEGIN" || head == u"COMMIT" || head == u"ROLLBACK") {
+            out.append({Step::Kind::Run, head});
+            return;
+        }
+        const QString sql = expression(begin, end, true).trimmed();
+        if (!sql.isEmpty())
+            out.append({Step::Kind::Run, sql});
+    }
+
+    // ---- names ---------------------------------------------------------------
+
+    QString schemaOf(const SqlToken &database) const
+    {
+        const QString name = database.value();
+        if (name.compare(m_catalog.currentDatabase, Qt::CaseInsensitive) == 0)
+            return u"main"_s;
+        for (const QString &known : m_catalog.databases) {
+            if (known.compare(name, Qt::CaseInsensitive) == 0)
+                return known;
+        }
+        return name;
+    }
+
+    static QString schemaSql(const QString &schema) { return schema == u"main" ? schema : quoteName(schema); }
+
+    QString nameSql(int token) const
+    {
+        return m_t[token].kind == Kind::Identifier ? quoteName(m_t[token].value()) : m_t[token].text;
+    }
+
+    bool isNameAt(int i, int end) const { return i < end && m_t[i].isName(); }
+
+    // Reads db..name, db.dbo.name, dbo.name or name at `i`.
+    ObjectName objectName(int i, int end) const
+    {
+        ObjectName n{u"main"_s, false};
+        if (!isNameAt(i, end))
+            return n;
+        if (symbolAt(i + 1, end, u'.') && symbolAt(i + 2, end, u'.') && isNameAt(i + 3, end)) {
+            n = {schemaOf(m_t[i]), true, i + 3, i + 4};
+        } else if (symbolAt(i + 1, end, u'.') && i + 2 < end && m_t[i + 2].isWord(u"dbo")
+                   && symbolAt(i + 3, end, u'.') && isNameAt(i + 4, end)) {
+            n = {schemaOf(m_t[i]), true, i + 4, i + 5};
+        } else if (m_t[i].isWord(u"dbo") && symbolAt(i + 1, end, u'.') && isNameAt(i + 2, end)) {
+            n = {u"main"_s, false, i + 2, i + 3};
+        } else {
+            n = {u"main"_s, false, i, i + 1};
+        }
+        return n;
+    }
+
+    // The catalogue views a statement may read; empty when `name` is none.
+    QString catalogView(const QString &name, const QString &schema) const
+    {
+        const QString s = schemaSql(schema);
+        if (name.compare(u"sysobjects", Qt::CaseInsensitive) == 0) {
+            const QString kind = u"CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END COLLATE NOCASE"_s;
+            return u"(SELECT name COLLATE NOCASE AS name, lower(name) AS id, %1 AS xtype, %1 AS type"
+                   " FROM %2.sqlite_master WHERE type IN ('table','view','trigger')"
+                   " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\')"_s.arg(kind, s);
+        }
+        if (name.compare(u"syscolumns", Qt::CaseInsensitive) == 0) {
+            return u"(SELECT lower(m.name) AS id, p.name COLLATE NOCASE AS name, p.cid + 1 AS colid,"
+                   " p.type AS type FROM %1.sqlite_master AS m JOIN pragma_table_info(m.name, %2) AS p"
+                   " WHERE m.type IN ('table','view'))"_s.arg(s, quoteText(schema));
+        }
+        return QString();
+    }
+
+    QString databasesView() const
+    {
+        QStringList names = m_catalog.databases;
+        if (names.isEmpty())
+            names.append(m_catalog.currentDatabase);
+        QStringList rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows.append(u"(%1, %2)"_s.arg(quoteText(names[i])).arg(i + 1));
+        return u"(SELECT column1 COLLATE NOCASE AS name, column2 AS database_id FROM (VALUES %1))"_s.arg(
+            rows.join(u", "_s));
+    }
+
+    // ---- expressions ---------------------------------------------------------
+
+    QString literal(const SqlToken &t) const
+    {
+        if (m_order == DateOrder::DayFirst || m_order == DateOrder::MonthFirst) {
+            if (const auto value = SqliteDateTime::fromSlashed(t.value(), m_order == DateOrder::DayFirst))
+                return quoteText(SqliteDateTime::toStorage(*value));
+        }
+        return t.text.startsWith(u'\'') ? t.text : t.text.mid(1);
+    }
+
+    // Translates the tokens of [begin, end). At the statement level an
+    // OUTPUT clause becomes the RETURNING clause at the end.
+    QString expression(int begin, int end, bool statementLevel)
+    {
+        QString out;
+        int depth = 0;
+        QList<std::pair<int, QString>> limits;
+        QString returning;
+        const QString head = upperWord(skipBlank(begin, end) < end ? skipBlank(begin, end) : begin);
+        const bool dml = statementLevel && (head == u"INSERT" || head == u"UPDATE" || head == u"DELETE");
+        auto closeLimits = [&](int level) {
+            while (!limits.isEmpty() && limits.last().first >= level)
+                out += u" LIMIT "_s + limits.takeLast().second;
+        };
+
+        for (int i = begin; i < end; ++i) {
+            const SqlToken &t = m_t[i];
+            switch (t.kind) {
+            case Kind::Space:
+                out += t.text;
+                continue;
+            case Kind::Comment:
+                out += u' ';
+                continue;
+            case Kind::String:
+                out += literal(t);
+                continue;
+            case Kind::Number:
+                out += t.text;
+                continue;
+            case Kind::Symbol:
+                if (t.isSymbol(u'(')) {
+                    ++depth;
+                } else if (t.isSymbol(u')')) {
+                    closeLimits(depth);
+                    --depth;
+                }
+                out += t.text;
+                continue;
+            case Kind::Identifier:
+            case Kind::Word:
+                break;
+            }
+            if (i > begin && m_t[i - 1].isSymbol(u'.')) { // a column after its table's alias
+                out += nameSql(i);
+                continue;
+            }
+            if (const int next = qualifiedName(i, end, out); next > 0) {
+                i = next - 1;
+                continue;
+            }
+            if (t.kind == Kind::Identifier) {
+                out += nameSql(i);
+                continue;
+            }
+            if (const int next = functionCall(i, end, out); next > 0) {
+                i = next - 1;
+                continue;
+            }
+            const QString word = t.text.toUpper();
+            if (word == u"SELECT") {
+                out += t.text;
+                int k = skipBlank(i + 1, end);
+                if (wordAt(k, end, u"DISTINCT") || wordAt(k, end, u"ALL")) {
+                    out += rawText(i + 1, k + 1);
+                    i = k;
+                    k = skipBlank(k + 1, end);
+                }
+                if (wordAt(k, end, u"TOP")) {
+                    int n = skipBlank(k + 1, end);
+                    QString count;
+                    if (n < end && m_t[n].kind == Kind::Number) {
+                        count = m_t[n].text;
+                        ++n;
+                    } else if (symbolAt(n, end, u'(')) {
+                        count = u'(' + expression(n + 1, std::min(m_match[n], end), false) + u')';
+                        n = pastGroup(n);
+                    }
+                    if (!count.isEmpty() && !wordAt(skipBlank(n, end), end, u"PERCENT")) {
+                        limits.append({depth, count});
+                        i = n - 1;
+                    }
+                }
+                continue;
+            }
+            if (word == u"OUTPUT" && dml && depth == 0) {
+                i = outputClause(i + 1, end, returning) - 1;
+                continue;
+            }
+            if (word == u"CURRENT_TIMESTAMP") {
+                out += QLatin1String(SqliteDateTime::nowExpression);
+                continue;
+            }
+            if (word == u"@@IDENTITY") {
+                out += u"last_insert_rowid()"_s;
+                continue;
+            }
+            if (const QString view = catalogView(t.text, u"main"_s); !view.isEmpty()) {
+                out += view;
+                continue;
+            }
+            out += t.text;
+        }
+        closeLimits(0);
+        return out + returning;
+    }
+
+    // db..name and friends at `i`: writes the translation and returns the
+    // index after it, or 0 when `i` starts no qualified name.
+    int qualifiedName(int i, int end, QString &out) const
+    {
+        if (m_t[i].isWord(u"sys") && symbolAt(i + 1, end, u'.') && i + 2 < end && m_t[i + 2].isWord(u"databases")) {
+            out += databasesView();
+            return i + 3;
+        }
+        if (!symbolAt(i + 1, end, u'.'))
+            return 0;
+        const ObjectName n = objectName(i, end);
+        if (!n.qualified && n.name == i)
+            return 0;
+        const QString view = catalogView(m_t[n.name].value(), n.schema);
+        if (!view.isEmpty())
+            out += view;
+        else
+            out += (n.qualified ? schemaSql(n.schema) + u'.' : QString()) + nameSql(n.name);
+        return n.after;
+    }
+
+    // The OUTPUT list from `i`: its columns without their Inserted. or
+    // Deleted. prefix become `returning`. Returns where the list ends.
+    int outputClause(int i, int end, QString &returning)
+    {
+        static const QSet<QString> stops = {u"VALUES"_s, u"SELECT"_s, u"DEFAULT"_s, u"WHERE"_s,
+                                            u"FROM"_s, u"INTO"_s};
+        int stop = i;
+        while (stop < end && !(m_t[stop].kind == Kind::Word && stops.contains(m_t[stop].text.toUpper()))) {
+            if (m_t[stop].isSymbol(u'('))
+                stop = pastGroup(stop) - 1;
+            ++stop;
+        }
+        QString list;
+        for (int k = i; k < stop; ++k) {
+            if ((m_t[k].isWord(u"inserted") || m_t[k].isWord(u"deleted")) && symbolAt(k + 1, stop, u'.')) {
+                ++k;
+                continue;
+            }
+            list += m_t[k].isBlank() ? u" "_s : m_t[k].kind == Kind::Identifier ? nameSql(k) : m_t[k].text;
+        }
+        returning = u" RETURNING "_s + list.simplified();
+        return stop;
+    }
+
+    // A function of the server's dialect at `i`: writes its translation and
+    // returns the index after it, or 0 when `i` is no such call.
+    int functionCall(int i, int end, QString &out)
+    {
+        const int open = skipBlank(i + 1, end);
+        if (!symbolAt(open, end, u'('))
+            return 0;
+        const int close = m_match[open];
+        if (close >= end)
+            return 0;
+        const QString name = m_t[i].text.toUpper();
+        if (name == u"GETDATE" || name == u"SYSDATETIME") {
+            out += QLatin1String(SqliteDateTime::nowExpression);
+            return close + 1;
+        }
+        if (name == u"GETUTCDATE" || name == u"SYSUTCDATETIME") {
+            out += u"strftime('%Y-%m-%d %H:%M:%f','now')"_s;
+            return close + 1;
+        }
+        if (name == u"SCOPE_IDENTITY") {
+            out += u"last_insert_rowid()"_s;
+            return close + 1;
+        }
+        if (name == u"ISNULL" || name == u"LEN" || name == u"FORMAT") {
+            out += name == u"ISNULL" ? u"ifnull"_s : name == u"LEN" ? u"length"_s
+                                                                   : QLatin1String(TsqlDialect::formatFunction);
+            return i + 1;
+        }
+        if (name == u"SERVERPROPERTY") {
+            const int arg = skipBlank(open + 1, close);
+            const QString property = arg < close ? m_t[arg].value() : QString();
+            static const QSet<QString> hostProperties = {u"COMPUTERNAMEPHYSICALNETBIOS"_s, u"MACHINENAME"_s,
+                                                         u"SERVERNAME"_s};
+            out += hostProperties.contains(property.toUpper()) ? quoteText(m_catalog.hostName) : u"NULL"_s;
+            return close + 1;
+        }
+        if (name == u"CONVERT")
+            return convert(open, close, end, out);
+        return 0;
+    }
+
+    int convert(int open, int close, int end, QString &out)
+    {
+        const QList<Range> args = splitCommas(open + 1, close);
+        if (args.size() < 2)
+            return 0;
+        const int typeToken = skipBlank(args[0].begin, args[0].end);
+        if (typeToken >= args[0].end)
+            return 0;
+        const QString type = m_t[typeToken].value().toLower();
+        int style = -1;
+        if (args.size() > 2) {
+            const int s = skipBlank(args[2].begin, args[2].end);
+            style = s < args[2].end ? m_t[s].text.toInt() : -1;
+        }
+        const QString value = expression(args[1].begin, args[1].end, false).trimmed();
+
+        if (textTypes.contains(type)) {
+            // The day test: Convert(Varchar, col, 103) = 'dd/mm/yyyy'.
+            const int op = skipBlank(close + 1, end);
+            const int lit = skipBlank(op + 1, end);
+            if (style == 103 && symbolAt(op, end, u'=') && lit < end && m_t[lit].kind == Kind::String
+                && !symbolAt(op + 1, end, u'=')) {
+                if (const auto day = SqliteDateTime::fromStyle103(m_t[lit].value())) {
+                    out += u"(%1 >= '%2' AND %1 < '%3')"_s.arg(value, day->toString(Qt::ISODate),
+                                                                 day->addDays(1).toString(Qt::ISODate));
+                    return lit + 1;
+                }
+            }
+            const QString format = styleFormat(style);
+            out += format.isEmpty() ? u"CAST(%1 AS TEXT)"_s.arg(value)
+                                    : u"strftime('%1', %2)"_s.arg(format, value);
+        } else if (integerTypes.contains(type)) {
+            out += u"CAST(%1 AS INTEGER)"_s.arg(value);
+        } else if (decimalTypes.contains(type)) {
+            out += u"CAST(%1 AS REAL)"_s.arg(value);
+        } else if (dateTimeTypes.contains(type)) {
+            const bool day = type == u"date";
+            const int only = skipBlank(args[1].begin, args[1].end);
+            std::optional<QDateTime> parsed;
+            if (only < args[1].end && m_t[only].kind == Kind::String && skipBlank(only + 1, args[1].end) == args[1].end) {
+                const QString text = m_t[only].value();
+                const bool dayFirst = style == 103 || style == 104 || (style < 0 && m_order != DateOrder::MonthFirst);
+                parsed = SqliteDateTime::fromSlashed(text, dayFirst);
+                if (!parsed && SqliteDateTime::fromStorage(text).isValid())
+                    parsed = SqliteDateTime::fromStorage(text);
+            }
+            if (parsed) {
+                out += quoteText(day ? SqliteDateTime::toStorage(parsed->date()) : SqliteDateTime::toStorage(*parsed));
+            } else {
+                out += u"strftime('%1', %2)"_s.arg(day ? u"%Y-%m-%d 00:00:00.000"_s : u"%Y-%m-%d %H:%M:%f"_s,
+                                                     value);
+            }
+        } else {
+            out += u"CAST(%1 AS %2)"_s.arg(value, rawText(args[0].begin, args[0].end).trimmed());
+        }
+        return close + 1;
+    }
+
+    // ---- tables and indexes --------------------------------------------------
+
+    // One column definition of CREATE TABLE or ALTER TABLE ADD.
+    Column column(int begin, int end)
+    {
+        Column c;
+        int i = skipBlank(begin, end);
+        c.name = nameSql(i);
+        c.key = m_t[i].value().toLower();
+        i = skipBlank(i + 1, end);
+        QString typeName = i < end ? m_t[i].value().toLower() : QString();
+        QString typeArgs;
+        i = skipBlank(i + 1, end);
+        if (symbolAt(i, end, u'(')) {
+            typeArgs = rawText(i, pastGroup(i)).simplified();
+            i = pastGroup(i);
+        }
+        const bool unbounded = typeArgs.contains(u"max"_s, Qt::CaseInsensitive);
+        c.text = textTypes.contains(typeName);
+        if (binaryTypes.contains(typeName))
+            c.type = u"BLOB"_s;
+        else if (c.text && unbounded)
+            c.type = u"TEXT"_s;
+        else
+            c.type = typeName + typeArgs;
+
+        while ((i = skipBlank(i, end)) < end) {
+            const QString word = upperWord(i);
+            if (word == u"IDENTITY") {
+                c.identity = true;
+                const int open = skipBlank(i + 1, end);
+                if (symbolAt(open, end, u'(')) {
+                    const int seed = skipBlank(open + 1, end);
+                    c.seed = seed < end ? m_t[seed].text.toLongLong() : 1;
+                    i = pastGroup(open);
+                } else {
+                    i = i + 1;
+                }
+            } else if (word == u"NOT" && wordAt(skipBlank(i + 1, end), end, u"NULL")) {
+                c.notNull = true;
+                i = skipBlank(i + 1, end) + 1;
+            } else if (word == u"NULL" || word == u"CLUSTERED" || word == u"NONCLUSTERED" || word == u"ASC"
+                       || word == u"DESC" || word == u"ROWGUIDCOL" || word == u"SPARSE") {
+                ++i;
+            } else if (word == u"PRIMARY") {
+                c.primaryKey = true;
+                i = skipBlank(i + 1, end) + 1; // KEY
+            } else if (word == u"UNIQUE") {
+                c.unique = true;
+                ++i;
+            } else if (word == u"CONSTRAINT") {
+                i = skipBlank(i + 1, end) + 1;
+            } else if (word == u"COLLATE") {
+                const int name = skipBlank(i + 1, end);
+                c.collation = name < end && m_t[name].text.contains(u"_CS_"_s, Qt::CaseInsensitive)
+                                  ? u"BINARY"_s
+                                  : u"NOCASE"_s;
+                i = name + 1;
+            } else if (word == u"DEFAULT") {
+                int stop = i + 1;
+                while (stop < end && !(m_t[stop].kind == Kind::Word && columnConstraintWords.contains(upperWord(stop)))) {
+                    if (m_t[stop].isSymbol(u'('))
+                        stop = pastGroup(stop) - 1;
+                    ++stop;
+                }
+                c.defaultSql = u'(' + expression(i + 1, stop, false).trimmed() + u')';
+                i = stop;
+            } else {
+                c.rest = u' ' + expression(i, end, false).trimmed();
+                break;
+            }
+        }
+        if (c.text && c.collation.isEmpty())
+            c.collation = u"NOCASE"_s;
+        return c;
+    }
+
+    static QString columnSql(const Column &c)
+    {
+        if (c.identity)
+            return c.name + u" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL"_s;
+        QString sql = c.name + u' ' + c.type;
+        if (c.notNull)
+            sql += u" NOT NULL"_s;
+        if (c.primaryKey)
+            sql += u" PRIMARY KEY"_s;
+        if (c.unique)
+            sql += u" UNIQUE"_s;
+        if (!c.defaultSql.isEmpty())
+            sql += u" DEFAULT "_s + c.defaultSql;
+        if (!c.collation.isEmpty())
+            sql += u" COLLATE "_s + c.collation;
+        return sql + c.rest;
+    }
+
+    // The column list of a key: names as SQL, and as lower-case keys.
+    std::pair<QString, QStringList> keyColumns(int open)
+    {
+        QStringList sql;
+        QStringList keys;
+        const int close = std::min(m_match[open], int(m_t.size()));
+        for (const Range &part : splitCommas(open + 1, close)) {
+            const int name = skipBlank(part.begin, part.end);
+            if (name < part.end) {
+                sql.append(nameSql(name));
+                keys.append(m_t[name].value().toLower());
+            }
+        }
+        return {sql.join(u", "_s), keys};
+    }
+
+    // CREATE TABLE from the table's name at `i`.
+    //
+    // An identity column becomes SQLite's own row key (INTEGER PRIMARY KEY
+    // AUTOINCREMENT): numbered by the engine on every insert, never reused,
+    // seen by RETURNING. When the table declares its primary key on other
+    // columns (the report repository does), that key becomes a UNIQUE
+    // constraint on NOT NULL columns, which enforces the same thing.
+    void createTable(int i, int end, QList<Step> &out)
+    {
+        const ObjectName table = objectName(skipBlank(i, end), end);
+        const int open = skipBlank(table.after, end);
+        if (table.name < 0 || !symbolAt(open, end, u'(')) {
+            out.append({Step::Kind::Run, expression(i, end, true)});
+            return;
+        }
+        const int close = std::min(m_match[open], end);
+        QList<Column> columns;
+        QStringList constraints;
+        QString primaryKeySql;
+        QStringList primaryKey;
+        for (const Range &part : splitCommas(open + 1, close)) {
+            int k = skipBlank(part.begin, part.end);
+            if (k >= part.end)
+                continue;
+            if (m_t[k].isWord(u"CONSTRAINT"))
+                k = skipBlank(skipBlank(k + 1, part.end) + 1, part.end);
+            const QString word = upperWord(k);
+            if (word == u"PRIMARY" || word == u"UNIQUE") {
+                int list = skipBlank(k + 1, part.end);
+                while (list < part.end && !m_t[list].isSymbol(u'('))
+                    ++list;
+                if (list >= part.end)
+                    continue;
+                const auto [sql, keys] = keyColumns(list);
+                if (word == u"PRIMARY") {
+                    primaryKeySql = sql;
+                    primaryKey = keys;
+                } else {
+                    constraints.append(u"UNIQUE (%1)"_s.arg(sql));
+                }
+            } else if (word == u"FOREIGN" || word == u"CHECK") {
+                constraints.append(expression(k, part.end, false).trimmed());
+            } else {
+                columns.append(column(part.begin, part.end));
+            }
+        }
+
+        const Column *identity = nullptr;
+        for (const Column &c : columns) {
+            if (c.identity && identity) {
+                out.append({Step::Kind::Fail, u"Multiple identity columns specified for table '%1'."_s.arg(
+                                                  m_t[table.name].value())});
+                return;
+            }
+            if (c.identity)
+                identity = &c;
+        }
+        for (Column &c : columns) {
+            if (c.identity)
+                continue;
+            if (primaryKey.contains(c.key) || c.primaryKey)
+                c.notNull = true;
+            if (identity && c.primaryKey) {
+                c.primaryKey = false;
+                c.unique = true;
+            }
+        }
+        if (!primaryKey.isEmpty()) {
+            const bool identityIsKey = identity && primaryKey == QStringList{identity->key};
+            if (!identityIsKey)
+                constraints.prepend((identity ? u"UNIQUE (%1)"_s : u"PRIMARY KEY (%1)"_s).arg(primaryKeySql));
+        }
+
+        QStringList definitions;
+        for (const Column &c : columns)
+            definitions.append(columnSql(c));
+        definitions += constraints;
+        const QString qualified = schemaSql(table.schema) + u'.' + nameSql(table.name);
+        out.append({Step::Kind::Run, u"CREATE TABLE %1 (%2)"_s.arg(qualified, definitions.join(u", "_s))});
+        if (identity && identity->seed != 1) {
+            out.append({Step::Kind::Run, u"INSERT INTO %1.sqlite_sequence (name, seq) VALUES (%2, %3)"_s
+                                             .arg(schemaSql(table.schema), quoteText(m_t[table.name].value()))
+                                             .arg(identity->seed - 1)});
+        }
+    }
+
+    // ALTER TABLE name ADD column[, column...]: one SQLite ALTER per column.
+    // An identity column added later is numbered by row order and, for new
+    // rows, by a trigger. Returns false for other forms of ALTER TABLE.
+    bool alterTableAdd(int i, int end, QList<Step> &out)
+    {
+        const ObjectName table = objectName(skipBlank(i, end), end);
+        int add = skipBlank(table.after, end);
+        if (table.name < 0 || !wordAt(add, end, u"ADD"))
+            return false;
+        int first = skipBlank(add + 1, end);
+        if (wordAt(first, end, u"COLUMN"))
+            first = skipBlank(first + 1, end);
+        static const QSet<QString> tableConstraints = {u"CONSTRAINT"_s, u"PRIMARY"_s, u"UNIQUE"_s,
+                                                       u"FOREIGN"_s, u"CHECK"_s};
+        if (first >= end || tableConstraints.contains(upperWord(first)))
+            return false;
+        const QString qualified = schemaSql(table.schema) + u'.' + nameSql(table.name);
+        for (const Range &part : splitCommas(first, end)) {
+            if (skipBlank(part.begin, part.end) >= part.end)
+                continue;
+            Column c = column(part.begin, part.end);
+            if (!c.identity) {
+                out.append({Step::Kind::Run, u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(qualified, columnSql(c))});
+                continue;
+            }
+            const QString tableName = nameSql(table.name);
+            const QString trigger = quoteName(m_t[table.name].value() + u'_' + m_t[part.begin].value() + u"_identity"_s);
+            out.append({Step::Kind::Run, u"ALTER TABLE %1 ADD COLUMN %2 INTEGER"_s.arg(qualified, c.name)});
+            out.append({Step::Kind::Run, u"UPDATE %1 SET %2 = rowid"_s.arg(qualified, c.name)});
+            out.append({Step::Kind::Run,
+                        u"CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN NEW.%4 IS NULL"
+                        " BEGIN UPDATE %3 SET %4 = NEW.rowid WHERE rowid = NEW.rowid; END"_s
+                            .arg(schemaSql(table.schema), trigger, tableName, c.name)});
+        }
+        return true;
+    }
+
+    // CREATE [UNIQUE] [NON]CLUSTERED INDEX name ON table (columns), from the
+    // word after CREATE. SQLite puts the database on the index's name.
+    void createIndex(int i, int end, QList<Step> &out)
+    {
+        bool unique = false;
+        while (i < end && !m_t[i].isWord(u"INDEX")) {
+            unique = unique || m_t[i].isWord(u"UNIQUE");
+            ++i;
+        }
+        const int name = skipBlank(i + 1, end);
+        const int on = skipBlank(name + 1, end);
+        const ObjectName table = objectName(skipBlank(on + 1, end), end);
+        const int open = skipBlank(table.after, end);
+        if (name >= end || !wordAt(on, end, u"ON") || table.name < 0 || !symbolAt(open, end, u'(')) {
+            out.append({Step::Kind::Fail, u"Incorrect syntax near 'INDEX'."_s});
+            return;
+        }
+        const QString columns = expression(open + 1, std::min(m_match[open], end), false).simplified();
+        out.append({Step::Kind::Run, u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(
+                                         unique ? u"UNIQUE "_s : QString(), schemaSql(table.schema),
+                                         nameSql(name), nameSql(table.name), columns)});
+    }
+
+    QList<SqlToken> m_t;
+    QList<int> m_match; // for each '(' the index of its ')' (the end when it has none)
+    const TsqlDialect::Catalog &m_catalog;
+    DateOrder m_order = DateOrder::Unset;
+};
+
+}
+
+QList<Step> TsqlDialect::translate(const QString &batch, const Catalog &catalog)
+{
+    return Translator(batch, catalog).translate();
+}
