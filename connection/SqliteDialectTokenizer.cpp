@@ -1,5 +1,7 @@
 #include "SqliteDialectTokenizer.h"
 
+#include <cctype>
+
 namespace {
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'#'; }
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$'; }
@@ -108,6 +110,11 @@ QList<SqlToken> tokenizeSql(QStringView s)
         } else if (isWordStart(c)) {
             kind = SqlToken::Kind::Word;
             while (end < s.size() && isWordChar(s.at(end)))
+                ++end;
+        } else if (c == u'0' && (next == u'x' || next == u'X')) {
+            kind = SqlToken::Kind::Number; // a binary literal, 0x0A1B
+            end = i + 2;
+            while (end < s.size() && isxdigit(s.at(end).toLatin1()))
                 ++end;
         } else if (isDigit(c)) {
             kind = SqlToken::Kind::Number;

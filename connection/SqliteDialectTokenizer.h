@@ -14,7 +14,7 @@ struct SqlToken {
         String,     // '...' with '' for a quote inside; N'...' too
         Identifier, // [name] with ]] inside, or "name" with "" inside
         Word,       // a name or keyword: letters, digits, _ @ # $
-        Number,     // 12, 1.5, 2e3
+        Number,     // 12, 1.5, 2e3, and binary 0x0A1B
         Symbol,     // any other single character
     };
 

@@ -177,6 +177,18 @@ struct SqliteEngine::Private {
         }
     }
 
+    // Write-ahead logging lets another process write while this one reads
+    // and spares a disk flush per statement; with synchronous NORMAL a
+    // crash of the program loses nothing, a power cut at most the last
+    // writes, and the file stays sound. A file that cannot switch (read
+    // only, say) keeps its journal.
+    void useWriteAheadLog(const QString &schema)
+    {
+        const QString quoted = u'"' + QString(schema).replace(u'"', u"\"\""_s) + u'"';
+        const QByteArray sql = u"PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL"_s.arg(quoted).toUtf8();
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
     // The value of a condition step: false for 0 and NULL.
     bool test(const QString &sql)
     {
@@ -251,6 +263,8 @@ void SqliteEngine::open(const ConnectionSettings &settings)
                 throw statementError(db);
             catalog.databases.append(name);
         }
+        for (const QString &name : catalog.databases)
+            d->useWriteAheadLog(name == catalog.currentDatabase ? u"main"_s : name);
         if (sqlite3_create_function_v2(db, TsqlDialect::formatFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        nullptr, formatFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw statementError(db);

@@ -383,21 +383,57 @@ private:
     }
 
     // The catalogue views a statement may read; empty when `name` is none.
+    // An object's id is its row in the database's schema table.
     QString catalogView(const QString &name, const QString &schema) const
     {
         const QString s = schemaSql(schema);
         if (name.compare(u"sysobjects", Qt::CaseInsensitive) == 0) {
             const QString kind = u"CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END COLLATE NOCASE"_s;
-            return u"(SELECT name COLLATE NOCASE AS name, lower(name) AS id, %1 AS xtype, %1 AS type"
+            return u"(SELECT name COLLATE NOCASE AS name, rowid AS id, %1 AS xtype, %1 AS type"
                    " FROM %2.sqlite_master WHERE type IN ('table','view','trigger')"
                    " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\')"_s.arg(kind, s);
         }
         if (name.compare(u"syscolumns", Qt::CaseInsensitive) == 0) {
-            return u"(SELECT lower(m.name) AS id, p.name COLLATE NOCASE AS name, p.cid + 1 AS colid,"
+            return u"(SELECT m.rowid AS id, p.name COLLATE NOCASE AS name, p.cid + 1 AS colid,"
                    " p.type AS type FROM %1.sqlite_master AS m JOIN pragma_table_info(m.name, %2) AS p"
                    " WHERE m.type IN ('table','view'))"_s.arg(s, quoteText(schema));
         }
+        if (name.compare(u"sysindexes", Qt::CaseInsensitive) == 0) {
+            return u"(SELECT i.name COLLATE NOCASE AS name, t.rowid AS id FROM %1.sqlite_master AS i"
+                   " JOIN %1.sqlite_master AS t ON t.type = 'table' AND t.name = i.tbl_name"
+                   " WHERE i.type = 'index')"_s.arg(s);
+        }
         return QString();
+    }
+
+    // OBJECT_ID('[db.[dbo].]name'[, 'U' | 'V' | 'TR']): the object's id or NULL.
+    QString objectId(int open, int close) const
+    {
+        const QList<Range> args = splitCommas(open + 1, close);
+        QStringList literals;
+        for (const Range &arg : args) {
+            const int k = skipBlank(arg.begin, arg.end);
+            if (k >= arg.end || m_t[k].kind != Kind::String || skipBlank(k + 1, arg.end) != arg.end)
+                return QString();
+            literals.append(m_t[k].value());
+        }
+        if (literals.isEmpty() || literals.size() > 2)
+            return QString();
+        QStringList parts = literals[0].split(u'.');
+        for (QString &part : parts) {
+            if (part.startsWith(u'[') && part.endsWith(u']'))
+                part = part.mid(1, part.size() - 2);
+        }
+        QString schema = u"main"_s;
+        if (parts.size() >= 3)
+            schema = schemaOf(SqlToken{Kind::Word, parts.first()});
+        const QString type = literals.value(1).trimmed().toUpper();
+        const QString types = type == u"U" ? u"'table'"_s
+                            : type == u"V" ? u"'view'"_s
+                            : type == u"TR" ? u"'trigger'"_s
+                                            : u"'table','view','trigger'"_s;
+        return u"(SELECT rowid FROM %1.sqlite_master WHERE name = %2 COLLATE NOCASE AND type IN (%3))"_s.arg(
+            schemaSql(schema), quoteText(parts.last()), types);
     }
 
     QString databasesView() const
@@ -451,7 +487,7 @@ private:
                 out += literal(t);
                 continue;
             case Kind::Number:
-                out += t.text;
+                out += t.text.startsWith(u"0x", Qt::CaseInsensitive) ? u"X'"_s + t.text.mid(2) + u'\'' : t.text;
                 continue;
             case Kind::Symbol:
                 if (t.isSymbol(u'(')) {
@@ -609,6 +645,13 @@ private:
             static const QSet<QString> hostProperties = {u"COMPUTERNAMEPHYSICALNETBIOS"_s, u"MACHINENAME"_s,
                                                          u"SERVERNAME"_s};
             out += hostProperties.contains(property.toUpper()) ? quoteText(m_catalog.hostName) : u"NULL"_s;
+            return close + 1;
+        }
+        if (name == u"OBJECT_ID") {
+            const QString id = objectId(open, close);
+            if (id.isEmpty())
+                return 0;
+            out += id;
             return close + 1;
         }
         if (name == u"CONVERT")

@@ -33,8 +33,9 @@
 //     "default getdate()", primary key columns not null, identity columns
 //     (see createTable in the source), several columns in one ADD.
 //   - CREATE [UNIQUE] [NON]CLUSTERED INDEX on dbo.table or db..table.
-//   - SYSOBJECTS and syscolumns of a database, sys.databases (the databases
-//     of the catalogue), IF cond BEGIN ... END ELSE BEGIN ... END.
+//   - SYSOBJECTS, syscolumns and sysindexes of a database, OBJECT_ID(),
+//     sys.databases (the databases of the catalogue), 0x binary literals,
+//     IF cond BEGIN ... END ELSE BEGIN ... END.
 class TsqlDialect {
 public:
     struct Catalog {

@@ -198,6 +198,8 @@ private slots:
     void syscolumnsFindsColumn_data();
     void syscolumnsFindsColumn();
     void stampTableUpkeep();
+    void guardedCreationRunsTwice();
+    void identityAddedLater();
     void repositoryScriptNumbersIdentities();
     void repositoryKeysHold_data();
     void repositoryKeysHold();
@@ -613,6 +615,33 @@ void TestSqliteEngine::stampTableUpkeep()
     QCOMPARE(rows.value(1, u"Data_Hora"_s), rows.value(0, u"Data_Hora"_s));
 }
 
+void TestSqliteEngine::guardedCreationRunsTwice()
+{
+    EmbeddedFolder db;
+    const QString table = u"IF OBJECT_ID('VX_Bandeli_Template', 'U') IS NULL\nCREATE TABLE VX_Bandeli_Template ("
+                          " Template_Tipo varchar(10) not null, ID_Template int null );"_s;
+    const QString index = u"IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'Template_idx')\n"
+                          "CREATE INDEX Template_idx ON VX_Bandeli_Template (Template_Tipo);"_s;
+    for (int run = 0; run < 2; ++run) {
+        db.run(table);
+        db.run(index);
+    }
+    db.run(u"Insert Into VX_Bandeli_Template Values ('1_1', 1)"_s);
+    QCOMPARE(db.run(u"Select * From VX_Principal..VX_Bandeli_Template"_s).rowCount(), 1);
+    QCOMPARE(db.run(u"SELECT * FROM sysindexes WHERE name = 'TEMPLATE_IDX'"_s).rowCount(), 1);
+    // A view does not count as a user table.
+    QCOMPARE(db.run(u"Select OBJECT_ID('VX_Principal..VX_Bandeli_Template', 'V') X"_s).isNull(0, u"X"_s), true);
+}
+
+void TestSqliteEngine::identityAddedLater()
+{
+    EmbeddedFolder db;
+    db.run(u"Create Table Notas (Texto varchar(10)); Insert Into Notas Values ('a'); Insert Into Notas Values ('b')"_s);
+    db.run(u"Alter Table VX_Principal..Notas add Numero int identity(1,1)"_s);
+    db.run(u"Insert Into Notas (Texto) Values ('c')"_s);
+    QCOMPARE(column(db.run(u"Select Numero From Notas Order by Texto"_s), u"Numero"_s), (QList<qlonglong>{1, 2, 3}));
+}
+
 void TestSqliteEngine::repositoryScriptNumbersIdentities()
 {
     EmbeddedFolder db;
@@ -737,7 +766,7 @@ void TestSqliteEngine::valuesComeBackTyped()
     EmbeddedFolder db;
     db.run(u"Create Table Valores (Inteiro int, Real float, Binario image, Texto varchar(10), Nulo int,"
            " Data datetime, Dia date)"_s);
-    db.run(u"Set DateFormat dmy; Insert Into Valores Values (7, 2.5, X'FF00', 'á', null, '05/06/2022 13:14:15.678', '05/06/2022')"_s);
+    db.run(u"Set DateFormat dmy; Insert Into Valores Values (7, 2.5, 0xFF00, 'á', null, '05/06/2022 13:14:15.678', '05/06/2022')"_s);
     const ResultSet rows = db.run(u"Select *, Getdate() Agora, Convert(Varchar, Data, 103) Dia103 From Valores"_s);
     QCOMPARE(rows.value(0, u"Inteiro"_s), QVariant(qlonglong(7)));
     QCOMPARE(rows.value(0, u"Real"_s), QVariant(2.5));
