@@ -1,0 +1,85 @@
+#pragma once
+
+#include "connection/Conexao.h"
+#include "connection/SqlEngine.h"
+#include "queue/DemoStore.h"
+#include "queue/ProgramState.h"
+#include "util/Clock.h"
+#include "util/Pause.h"
+#include "util/UserDialogs.h"
+#include "FakePrinting.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+// The embedded engine with faults on demand: a statement containing
+// `marker` either fails before it runs, or runs and then loses the link
+// (as when the server took a write but the answer never came back).
+struct Faults {
+    enum Kind { None, FailStatement, LoseLinkAfterRun };
+    Kind kind = None;
+    QString marker;
+    int times = 1; // how many matching statements fail
+};
+
+class FaultyEngine : public SqlEngine {
+public:
+    FaultyEngine(std::unique_ptr<SqlEngine> inner, Faults &faults) : m_inner(std::move(inner)), m_faults(faults) {}
+    void open(const ConnectionSettings &settings) override { m_inner->open(settings); }
+    void close() override { m_inner->close(); }
+    bool isOpen() const override { return m_inner->isOpen(); }
+    ResultSet run(const QString &batch) override;
+    void beginTransaction() override { m_inner->beginTransaction(); }
+    void commit() override { m_inner->commit(); }
+    void rollback() override { m_inner->rollback(); }
+
+private:
+    std::unique_ptr<SqlEngine> m_inner;
+    Faults &m_faults;
+};
+
+// Boxes recorded and answered from a script; a test may run something
+// while a question is open, as the timers do behind a real box.
+class TestDialogs : public ScriptedDialogs {
+public:
+    bool question(const QString &text, const QString &title) override
+    {
+        if (duringQuestion)
+            duringQuestion();
+        return ScriptedDialogs::question(text, title);
+    }
+    std::function<void()> duringQuestion;
+};
+
+// A fresh empty store per test with one person (key 1), the templates of
+// the three codes (item ids 11, 12, 21), the seams installed and a
+// connection open on it.
+class QueueFixture {
+public:
+    QueueFixture();
+    ~QueueFixture();
+
+    Conexao conexao;
+    ProgramState state;
+    FakePrinting printing;
+    TestDialogs dialogs;
+    CountingPause pause;
+    FixedClock clock{QDateTime::currentDateTime()};
+    Faults faults;
+
+    // Reads one value of the own database or the ERP (null: invalid).
+    QVariant scalar(const QString &sql);
+    int count(const QString &table, const QString &where = QString());
+    ResultSet rows(const QString &sql);
+    void exec(const QString &sql);
+
+    // A queue entry written directly (as another writer would); returns
+    // its key.
+    qint64 addEntry(const QString &templateTipo, qint64 ordemRegistro, const QVariant &gerada,
+                    const QVariant &impresso = QVariant(), int prioridade = 0);
+
+private:
+    QTemporaryDir m_folder;
+};

@@ -1,0 +1,441 @@
+#include "QueueFixture.h"
+#include "queue/Carregar_Impressora.h"
+#include "queue/Guia1.h"
+#include "util/HandlerGuard.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QDate chosenDay(2022, 6, 5);
+
+QDateTime at(const QDate &day, int hour, int minute, int second = 0) { return QDateTime(day, QTime(hour, minute, second)); }
+
+// "search list print" as on/off, e.g. "110".
+QString timerState(const Guia1 &guia)
+{
+    auto bit = [](const QTimer &timer) { return timer.isActive() ? QLatin1Char('1') : QLatin1Char('0'); };
+    return QString() + bit(guia.TimeGuia1Buscar_Ped) + bit(guia.TimeGuia1Listar_Reg) + bit(guia.TimeAuto_Impressora1);
+}
+
+void setTimerState(Guia1 &guia, const QString &state)
+{
+    QTimer *timers[] = {&guia.TimeGuia1Buscar_Ped, &guia.TimeGuia1Listar_Reg, &guia.TimeAuto_Impressora1};
+    for (int i = 0; i < 3; ++i)
+        state.at(i) == QLatin1Char('1') ? timers[i]->start() : timers[i]->stop();
+}
+}
+
+class TestGuia1 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QueueFixture> fx;
+    std::unique_ptr<Guia1> guia;
+
+    int entriesOf(qint64 registro, const QString &tipo = QStringLiteral("1_1"))
+    {
+        return fx->count(QStringLiteral("VX_Principal..VX_Bandeli_Registros"),
+                         QStringLiteral("Ordem_Registro = %1 and Template_Tipo = '%2'").arg(registro).arg(tipo));
+    }
+    bool isPrinted(qint64 ordem)
+    {
+        return fx->scalar(QStringLiteral("Select Impresso From VX_Principal..VX_Bandeli_Registros Where Ordem = %1").arg(ordem)).isValid();
+    }
+    // A sale's document, settled on another day than any list looks at,
+    // so that its entries show their ERP key as Registro.
+    void addDocument(qint64 ordem)
+    {
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(ordem, at(QDate(2000, 1, 1), 9, 0)));
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<QueueFixture>();
+        guia = std::make_unique<Guia1>(fx->conexao, fx->state, fx->printing);
+        guia->DtGuia1RegPendentes = chosenDay;
+        guia->DtGuia1RegImpressos1 = chosenDay;
+        guia->DtGuia1RegImpressos2 = chosenDay;
+    }
+    void cleanup()
+    {
+        guia.reset();
+        fx.reset();
+    }
+
+    void searchQueuesEachSettledSaleOnce_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("filial");
+        QTest::addColumn<int>("desefetivadoFinanceiro");
+        QTest::addColumn<int>("desefetivadoEstoque");
+        QTest::addColumn<int>("efetivadoFinanceiro");
+        QTest::addColumn<int>("settledDaysAfterChosen");
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<bool>("salesperson");
+        QTest::addColumn<bool>("customer");
+        QTest::addColumn<bool>("queued");
+
+        QTest::newRow("VND settled on the chosen day") << "VND" << 1 << 0 << 0 << 1 << 0 << true << true << true << true;
+        QTest::newRow("VPC settled on the chosen day") << "VPC" << 1 << 0 << 0 << 1 << 0 << true << true << true << true;
+        QTest::newRow("other operation code") << "DEV" << 1 << 0 << 0 << 1 << 0 << true << true << true << false;
+        QTest::newRow("other branch") << "VND" << 2 << 0 << 0 << 1 << 0 << true << true << true << false;
+        QTest::newRow("financially undone") << "VND" << 1 << 1 << 0 << 1 << 0 << true << true << true << false;
+        QTest::newRow("stock undone") << "VND" << 1 << 0 << 1 << 1 << 0 << true << true << true << false;
+        QTest::newRow("not settled") << "VND" << 1 << 0 << 0 << 0 << 0 << true << true << true << false;
+        QTest::newRow("settled the day before") << "VND" << 1 << 0 << 0 << 1 << -1 << true << true << true << false;
+        QTest::newRow("settled the day after") << "VND" << 1 << 0 << 0 << 1 << 1 << true << true << true << false;
+        QTest::newRow("account missing") << "VND" << 1 << 0 << 0 << 1 << 0 << false << true << true << false;
+        QTest::newRow("salesperson missing") << "VND" << 1 << 0 << 0 << 1 << 0 << true << false << true << false;
+        QTest::newRow("customer missing") << "VND" << 1 << 0 << 0 << 1 << 0 << true << true << false << false;
+    }
+    void searchQueuesEachSettledSaleOnce()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, filial);
+        QFETCH(int, desefetivadoFinanceiro);
+        QFETCH(int, desefetivadoEstoque);
+        QFETCH(int, efetivadoFinanceiro);
+        QFETCH(int, settledDaysAfterChosen);
+        QFETCH(bool, account);
+        QFETCH(bool, salesperson);
+        QFETCH(bool, customer);
+        QFETCH(bool, queued);
+
+        DemoStore::Document sale = DemoStore::Document::settledSale(100, at(chosenDay.addDays(settledDaysAfterChosen), 23, 59));
+        sale.Tipo_Operacao = tipo;
+        sale.Ordem_Filial = filial;
+        sale.Desefetivado_Financeiro = desefetivadoFinanceiro;
+        sale.Desefetivado_Estoque = desefetivadoEstoque;
+        sale.Efetivado_Financeiro = efetivadoFinanceiro;
+        sale.Ordem_Funcionario_Efetivacao_Financeiro = 7;
+        if (!account)
+            sale.Ordem_Financeiro = 99; // no such row
+        if (!salesperson)
+            sale.Ordem_Vendedor1 = 99;
+        if (!customer)
+            sale.Ordem_Cli_For = 99;
+        DemoStore::addDocument(fx->conexao, sale);
+
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(100), queued ? 1 : 0);
+        if (!queued)
+            return;
+
+        const ResultSet entry = fx->rows(QStringLiteral(
+            "Select Ordem, Guia, Ordem_Filial, Ordem_Usuario, Quantidade, Versao, Gerada, Impresso From VX_Principal..VX_Bandeli_Registros"));
+        QCOMPARE(entry.text(0, "Guia"), QStringLiteral("1"));
+        QCOMPARE(entry.text(0, "Ordem_Filial"), QStringLiteral("1"));
+        QCOMPARE(entry.text(0, "Ordem_Usuario"), QStringLiteral("7"));
+        QCOMPARE(entry.text(0, "Quantidade"), QStringLiteral("1"));
+        QCOMPARE(entry.text(0, "Versao"), QStringLiteral("1.1.0.0"));
+        QVERIFY(!entry.isNull(0, "Gerada"));
+        QVERIFY(entry.isNull(0, "Impresso"));
+
+        // Never again: neither while pending nor once printed.
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(100), 1);
+        fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(100), 1);
+    }
+
+    void printsLowestPriorityThenNewestFirst()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        for (qint64 registro : {1, 2, 3, 4})
+            addDocument(registro);
+        fx->addEntry("1_1", 1, at(today, 10, 0));
+        fx->addEntry("1_1", 2, at(today, 10, 1));
+        fx->addEntry("1_1", 3, at(today, 10, 2));
+        fx->addEntry("1_1", 4, at(today, 9, 0), QVariant(), -1);
+
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            guia->TimeGuia1Listar_RegTimer();
+            QVERIFY(guia->TimeAuto_Impressora1.isActive());
+            guia->TimeAuto_Impressora1Timer();
+        }
+        guia->TimeGuia1Listar_RegTimer();
+
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"4", "3", "2", "1"}));
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
+        QVERIFY(guia->pendentes().isEmpty());
+        QVERIFY(!guia->TimeAuto_Impressora1.isActive());
+    }
+
+    void automaticPrintNeedsTheBoxAndToday_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<int>("daysBeforeToday");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<bool>("prints");
+
+        QTest::newRow("box unticked") << false << 0 << false << false;
+        QTest::newRow("box ticked, chosen day not today") << true << 1 << false << false;
+        QTest::newRow("box ticked, today") << true << 0 << false << true;
+        QTest::newRow("preview: still marked") << true << 0 << true << true;
+    }
+    void automaticPrintNeedsTheBoxAndToday()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(int, daysBeforeToday);
+        QFETCH(bool, preview);
+        QFETCH(bool, prints);
+
+        const QDate day = fx->clock.today().addDays(-daysBeforeToday);
+        guia->DtGuia1RegPendentes = day;
+        guia->CBoxGuia1PrintAuto = ticked;
+        fx->state.CkBoxPreview = preview;
+        addDocument(1);
+        const qint64 entry = fx->addEntry("1_1", 1, at(day, 10, 0));
+
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->pendentes().rowCount(), 1);
+        QCOMPARE(guia->TimeAuto_Impressora1.isActive(), prints);
+        if (guia->TimeAuto_Impressora1.isActive())
+            guia->TimeAuto_Impressora1Timer();
+
+        QCOMPARE(fx->printing.requests.size(), prints ? 1 : 0);
+        QCOMPARE(isPrinted(entry), prints);
+        if (prints) {
+            const PrintRequest &request = fx->printing.requests.first();
+            QCOMPARE(request.preview, preview);
+            QCOMPARE(request.itemId, QStringLiteral("11"));
+            QCOMPARE(request.ordemRegistro, QStringLiteral("1"));
+            QCOMPARE(request.printer, QStringLiteral("Balcao"));
+            QVERIFY(!request.reimpressao);
+            QVERIFY(guia->pendentes().isEmpty());
+        }
+    }
+
+    void listsAndPrintsEntriesOfOtherCodes()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        fx->addEntry("1_2", 500, at(today, 10, 0));
+        fx->addEntry("2_1", 600, at(today, 9, 0));
+        DemoStore::insertRow(fx->conexao, "M7_Real..Movimento_Ordem_Servico",
+                             {{"Ordem", 1}, {"Ordem_Movimento", 600}, {"Numero", 4321}});
+
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->pendentes().rowCount(), 2);
+        QCOMPARE(guia->pendentes().text(0, "Registro"), QStringLiteral("500"));
+        QCOMPARE(guia->pendentes().text(1, "Registro"), QStringLiteral("4321"));
+
+        guia->TimeAuto_Impressora1Timer();
+        guia->TimeGuia1Listar_RegTimer();
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->printing.requests.size(), 2);
+        QCOMPARE(fx->printing.requests[0].itemId, QStringLiteral("12"));
+        QCOMPARE(fx->printing.requests[0].printer, QStringLiteral("Balcao"));
+        QCOMPARE(fx->printing.requests[1].itemId, QStringLiteral("21"));
+        QCOMPARE(fx->printing.requests[1].ordemRegistro, QStringLiteral("4321"));
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
+    }
+
+    void printedListTakesTheWholeLastDay_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QStringList>("registros");
+
+        QTest::newRow("one day, to its last second") << chosenDay << chosenDay << QStringList{"2"};
+        QTest::newRow("two days, newest first") << chosenDay.addDays(-1) << chosenDay << QStringList{"2", "1"};
+        QTest::newRow("first day after the last") << chosenDay.addDays(1) << chosenDay << QStringList{};
+    }
+    void printedListTakesTheWholeLastDay()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QStringList, registros);
+
+        const QDateTime printedAt = at(chosenDay.addDays(1), 8, 0);
+        fx->addEntry("1_1", 1, at(chosenDay.addDays(-1), 12, 0), printedAt);
+        fx->addEntry("1_1", 2, at(chosenDay, 23, 59, 59), printedAt);
+        fx->addEntry("1_1", 3, at(chosenDay.addDays(1), 0, 0), printedAt);
+        fx->addEntry("1_1", 4, at(chosenDay, 12, 0)); // pending: never listed here
+
+        guia->DtGuia1RegImpressos1 = first;
+        guia->DtGuia1RegImpressos2 = last;
+        guia->Listar_Registros_Impressos_Guia1();
+
+        QStringList listed;
+        for (int row = 0; row < guia->impressos().rowCount(); ++row)
+            listed << guia->impressos().text(row, "Registro");
+        QCOMPARE(listed, registros);
+    }
+
+    // Timers as "search list print"; every handler from a typical state.
+    void timerStatesAfterEachHandler_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<bool>("pendingRow");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("search changes no timer") << "search" << true << true << true << "101" << "101";
+        QTest::newRow("list, nothing pending: print off") << "list" << false << true << true << "111" << "110";
+        QTest::newRow("list, ticked and today: print due") << "list" << true << true << true << "110" << "111";
+        QTest::newRow("list, unticked: print timer kept on") << "list" << true << false << true << "111" << "111";
+        QTest::newRow("list, unticked: print timer kept off") << "list" << true << false << true << "110" << "110";
+        QTest::newRow("automatic print: back to watching") << "auto" << true << true << true << "111" << "110";
+        QTest::newRow("pending double-click, yes") << "pending" << true << true << true << "110" << "110";
+        QTest::newRow("pending double-click, no") << "pending" << true << true << false << "110" << "110";
+        QTest::newRow("pending double-click, empty list") << "pending" << false << true << true << "110" << "110";
+        QTest::newRow("printed double-click, yes") << "printed" << true << true << true << "110" << "110";
+        QTest::newRow("printed double-click, no: timers back on") << "printed" << true << true << false << "111" << "111";
+        QTest::newRow("printed double-click, empty list: timers back on") << "printed" << false << true << true << "110" << "110";
+    }
+    void timerStatesAfterEachHandler()
+    {
+        QFETCH(QString, handler);
+        QFETCH(bool, pendingRow);
+        QFETCH(bool, ticked);
+        QFETCH(bool, answer);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->DtGuia1RegImpressos1 = today;
+        guia->DtGuia1RegImpressos2 = today;
+        if (pendingRow) {
+            fx->addEntry("1_2", 1, at(today, 10, 0));
+            fx->addEntry("1_2", 2, at(today, 9, 0), at(today, 9, 30));
+        }
+        guia->CBoxGuia1PrintAuto = true;
+        guia->TimeGuia1Listar_RegTimer(); // fills both lists and the current entry
+        guia->CBoxGuia1PrintAuto = ticked;
+        setTimerState(*guia, before);
+        fx->dialogs.answers = {answer};
+
+        const int row = pendingRow ? 0 : -1;
+        if (handler == "search")
+            guia->TimeGuia1Buscar_PedTimer();
+        else if (handler == "list")
+            guia->TimeGuia1Listar_RegTimer();
+        else if (handler == "auto")
+            guia->TimeAuto_Impressora1Timer();
+        else if (handler == "pending")
+            guia->DBGridGuia1PendentesDblClick(row);
+        else
+            guia->DBGridGuia1ImpressosDblClick(row);
+
+        QCOMPARE(timerState(*guia), after);
+    }
+
+    void doubleClickPrintsTheRowClicked()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        const qint64 a = fx->addEntry("1_2", 1, at(today, 10, 0));
+        const qint64 b = fx->addEntry("1_2", 2, at(today, 10, 1));
+        guia->TimeGuia1Listar_RegTimer(); // rows: b, a
+        QCOMPARE(guia->Ordem_Registro, QStringLiteral("2"));
+
+        // A list tick while the question is open: a newer entry arrives and
+        // the grid's row 1 becomes b.
+        fx->dialogs.duringQuestion = [&] {
+            fx->addEntry("1_2", 3, at(today, 10, 2));
+            guia->TimeGuia1Listar_RegTimer();
+        };
+        guia->DBGridGuia1PendentesDblClick(1);
+
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"1"});
+        QVERIFY(isPrinted(a));
+        QVERIFY(!isPrinted(b));
+        // The automatic print's entry is the listing's, not the click's.
+        QCOMPARE(guia->Ordem_Registro, QStringLiteral("3"));
+    }
+
+    void nullEmployeeKeyIsReportedAtEveryTick()
+    {
+        DemoStore::Document sale = DemoStore::Document::settledSale(100, at(chosenDay, 10, 0));
+        sale.Ordem_Funcionario_Efetivacao_Financeiro = QVariant();
+        DemoStore::addDocument(fx->conexao, sale);
+        guia->TimeGuia1Buscar_Ped.start();
+
+        for (int tick = 1; tick <= 2; ++tick) {
+            guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+            QCOMPARE(fx->dialogs.messages.size(), 2 * tick);
+            const QString shown = fx->dialogs.messages.at(2 * tick - 2);
+            QVERIFY2(shown.startsWith("Erro: "), qPrintable(shown));
+            QCOMPARE(fx->dialogs.messages.at(2 * tick - 1), shown.mid(6)); // then the guard's box
+        }
+        QCOMPARE(entriesOf(100), 0);
+        QVERIFY(guia->TimeGuia1Buscar_Ped.isActive());
+    }
+
+    void lostConnectionDuringSearchQueuesNothingTwice()
+    {
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(100, at(chosenDay, 10, 0)));
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(101, at(chosenDay, 11, 0)));
+        // The first insert reaches the server, its answer does not.
+        fx->faults = {Faults::LoseLinkAfterRun, "Insert Into VX_Principal..VX_Bandeli_Registros", 1};
+
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QVERIFY(!fx->dialogs.messages.isEmpty());
+        QCOMPARE(fx->conexao.reconnects(), 1);
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+
+        QCOMPARE(entriesOf(100), 1);
+        QCOMPARE(entriesOf(101), 1);
+    }
+
+    void printOutcomeDecidesTheMarking_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("codeCleared");
+
+        QTest::newRow("printed") << int(PrintOutcome::Printed) << true << false;
+        QTest::newRow("report not found") << int(PrintOutcome::ReportNotFound) << true << false;
+        QTest::newRow("failed") << int(PrintOutcome::Failed) << true << true;
+        QTest::newRow("printer unavailable: stays pending") << int(PrintOutcome::PrinterUnavailable) << false << true;
+    }
+    void printOutcomeDecidesTheMarking()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, marked);
+        QFETCH(bool, codeCleared);
+
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 entry = fx->addEntry("1_2", 1, at(today, 10, 0));
+        fx->printing.next = {PrintOutcome::Status(status), QStringLiteral("reason")};
+
+        guia->TimeGuia1Listar_RegTimer();
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(isPrinted(entry), marked);
+        QCOMPARE(guia->Template_Tipo.isEmpty(), codeCleared);
+        QCOMPARE(timerState(*guia), QStringLiteral("110"));
+        QCOMPARE(fx->dialogs.notices.size(), marked ? 0 : 1);
+
+        // An entry the printer could not take is printed at the next cycle.
+        fx->printing.next = PrintOutcome::printed();
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->TimeAuto_Impressora1.isActive(), !marked);
+    }
+
+    void printersOfTheQueues()
+    {
+        DemoStore::addPrinter(fx->conexao, 1, "Primeira");
+        DemoStore::addPrinter(fx->conexao, 1, "Segunda");
+        fx->state.Impressora_Guia2 = "left over";
+
+        Carregar_Impressora(fx->conexao, fx->state);
+        QCOMPARE(fx->state.Impressora_Guia1, QStringLiteral("Primeira"));
+        QCOMPARE(fx->state.Impressora_Guia2, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGuia1)
+#include "tst_guia1.moc"

@@ -1,0 +1,421 @@
+#include "QueueFixture.h"
+#include "queue/Guia1.h"
+#include "queue/Guia2.h"
+#include "util/HandlerGuard.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QDateTime at(const QDate &day, int hour, int minute) { return QDateTime(day, QTime(hour, minute)); }
+
+// "search list print" as on/off, e.g. "110".
+QString timerState(const Guia2 &guia)
+{
+    auto bit = [](const QTimer &timer) { return timer.isActive() ? QLatin1Char('1') : QLatin1Char('0'); };
+    return QString() + bit(guia.TimeGuia2Buscar_Ped) + bit(guia.TimeGuia2Listar_Reg) + bit(guia.TimeAuto_Impressora2);
+}
+
+const char *const searching = "110";
+const char *const waitingToPrint = "011";
+const char *const stopped = "010";
+}
+
+class TestGuia2 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QueueFixture> fx;
+    std::unique_ptr<Guia2> guia;
+    QDate today;
+
+    // An open order created today at 08:00 and last changed `minutesAgo`
+    // before now (the time the queue stamps entries with).
+    void addOrder(qint64 ordem, int minutesAgo = 60)
+    {
+        DemoStore::Document order = DemoStore::Document::openOrder(ordem, at(today, 0, 0));
+        order.Data_Alteracao = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+        DemoStore::addDocument(fx->conexao, order);
+    }
+    // Changed now: after the entry's last stamp and before its next one.
+    void changeOrder(qint64 ordem)
+    {
+        QThread::msleep(20);
+        fx->exec(QStringLiteral("Update M7_Real..Movimento Set Data_Alteracao = %1 Where Ordem = %2")
+                     .arg(DemoStore::literal(QDateTime::currentDateTime()))
+                     .arg(ordem));
+        QThread::msleep(20);
+    }
+    void addLine(qint64 ordem, qint64 movimento, int numero, int excluida = 0, const QVariant &funcionario = 1)
+    {
+        DemoStore::Line line;
+        line.Ordem = ordem;
+        line.Ordem_Movimento = movimento;
+        line.Numero_Linha = numero;
+        line.Linha_Excluida = excluida;
+        line.Ordem_Funcionario_Alteracao = funcionario;
+        DemoStore::addLine(fx->conexao, line);
+    }
+    // The recorded lines of an entry in the order they were recorded.
+    QStringList recordedLines(const QString &ordemBandeli, const QString &where = QString())
+    {
+        const ResultSet rows = fx->rows(QStringLiteral("Select Ordem_Movimento_Prod_Serv From VX_Principal..VX_Bandeli_Registros_Produtos "
+                                                       "Where Ordem_Bandeli = %1 %2 Order by Ordem")
+                                            .arg(ordemBandeli, where));
+        QStringList lines;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            lines << rows.text(row, "Ordem_Movimento_Prod_Serv");
+        return lines;
+    }
+    QVariant entryValue(const QString &column, const QString &ordem)
+    {
+        return fx->scalar(QStringLiteral("Select %1 From VX_Principal..VX_Bandeli_Registros Where Ordem = %2").arg(column, ordem));
+    }
+    int entries() { return fx->count("VX_Principal..VX_Bandeli_Registros"); }
+    // One cycle as the timers run it: search, then the print run if the
+    // search started it.
+    void cycle()
+    {
+        guia->TimeGuia2Buscar_PedTimer();
+        if (guia->TimeAuto_Impressora2.isActive())
+            guia->TimeAuto_Impressora2Timer();
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<QueueFixture>();
+        today = QDate::currentDate(); // the engine stamps entries with the real time
+        guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
+        guia->DtGuia2RegPendentes = today;
+        guia->DtGuia2RegImpressos1 = today;
+        guia->DtGuia2RegImpressos2 = today;
+        guia->TimeGuia2Buscar_Ped.start();
+        guia->TimeGuia2Listar_Reg.start();
+    }
+    void cleanup()
+    {
+        guia.reset();
+        fx.reset();
+    }
+
+    void newOrderIsQueuedWithItsLinesAndPrinted()
+    {
+        addOrder(100);
+        fx->exec("Update M7_Real..Movimento Set Ordem_Operador = 5 Where Ordem = 100");
+        addLine(1003, 100, 3);
+        addLine(1001, 100, 1);
+        addLine(1004, 100, 4, 1);              // deleted
+        addLine(1002, 100, 2, 0, QVariant());  // nobody changed it last
+        addLine(1005, 100, 5);
+        addLine(2001, 200, 1);                 // another document
+
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(fx->pause.calls, 1);
+        QCOMPARE(fx->pause.total, 3000);
+        QCOMPARE(entries(), 1);
+        const QString ordem = guia->Ordem_Bandeli;
+        const ResultSet entry = fx->rows("Select * From VX_Principal..VX_Bandeli_Registros");
+        QCOMPARE(entry.text(0, "Ordem"), ordem);
+        QCOMPARE(entry.text(0, "Guia"), QStringLiteral("2"));
+        QCOMPARE(entry.text(0, "Ordem_Filial"), QStringLiteral("1"));
+        QCOMPARE(entry.text(0, "Template_Tipo"), QStringLiteral("1_2"));
+        QCOMPARE(entry.text(0, "Ordem_Usuario"), QStringLiteral("5"));
+        QCOMPARE(entry.text(0, "Ordem_Registro"), QStringLiteral("100"));
+        QCOMPARE(entry.text(0, "Quantidade"), QStringLiteral("1"));
+        QCOMPARE(entry.text(0, "Versao"), QStringLiteral("1.1.0.0"));
+        QVERIFY(qAbs(entry.value(0, "Gerada").toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(recordedLines(ordem), QStringList({"1001", "1003", "1005"}));
+
+        guia->TimeAuto_Impressora2Timer();
+        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(fx->printing.requests.size(), 1);
+        const PrintRequest &request = fx->printing.requests.first();
+        QCOMPARE(request.itemId, QStringLiteral("12"));
+        QCOMPARE(request.ordemRegistro, QStringLiteral("100"));
+        QCOMPARE(request.printer, QStringLiteral("Expedicao"));
+        QVERIFY(!request.reimpressao);
+        QVERIFY(entryValue("Impresso", ordem).isValid());
+        QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList());
+
+        guia->TimeGuia2Buscar_PedTimer(); // printed and unchanged: nothing to do
+        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(entries(), 1);
+    }
+
+    void changedOrderIsRequeuedOnItsEntry()
+    {
+        addOrder(100);
+        addLine(1001, 100, 1);
+        cycle();
+        const QString ordem = guia->Ordem_Bandeli;
+        const QDateTime firstStamp = entryValue("Gerada", ordem).toDateTime();
+        fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros_Produtos Set Impresso = %1")
+                     .arg(DemoStore::literal(QDateTime(QDate(2000, 1, 1), QTime(0, 0)))));
+
+        changeOrder(100);
+        addLine(1002, 100, 2);
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(guia->Ordem_Bandeli, ordem);
+        QCOMPARE(entries(), 1);
+        QVERIFY(entryValue("Gerada", ordem).toDateTime() > firstStamp);
+        QCOMPARE(recordedLines(ordem), QStringList({"1001", "1002"}));
+        QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList({"1002"}));
+
+        guia->TimeAuto_Impressora2Timer();
+        QCOMPARE(fx->printing.requests.size(), 2);
+        const ResultSet stamps = fx->rows("Select Impresso From VX_Principal..VX_Bandeli_Registros_Produtos");
+        for (int row = 0; row < stamps.rowCount(); ++row)
+            QVERIFY(stamps.value(row, "Impresso").toDateTime().date() == today);
+    }
+
+    void orderChangedLongestAgoGoesFirst()
+    {
+        addOrder(100, 10);
+        addOrder(200, 30);
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"200"});
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"200", "100"}));
+        cycle();
+        QCOMPARE(fx->printing.requests.size(), 2);
+    }
+
+    void orderWithoutLinesIsQueuedAndPrinted()
+    {
+        addOrder(100);
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
+        QVERIFY(entryValue("Impresso", guia->Ordem_Bandeli).isValid());
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), 0);
+    }
+
+    void entryWithoutStampIsRestamped()
+    {
+        addOrder(100);
+        const qint64 existing = fx->addEntry("1_2", 100, QVariant());
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(guia->Ordem_Bandeli, QString::number(existing));
+        QCOMPARE(entries(), 1);
+        QVERIFY(entryValue("Gerada", guia->Ordem_Bandeli).isValid());
+    }
+
+    void ordersNeverQueued_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+
+        QTest::newRow("other operation code") << "Tipo_Operacao" << QVariant("DEV");
+        QTest::newRow("other branch") << "Ordem_Filial" << QVariant(2);
+        QTest::newRow("through stock settlement") << "Data_Passou_Efetivacao_Estoque" << QVariant(QDateTime::currentDateTime());
+        QTest::newRow("created the day before") << "Data_Criacao" << QVariant(QDateTime::currentDateTime().addDays(-1));
+        QTest::newRow("financially undone") << "Desefetivado_Financeiro" << QVariant(1);
+        QTest::newRow("stock undone") << "Desefetivado_Estoque" << QVariant(1);
+        QTest::newRow("salesperson missing") << "Ordem_Vendedor1" << QVariant(99);
+        QTest::newRow("customer missing") << "Ordem_Cli_For" << QVariant(99);
+    }
+    void ordersNeverQueued()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        addOrder(100);
+        fx->exec(QStringLiteral("Update M7_Real..Movimento Set %1 = %2").arg(column, DemoStore::literal(value)));
+
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(entries(), 0);
+        QCOMPARE(timerState(*guia), QString(searching));
+    }
+
+    void reprintFlagAndOwnReport()
+    {
+        const qint64 sale = fx->addEntry("1_1", 300, QDateTime::currentDateTime().addSecs(-60), QDateTime::currentDateTime().addDays(-1));
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(300, at(today, 0, 0)));
+        guia->TimeGuia2Listar_RegTimer();
+        QCOMPARE(guia->impressos().rowCount(), 1);
+
+        guia->DBGridGuia2ImpressosDblClick(0);
+        QCOMPARE(timerState(*guia), QStringLiteral("001"));
+        QVERIFY(fx->state.Reimpressao);
+        guia->TimeAuto_Impressora2Timer();
+        QCOMPARE(timerState(*guia), QString(searching));
+        const PrintRequest reprint = fx->printing.requests.last();
+        QVERIFY(reprint.reimpressao);
+        QCOMPARE(reprint.itemId, QStringLiteral("11"));
+        QCOMPARE(reprint.ordemRegistro, QStringLiteral("300"));
+        QCOMPARE(reprint.printer, QStringLiteral("Expedicao"));
+        QCOMPARE(entryValue("Impresso", QString::number(sale)).toDateTime().date(), today);
+
+        addOrder(100);
+        cycle();
+        QVERIFY(!fx->printing.requests.last().reimpressao);
+        QVERIFY(!fx->state.Reimpressao);
+    }
+
+    void reprintWaitsForTheFoundEntry()
+    {
+        const qint64 old = fx->addEntry("1_2", 300, QDateTime::currentDateTime().addSecs(-60), QDateTime::currentDateTime());
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(300, at(today, 0, 0)));
+        guia->TimeGuia2Listar_RegTimer();
+        addOrder(100);
+
+        guia->TimeGuia2Buscar_PedTimer(); // order 100 waits to print
+        const QString found = guia->Ordem_Bandeli;
+        guia->DBGridGuia2ImpressosDblClick(0);
+        QCOMPARE(guia->Ordem_Bandeli, found);
+
+        guia->TimeAuto_Impressora2Timer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
+        QVERIFY(!fx->printing.requests.last().reimpressao);
+        QVERIFY(entryValue("Impresso", found).isValid());
+        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+
+        guia->TimeAuto_Impressora2Timer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "300"}));
+        QVERIFY(fx->printing.requests.last().reimpressao);
+        QCOMPARE(timerState(*guia), QString(searching));
+        Q_UNUSED(old);
+    }
+
+    void reprintNotConfirmedResumesTimers_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("empty list") << false << true;
+        QTest::newRow("declined") << true << false;
+    }
+    void reprintNotConfirmedResumesTimers()
+    {
+        QFETCH(bool, listed);
+        QFETCH(bool, answer);
+        if (listed) {
+            fx->addEntry("1_2", 300, QDateTime::currentDateTime(), QDateTime::currentDateTime());
+            DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(300, at(today, 0, 0)));
+        }
+        guia->TimeGuia2Listar_RegTimer();
+        QCOMPARE(guia->impressos().rowCount(), listed ? 1 : 0);
+        guia->TimeGuia2Buscar_Ped.stop(); // from Stopped, too
+        fx->dialogs.answers = {answer};
+
+        guia->DBGridGuia2ImpressosDblClick(listed ? 0 : -1);
+        QCOMPARE(timerState(*guia), QString(searching));
+        QVERIFY(fx->printing.requests.isEmpty());
+    }
+
+    void withoutTemplateNothingIsQueued()
+    {
+        fx->exec("Delete From VX_Principal..VX_Bandeli_Template Where Template_Tipo = '1_2'");
+        addOrder(100);
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(entries(), 0);
+        QCOMPARE(timerState(*guia), QString(stopped));
+        QCOMPARE(fx->pause.calls, 1);
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    void errorWhileRecordingLinesRollsBack_data()
+    {
+        QTest::addColumn<bool>("queuedBefore");
+        QTest::newRow("new order") << false;
+        QTest::newRow("changed order") << true;
+    }
+    void errorWhileRecordingLinesRollsBack()
+    {
+        QFETCH(bool, queuedBefore);
+        addOrder(100);
+        addLine(1001, 100, 1);
+        if (queuedBefore) {
+            cycle();
+            changeOrder(100);
+            addLine(1002, 100, 2);
+        }
+        const int entriesBefore = entries();
+        const int linesBefore = fx->count("VX_Principal..VX_Bandeli_Registros_Produtos");
+        fx->faults = {Faults::FailStatement, "Insert Into VX_Principal..VX_Bandeli_Registros_Produtos", 1};
+
+        guarded([&] { guia->TimeGuia2Buscar_PedTimer(); });
+        QCOMPARE(fx->dialogs.messages, QStringList{"Injected failure"});
+        QCOMPARE(timerState(*guia), QString(stopped));
+        QCOMPARE(fx->pause.calls, queuedBefore ? 2 : 1);
+        QCOMPARE(entries(), entriesBefore);
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), linesBefore);
+
+        // The order is found again.
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros().count("100"), queuedBefore ? 2 : 1);
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), queuedBefore ? 2 : 1);
+    }
+
+    void errorInTheMarkingLeavesTheEntryUnmarked()
+    {
+        addOrder(100);
+        addLine(1001, 100, 1);
+        guia->TimeGuia2Buscar_PedTimer();
+        fx->faults = {Faults::FailStatement, "Set Impresso", 1};
+
+        guarded([&] { guia->TimeAuto_Impressora2Timer(); });
+        QCOMPARE(fx->dialogs.messages, QStringList{"Injected failure"});
+        QCOMPARE(timerState(*guia), QString(searching));
+        QVERIFY(!entryValue("Impresso", guia->Ordem_Bandeli).isValid());
+        QCOMPARE(recordedLines(guia->Ordem_Bandeli, "and Impresso is null"), QStringList{"1001"});
+    }
+
+    void printOutcomeDecidesTheMarking_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("printed") << int(PrintOutcome::Printed) << true;
+        QTest::newRow("report not found") << int(PrintOutcome::ReportNotFound) << true;
+        QTest::newRow("failed") << int(PrintOutcome::Failed) << true;
+        QTest::newRow("printer unavailable") << int(PrintOutcome::PrinterUnavailable) << false;
+    }
+    void printOutcomeDecidesTheMarking()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, marked);
+        addOrder(100);
+        addLine(1001, 100, 1);
+        fx->printing.next = {PrintOutcome::Status(status), QStringLiteral("reason")};
+
+        cycle();
+        const QString ordem = guia->Ordem_Bandeli;
+        QCOMPARE(entryValue("Impresso", ordem).isValid(), marked);
+        QCOMPARE(recordedLines(ordem, "and Impresso is null").isEmpty(), marked);
+        QCOMPARE(timerState(*guia), QString(marked ? searching : waitingToPrint));
+        QCOMPARE(fx->dialogs.notices.size(), marked ? 0 : 1);
+        if (marked)
+            return;
+
+        // The print run tries again once the printer is back; nothing else
+        // is searched meanwhile.
+        fx->printing.next = PrintOutcome::printed();
+        guia->TimeAuto_Impressora2Timer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "100"}));
+        QVERIFY(entryValue("Impresso", ordem).isValid());
+        QCOMPARE(timerState(*guia), QString(searching));
+    }
+
+    void searchOfQueue2LeavesQueue1Alone()
+    {
+        Guia1 guia1(fx->conexao, fx->state, fx->printing);
+        guia1.DtGuia1RegPendentes = fx->clock.today();
+        guia1.DtGuia1RegImpressos1 = guia1.DtGuia1RegImpressos2 = fx->clock.today();
+        guia1.CBoxGuia1PrintAuto = true;
+        const qint64 pending = fx->addEntry("2_1", 600, at(fx->clock.today(), 0, 0));
+        DemoStore::insertRow(fx->conexao, "M7_Real..Movimento_Ordem_Servico", {{"Ordem", 1}, {"Ordem_Movimento", 600}, {"Numero", 4321}});
+        guia1.TimeGuia1Listar_RegTimer();
+
+        addOrder(100);
+        guia->TimeGuia2Buscar_PedTimer();
+        guia1.TimeAuto_Impressora1Timer();
+
+        QCOMPARE(fx->printing.requests.last().ordemRegistro, QStringLiteral("4321"));
+        QCOMPARE(fx->printing.requests.last().printer, QStringLiteral("Balcao"));
+        QVERIFY(entryValue("Impresso", QString::number(pending)).isValid());
+        QVERIFY(!entryValue("Impresso", guia->Ordem_Bandeli).isValid());
+        QVERIFY(guia->foundEntryWaiting());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGuia2)
+#include "tst_guia2.moc"
