@@ -1,7 +1,8 @@
 #include "TsqlDialect.h"
 
 #include "SqliteDateTime.h"
-#include "SqliteDialectTokenizer.h"
+#include "SqliteTableTranslator.h"
+#include "SqliteTokenStream.h"
 
 #include <QSet>
 
@@ -28,23 +29,14 @@ const QSet<QString> ignoredSetOptions = {
     u"ARITHABORT"_s, u"XACT_ABORT"_s, u"LANGUAGE"_s, u"TRANSACTION"_s, u"CONCAT_NULL_YIELDS_NULL"_s,
     u"LOCK_TIMEOUT"_s, u"DEADLOCK_PRIORITY"_s, u"TEXTSIZE"_s, u"DATEFIRST"_s,
 };
-const QSet<QString> textTypes = {
-    u"char"_s, u"varchar"_s, u"nchar"_s, u"nvarchar"_s, u"text"_s, u"ntext"_s, u"sysname"_s,
-};
 const QSet<QString> integerTypes = {u"int"_s, u"bigint"_s, u"smallint"_s, u"tinyint"_s, u"bit"_s};
 const QSet<QString> decimalTypes = {
     u"decimal"_s, u"numeric"_s, u"money"_s, u"smallmoney"_s, u"float"_s, u"real"_s,
 };
 const QSet<QString> dateTimeTypes = {u"datetime"_s, u"smalldatetime"_s, u"datetime2"_s, u"date"_s};
-const QSet<QString> binaryTypes = {u"image"_s, u"binary"_s, u"varbinary"_s};
-// Words that end a column's DEFAULT expression.
-const QSet<QString> columnConstraintWords = {
-    u"NOT"_s, u"NULL"_s, u"PRIMARY"_s, u"UNIQUE"_s, u"IDENTITY"_s, u"CONSTRAINT"_s,
-    u"REFERENCES"_s, u"CHECK"_s, u"COLLATE"_s, u"DEFAULT"_s,
-};
 
-QString quoteName(const QString &name) { return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"'; }
-QString quoteText(const QString &text) { return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\''; }
+QString quoteText(const QString &text) { return SqliteTokenStream::quoteText(text); }
+QString schemaSql(const QString &schema) { return SqliteTokenStream::schemaSql(schema); }
 
 // The strftime pattern of a Convert style to text; empty when not known.
 QString styleFormat(int style)
@@ -61,101 +53,31 @@ QString styleFormat(int style)
     }
 }
 
-struct Range {
-    int begin;
-    int end;
-};
-
-// A table or other object named with its database, as in VX_Principal..T.
-struct ObjectName {
-    QString schema;    // SQLite schema: "main" or an attached database
-    bool qualified;    // the name gave a database
-    int name = -1;     // token of the object's own name
-    int after = -1;    // first token after the name
-};
-
-struct Column {
-    QString name;      // as SQL text
-    QString key;       // for comparisons: lower case
-    QString type;      // declared type for SQLite
-    bool text = false;
-    bool identity = false;
-    qint64 seed = 1;
-    bool notNull = false;
-    bool primaryKey = false;
-    bool unique = false;
-    QString defaultSql;
-    QString collation;
-    QString rest;      // REFERENCES, CHECK: passed on
-};
-
 class Translator {
 public:
     Translator(const QString &batch, const TsqlDialect::Catalog &catalog)
-        : m_t(tokenizeSql(batch)), m_catalog(catalog)
+        : m_t(batch), m_catalog(catalog),
+          m_tables(m_t, [this](int begin, int end) { return expression(begin, end, false); },
+                   [this](int at, int end) { return objectName(at, end); })
     {
-        m_match.fill(-1, m_t.size());
-        QList<int> open;
-        for (int i = 0; i < m_t.size(); ++i) {
-            if (m_t[i].isSymbol(u'(')) {
-                open.append(i);
-            } else if (m_t[i].isSymbol(u')') && !open.isEmpty()) {
-                m_match[open.takeLast()] = i;
-            }
-        }
-        for (int i : open)
-            m_match[i] = int(m_t.size());
     }
 
     QList<Step> translate()
     {
         int i = 0;
-        return parseList(i, int(m_t.size()), false);
+        return parseList(i, m_t.size(), false);
     }
 
 private:
     enum class DateOrder { Unset, DayFirst, MonthFirst, Other };
 
-    // ---- navigation -------------------------------------------------------
+    using Range = SqliteTokenStream::Range;
 
-    int skipBlank(int i, int end) const
-    {
-        while (i < end && m_t[i].isBlank())
-            ++i;
-        return i;
-    }
-    bool wordAt(int i, int end, QStringView word) const { return i < end && m_t[i].isWord(word); }
-    QString upperWord(int i) const { return m_t[i].kind == Kind::Word ? m_t[i].text.toUpper() : QString(); }
-    bool symbolAt(int i, int end, QChar c) const { return i < end && m_t[i].isSymbol(c); }
-    // The index just past the parenthesis that opens at `open`.
-    int pastGroup(int open) const { return std::min(m_match[open], int(m_t.size()) - 1) + 1; }
-
-    // Ranges between the commas at the top level of [begin, end).
-    QList<Range> splitCommas(int begin, int end) const
-    {
-        QList<Range> parts;
-        int start = begin;
-        for (int i = begin; i < end; ++i) {
-            if (m_t[i].isSymbol(u'(')) {
-                i = m_match[i];
-                if (i >= end)
-                    break;
-            } else if (m_t[i].isSymbol(u',')) {
-                parts.append({start, i});
-                start = i + 1;
-            }
-        }
-        parts.append({start, end});
-        return parts;
-    }
-
-    QString rawText(int begin, int end) const
-    {
-        QString text;
-        for (int i = begin; i < end; ++i)
-            text += m_t[i].text;
-        return text;
-    }
+    int skipBlank(int i, int end) const { return m_t.skipBlank(i, end); }
+    bool wordAt(int i, int end, QStringView word) const { return m_t.wordAt(i, end, word); }
+    bool symbolAt(int i, int end, QChar c) const { return m_t.symbolAt(i, end, c); }
+    QString upperWord(int i) const { return m_t.upperWord(i); }
+    QString nameSql(int i) const { return m_t.nameSql(i); }
 
     // ---- structure ---------------------------------------------------------
 
@@ -223,7 +145,7 @@ private:
         while (conditionEnd < end) {
             const SqlToken &t = m_t[conditionEnd];
             if (t.isSymbol(u'(')) {
-                conditionEnd = pastGroup(conditionEnd);
+                conditionEnd = m_t.pastGroup(conditionEnd);
                 continue;
             }
             if (t.kind == Kind::Word && statementHeads.contains(t.text.toUpper()))
@@ -266,7 +188,7 @@ private:
             if (t.isBlank())
                 continue;
             if (t.isSymbol(u'(')) {
-                j = m_match[j];
+                j = m_t.match(j);
                 if (j >= end)
                     return end;
                 previous.clear();
@@ -322,14 +244,14 @@ private:
             if (ignoredSetOptions.contains(second))
                 return;
         } else if (head == u"CREATE" && second == u"TABLE") {
-            createTable(k + 1, end, out);
+            m_tables.createTable(k + 1, end, out);
             return;
         } else if (head == u"CREATE" && (second == u"INDEX" || second == u"UNIQUE" || second == u"CLUSTERED"
                                          || second == u"NONCLUSTERED")) {
-            createIndex(k, end, out);
+            m_tables.createIndex(k, end, out);
             return;
         } else if (head == u"ALTER" && second == u"TABLE") {
-            if (alterTableAdd(k + 1, end, out))
+            if (m_tables.alterTableAdd(k + 1, end, out))
                 return;
         } else if (head == u"BEGIN" || head == u"COMMIT" || head == u"ROLLBACK") {
             out.append({Step::Kind::Run, head});
@@ -354,19 +276,12 @@ private:
         return name;
     }
 
-    static QString schemaSql(const QString &schema) { return schema == u"main" ? schema : quoteName(schema); }
-
-    QString nameSql(int token) const
-    {
-        return m_t[token].kind == Kind::Identifier ? quoteName(m_t[token].value()) : m_t[token].text;
-    }
-
-    bool isNameAt(int i, int end) const { return i < end && m_t[i].isName(); }
+    bool isNameAt(int i, int end) const { return m_t.nameAt(i, end); }
 
     // Reads db..name, db.dbo.name, dbo.name or name at `i`.
-    ObjectName objectName(int i, int end) const
+    SqlObjectName objectName(int i, int end) const
     {
-        ObjectName n{u"main"_s, false};
+        SqlObjectName n{u"main"_s, false};
         if (!isNameAt(i, end))
             return n;
         if (symbolAt(i + 1, end, u'.') && symbolAt(i + 2, end, u'.') && isNameAt(i + 3, end)) {
@@ -409,7 +324,7 @@ private:
     // OBJECT_ID('[db.[dbo].]name'[, 'U' | 'V' | 'TR']): the object's id or NULL.
     QString objectId(int open, int close) const
     {
-        const QList<Range> args = splitCommas(open + 1, close);
+        const QList<Range> args = m_t.splitCommas(open + 1, close);
         QStringList literals;
         for (const Range &arg : args) {
             const int k = skipBlank(arg.begin, arg.end);
@@ -523,7 +438,7 @@ private:
                 out += t.text;
                 int k = skipBlank(i + 1, end);
                 if (wordAt(k, end, u"DISTINCT") || wordAt(k, end, u"ALL")) {
-                    out += rawText(i + 1, k + 1);
+                    out += m_t.rawText(i + 1, k + 1);
                     i = k;
                     k = skipBlank(k + 1, end);
                 }
@@ -534,8 +449,8 @@ private:
                         count = m_t[n].text;
                         ++n;
                     } else if (symbolAt(n, end, u'(')) {
-                        count = u'(' + expression(n + 1, std::min(m_match[n], end), false) + u')';
-                        n = pastGroup(n);
+                        count = u'(' + expression(n + 1, std::min(m_t.match(n), end), false) + u')';
+                        n = m_t.pastGroup(n);
                     }
                     if (!count.isEmpty() && !wordAt(skipBlank(n, end), end, u"PERCENT")) {
                         limits.append({depth, count});
@@ -576,7 +491,7 @@ private:
         }
         if (!symbolAt(i + 1, end, u'.'))
             return 0;
-        const ObjectName n = objectName(i, end);
+        const SqlObjectName n = objectName(i, end);
         if (!n.qualified && n.name == i)
             return 0;
         const QString view = catalogView(m_t[n.name].value(), n.schema);
@@ -596,7 +511,7 @@ private:
         int stop = i;
         while (stop < end && !(m_t[stop].kind == Kind::Word && stops.contains(m_t[stop].text.toUpper()))) {
             if (m_t[stop].isSymbol(u'('))
-                stop = pastGroup(stop) - 1;
+                stop = m_t.pastGroup(stop) - 1;
             ++stop;
         }
         QString list;
@@ -618,7 +533,7 @@ private:
         const int open = skipBlank(i + 1, end);
         if (!symbolAt(open, end, u'('))
             return 0;
-        const int close = m_match[open];
+        const int close = m_t.match(open);
         if (close >= end)
             return 0;
         const QString name = m_t[i].text.toUpper();
@@ -661,7 +576,7 @@ private:
 
     int convert(int open, int close, int end, QString &out)
     {
-        const QList<Range> args = splitCommas(open + 1, close);
+        const QList<Range> args = m_t.splitCommas(open + 1, close);
         if (args.size() < 2)
             return 0;
         const int typeToken = skipBlank(args[0].begin, args[0].end);
@@ -675,7 +590,7 @@ private:
         }
         const QString value = expression(args[1].begin, args[1].end, false).trimmed();
 
-        if (textTypes.contains(type)) {
+        if (SqliteTableTranslator::isTextType(type)) {
             // The day test: Convert(Varchar, col, 103) = 'dd/mm/yyyy'.
             const int op = skipBlank(close + 1, end);
             const int lit = skipBlank(op + 1, end);
@@ -712,271 +627,14 @@ private:
                                                      value);
             }
         } else {
-            out += u"CAST(%1 AS %2)"_s.arg(value, rawText(args[0].begin, args[0].end).trimmed());
+            out += u"CAST(%1 AS %2)"_s.arg(value, m_t.rawText(args[0].begin, args[0].end).trimmed());
         }
         return close + 1;
     }
 
-    // ---- tables and indexes --------------------------------------------------
-
-    // One column definition of CREATE TABLE or ALTER TABLE ADD.
-    Column column(int begin, int end)
-    {
-        Column c;
-        int i = skipBlank(begin, end);
-        c.name = nameSql(i);
-        c.key = m_t[i].value().toLower();
-        i = skipBlank(i + 1, end);
-        QString typeName = i < end ? m_t[i].value().toLower() : QString();
-        QString typeArgs;
-        i = skipBlank(i + 1, end);
-        if (symbolAt(i, end, u'(')) {
-            typeArgs = rawText(i, pastGroup(i)).simplified();
-            i = pastGroup(i);
-        }
-        const bool unbounded = typeArgs.contains(u"max"_s, Qt::CaseInsensitive);
-        c.text = textTypes.contains(typeName);
-        if (binaryTypes.contains(typeName))
-            c.type = u"BLOB"_s;
-        else if (c.text && unbounded)
-            c.type = u"TEXT"_s;
-        else
-            c.type = typeName + typeArgs;
-
-        while ((i = skipBlank(i, end)) < end) {
-            const QString word = upperWord(i);
-            if (word == u"IDENTITY") {
-                c.identity = true;
-                const int open = skipBlank(i + 1, end);
-                if (symbolAt(open, end, u'(')) {
-                    const int seed = skipBlank(open + 1, end);
-                    c.seed = seed < end ? m_t[seed].text.toLongLong() : 1;
-                    i = pastGroup(open);
-                } else {
-                    i = i + 1;
-                }
-            } else if (word == u"NOT" && wordAt(skipBlank(i + 1, end), end, u"NULL")) {
-                c.notNull = true;
-                i = skipBlank(i + 1, end) + 1;
-            } else if (word == u"NULL" || word == u"CLUSTERED" || word == u"NONCLUSTERED" || word == u"ASC"
-                       || word == u"DESC" || word == u"ROWGUIDCOL" || word == u"SPARSE") {
-                ++i;
-            } else if (word == u"PRIMARY") {
-                c.primaryKey = true;
-                i = skipBlank(i + 1, end) + 1; // KEY
-            } else if (word == u"UNIQUE") {
-                c.unique = true;
-                ++i;
-            } else if (word == u"CONSTRAINT") {
-                i = skipBlank(i + 1, end) + 1;
-            } else if (word == u"COLLATE") {
-                const int name = skipBlank(i + 1, end);
-                c.collation = name < end && m_t[name].text.contains(u"_CS_"_s, Qt::CaseInsensitive)
-                                  ? u"BINARY"_s
-                                  : u"NOCASE"_s;
-                i = name + 1;
-            } else if (word == u"DEFAULT") {
-                int stop = i + 1;
-                while (stop < end && !(m_t[stop].kind == Kind::Word && columnConstraintWords.contains(upperWord(stop)))) {
-                    if (m_t[stop].isSymbol(u'('))
-                        stop = pastGroup(stop) - 1;
-                    ++stop;
-                }
-                c.defaultSql = u'(' + expression(i + 1, stop, false).trimmed() + u')';
-                i = stop;
-            } else {
-                c.rest = u' ' + expression(i, end, false).trimmed();
-                break;
-            }
-        }
-        if (c.text && c.collation.isEmpty())
-            c.collation = u"NOCASE"_s;
-        return c;
-    }
-
-    static QString columnSql(const Column &c)
-    {
-        if (c.identity)
-            return c.name + u" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL"_s;
-        QString sql = c.name + u' ' + c.type;
-        if (c.notNull)
-            sql += u" NOT NULL"_s;
-        if (c.primaryKey)
-            sql += u" PRIMARY KEY"_s;
-        if (c.unique)
-            sql += u" UNIQUE"_s;
-        if (!c.defaultSql.isEmpty())
-            sql += u" DEFAULT "_s + c.defaultSql;
-        if (!c.collation.isEmpty())
-            sql += u" COLLATE "_s + c.collation;
-        return sql + c.rest;
-    }
-
-    // The column list of a key: names as SQL, and as lower-case keys.
-    std::pair<QString, QStringList> keyColumns(int open)
-    {
-        QStringList sql;
-        QStringList keys;
-        const int close = std::min(m_match[open], int(m_t.size()));
-        for (const Range &part : splitCommas(open + 1, close)) {
-            const int name = skipBlank(part.begin, part.end);
-            if (name < part.end) {
-                sql.append(nameSql(name));
-                keys.append(m_t[name].value().toLower());
-            }
-        }
-        return {sql.join(u", "_s), keys};
-    }
-
-    // CREATE TABLE from the table's name at `i`.
-    //
-    // An identity column becomes SQLite's own row key (INTEGER PRIMARY KEY
-    // AUTOINCREMENT): numbered by the engine on every insert, never reused,
-    // seen by RETURNING. When the table declares its primary key on other
-    // columns (the report repository does), that key becomes a UNIQUE
-    // constraint on NOT NULL columns, which enforces the same thing.
-    void createTable(int i, int end, QList<Step> &out)
-    {
-        const ObjectName table = objectName(skipBlank(i, end), end);
-        const int open = skipBlank(table.after, end);
-        if (table.name < 0 || !symbolAt(open, end, u'(')) {
-            out.append({Step::Kind::Run, expression(i, end, true)});
-            return;
-        }
-        const int close = std::min(m_match[open], end);
-        QList<Column> columns;
-        QStringList constraints;
-        QString primaryKeySql;
-        QStringList primaryKey;
-        for (const Range &part : splitCommas(open + 1, close)) {
-            int k = skipBlank(part.begin, part.end);
-            if (k >= part.end)
-                continue;
-            if (m_t[k].isWord(u"CONSTRAINT"))
-                k = skipBlank(skipBlank(k + 1, part.end) + 1, part.end);
-            const QString word = upperWord(k);
-            if (word == u"PRIMARY" || word == u"UNIQUE") {
-                int list = skipBlank(k + 1, part.end);
-                while (list < part.end && !m_t[list].isSymbol(u'('))
-                    ++list;
-                if (list >= part.end)
-                    continue;
-                const auto [sql, keys] = keyColumns(list);
-                if (word == u"PRIMARY") {
-                    primaryKeySql = sql;
-                    primaryKey = keys;
-                } else {
-                    constraints.append(u"UNIQUE (%1)"_s.arg(sql));
-                }
-            } else if (word == u"FOREIGN" || word == u"CHECK") {
-                constraints.append(expression(k, part.end, false).trimmed());
-            } else {
-                columns.append(column(part.begin, part.end));
-            }
-        }
-
-        const Column *identity = nullptr;
-        for (const Column &c : columns) {
-            if (c.identity && identity) {
-                out.append({Step::Kind::Fail, u"Multiple identity columns specified for table '%1'."_s.arg(
-                                                  m_t[table.name].value())});
-                return;
-            }
-            if (c.identity)
-                identity = &c;
-        }
-        for (Column &c : columns) {
-            if (c.identity)
-                continue;
-            if (primaryKey.contains(c.key) || c.primaryKey)
-                c.notNull = true;
-            if (identity && c.primaryKey) {
-                c.primaryKey = false;
-                c.unique = true;
-            }
-        }
-        if (!primaryKey.isEmpty()) {
-            const bool identityIsKey = identity && primaryKey == QStringList{identity->key};
-            if (!identityIsKey)
-                constraints.prepend((identity ? u"UNIQUE (%1)"_s : u"PRIMARY KEY (%1)"_s).arg(primaryKeySql));
-        }
-
-        QStringList definitions;
-        for (const Column &c : columns)
-            definitions.append(columnSql(c));
-        definitions += constraints;
-        const QString qualified = schemaSql(table.schema) + u'.' + nameSql(table.name);
-        out.append({Step::Kind::Run, u"CREATE TABLE %1 (%2)"_s.arg(qualified, definitions.join(u", "_s))});
-        if (identity && identity->seed != 1) {
-            out.append({Step::Kind::Run, u"INSERT INTO %1.sqlite_sequence (name, seq) VALUES (%2, %3)"_s
-                                             .arg(schemaSql(table.schema), quoteText(m_t[table.name].value()))
-                                             .arg(identity->seed - 1)});
-        }
-    }
-
-    // ALTER TABLE name ADD column[, column...]: one SQLite ALTER per column.
-    // An identity column added later is numbered by row order and, for new
-    // rows, by a trigger. Returns false for other forms of ALTER TABLE.
-    bool alterTableAdd(int i, int end, QList<Step> &out)
-    {
-        const ObjectName table = objectName(skipBlank(i, end), end);
-        int add = skipBlank(table.after, end);
-        if (table.name < 0 || !wordAt(add, end, u"ADD"))
-            return false;
-        int first = skipBlank(add + 1, end);
-        if (wordAt(first, end, u"COLUMN"))
-            first = skipBlank(first + 1, end);
-        static const QSet<QString> tableConstraints = {u"CONSTRAINT"_s, u"PRIMARY"_s, u"UNIQUE"_s,
-                                                       u"FOREIGN"_s, u"CHECK"_s};
-        if (first >= end || tableConstraints.contains(upperWord(first)))
-            return false;
-        const QString qualified = schemaSql(table.schema) + u'.' + nameSql(table.name);
-        for (const Range &part : splitCommas(first, end)) {
-            if (skipBlank(part.begin, part.end) >= part.end)
-                continue;
-            Column c = column(part.begin, part.end);
-            if (!c.identity) {
-                out.append({Step::Kind::Run, u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(qualified, columnSql(c))});
-                continue;
-            }
-            const QString tableName = nameSql(table.name);
-            const QString trigger = quoteName(m_t[table.name].value() + u'_' + m_t[part.begin].value() + u"_identity"_s);
-            out.append({Step::Kind::Run, u"ALTER TABLE %1 ADD COLUMN %2 INTEGER"_s.arg(qualified, c.name)});
-            out.append({Step::Kind::Run, u"UPDATE %1 SET %2 = rowid"_s.arg(qualified, c.name)});
-            out.append({Step::Kind::Run,
-                        u"CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN NEW.%4 IS NULL"
-                        " BEGIN UPDATE %3 SET %4 = NEW.rowid WHERE rowid = NEW.rowid; END"_s
-                            .arg(schemaSql(table.schema), trigger, tableName, c.name)});
-        }
-        return true;
-    }
-
-    // CREATE [UNIQUE] [NON]CLUSTERED INDEX name ON table (columns), from the
-    // word after CREATE. SQLite puts the database on the index's name.
-    void createIndex(int i, int end, QList<Step> &out)
-    {
-        bool unique = false;
-        while (i < end && !m_t[i].isWord(u"INDEX")) {
-            unique = unique || m_t[i].isWord(u"UNIQUE");
-            ++i;
-        }
-        const int name = skipBlank(i + 1, end);
-        const int on = skipBlank(name + 1, end);
-        const ObjectName table = objectName(skipBlank(on + 1, end), end);
-        const int open = skipBlank(table.after, end);
-        if (name >= end || !wordAt(on, end, u"ON") || table.name < 0 || !symbolAt(open, end, u'(')) {
-            out.append({Step::Kind::Fail, u"Incorrect syntax near 'INDEX'."_s});
-            return;
-        }
-        const QString columns = expression(open + 1, std::min(m_match[open], end), false).simplified();
-        out.append({Step::Kind::Run, u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(
-                                         unique ? u"UNIQUE "_s : QString(), schemaSql(table.schema),
-                                         nameSql(name), nameSql(table.name), columns)});
-    }
-
-    QList<SqlToken> m_t;
-    QList<int> m_match; // for each '(' the index of its ')' (the end when it has none)
+    SqliteTokenStream m_t;
     const TsqlDialect::Catalog &m_catalog;
+    SqliteTableTranslator m_tables;
     DateOrder m_order = DateOrder::Unset;
 };
 

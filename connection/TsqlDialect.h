@@ -30,8 +30,8 @@
 //     SERVERPROPERTY('ComputerNamePhysicalNetBIOS'), SCOPE_IDENTITY().
 //   - CREATE TABLE and ALTER TABLE ADD: column types (image, varchar(max),
 //     ...), text columns compare without regard to case (COLLATE NOCASE),
-//     "default getdate()", primary key columns not null, identity columns
-//     (see createTable in the source), several columns in one ADD.
+//     "default getdate()", primary key columns not null, identity columns,
+//     several columns in one ADD (SqliteTableTranslator tells how).
 //   - CREATE [UNIQUE] [NON]CLUSTERED INDEX on dbo.table or db..table.
 //   - SYSOBJECTS, syscolumns and sysindexes of a database, OBJECT_ID(),
 //     sys.databases (the databases of the catalogue), 0x binary literals,
