@@ -97,6 +97,8 @@ void TfrmBandeli::buildLayout()
     Label2 = new QLabel(QStringLiteral("V. 0.0.0.0"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(AppFonts::tahoma(11, true));
+    Label2->setFixedHeight(29);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ImgFecharAplicativo = new ClickableLabel(this);
     ImgFecharAplicativo->setObjectName(QStringLiteral("ImgFecharAplicativo"));
     ImgFecharAplicativo->setFixedSize(32, 32);

@@ -8,10 +8,25 @@
 #include "util/Log.h"
 #include "util/UserDialogs.h"
 
+#include "app/TFrmEscolhaRede.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
+
+// Runs the window's creation; `act` runs once the chooser is up and
+// waiting (inside its modal loop), with the chooser as argument.
+inline void createWithChooser(TfrmBandeli &window, const std::function<void(TFrmEscolhaRede &)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        if (FrmEscolhaRede)
+            act(*FrmEscolhaRede);
+    });
+    window.FormCreate();
+}
 
 // One known state per test: a scripted database, scripted boxes, the end
 // of the application observed instead of performed, a fresh data module.

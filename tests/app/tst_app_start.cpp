@@ -24,17 +24,6 @@ const QList<QStringList> threeNetworks = {
     {QStringLiteral("Loja Norte"), QStringLiteral("norte\\SQL"), QStringLiteral("caixa"), QStringLiteral("n2")},
     {QStringLiteral("Depósito"), QStringLiteral("deposito,1401"), QStringLiteral("sa"), QStringLiteral("d3")},
 };
-
-// Runs the window's creation; `act` runs once the chooser is up and
-// waiting (inside its modal loop), with the chooser as argument.
-void createWithChooser(TfrmBandeli &window, const std::function<void(TFrmEscolhaRede &)> &act)
-{
-    QTimer::singleShot(0, [act] {
-        if (FrmEscolhaRede)
-            act(*FrmEscolhaRede);
-    });
-    window.FormCreate();
-}
 }
 
 class TestAppStart : public QObject {

@@ -1,0 +1,101 @@
+#include "BandeliProgram.h"
+
+#include "ApplicationEnd.h"
+#include "DemoSetup.h"
+#include "Guia1Page.h"
+#include "TfrmBandeli.h"
+#include "connection/NetworkList.h"
+#include "connection/TDM.h"
+#include "report/TDMrb.h"
+#include "schema/TGerenciadorTabela.h"
+#include "util/AppError.h"
+#include "util/Log.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+
+namespace {
+// The exit status of a demo that could not be prepared.
+constexpr int demoFailedStatus = 2;
+}
+
+BandeliProgram::BandeliProgram(CommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
+
+BandeliProgram::~BandeliProgram()
+{
+    UserDialogs::install(nullptr);
+    m_window.reset();
+    frmBandeli = nullptr;
+    m_dmrb.reset();
+    m_dm.reset();
+    DM = nullptr;
+}
+
+int BandeliProgram::start()
+{
+    // The program ends when it is told to (close picture, window close,
+    // chooser), not when its last window happens to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    UserDialogs::install(&m_dialogs);
+
+    m_dm = std::make_unique<TDM>();
+    DM = m_dm.get();
+    m_dm->DataModuleCreate();
+
+    if (!m_commandLine.networkListPath.isEmpty())
+        NetworkList::setPathOverride(m_commandLine.networkListPath);
+    if (m_commandLine.demo && !prepareDemo())
+        return demoFailedStatus;
+
+    m_dmrb = std::make_unique<TDMrb>(m_dm->Conexao);
+
+    TfrmBandeli::Services services;
+    services.networkListPath = NetworkList::path();
+    services.criarTabelaReportBuild = [](Conexao &conexao) { TGerenciadorTabela(&conexao).CriarTabelaReportBuild(); };
+    services.baseRelatorio = [this](Conexao &conexao) { m_dmrb->Base_Relatorio(conexao); };
+    m_window = std::make_unique<TfrmBandeli>(*m_dm, m_dmrb->printRoutine(), std::move(services));
+    frmBandeli = m_window.get();
+    m_dmrb->printRoutine().setShowMainWindow([this] {
+        m_window->showNormal();
+        m_window->raise();
+        m_window->activateWindow();
+    });
+    m_dialogs.setNoticeSink([this](const QString &text) { m_window->showNotice(text); });
+    // The demo prints by itself from the start.
+    if (m_commandLine.demo)
+        m_window->TabGuia1->CBoxGuia1PrintAuto->setChecked(true);
+
+    m_window->FormCreate();
+    if (ApplicationEnd::terminated())
+        return ApplicationEnd::status();
+    if (!m_window->isVisible())
+        m_window->show();
+    return -1;
+}
+
+int BandeliProgram::run()
+{
+    const int status = start();
+    if (status >= 0)
+        return status;
+    const int loopStatus = QApplication::exec();
+    return ApplicationEnd::terminated() ? ApplicationEnd::status() : loopStatus;
+}
+
+bool BandeliProgram::prepareDemo()
+{
+    const QString folder = m_commandLine.demoFolder.isEmpty()
+        ? m_dm->Pasta_Principal + TDM::dataFolderName()
+        : m_commandLine.demoFolder;
+    try {
+        NetworkList::setPathOverride(DemoSetup::prepare(folder));
+        return true;
+    } catch (const std::exception &error) {
+        const QString message = dynamic_cast<const AppError *>(&error)
+            ? static_cast<const AppError &>(error).message()
+            : QString::fromUtf8(error.what());
+        logLine(QStringLiteral("demo: %1").arg(message));
+        return false;
+    }
+}

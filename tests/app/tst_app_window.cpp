@@ -1,0 +1,350 @@
+// The main window on its own: the first show, the tabs that follow the
+// printers, the close and minimise controls, Ctrl+R, and pictures of both
+// windows for people to look at.
+#include "AppFixture.h"
+#include "app/AppFonts.h"
+#include "app/ClickableLabel.h"
+#include "app/Guia1Page.h"
+#include "app/Guia2Page.h"
+#include "app/QueueGrid.h"
+#include "app/TFrmEscolhaRede.h"
+#include "queue/Guia1.h"
+#include "queue/Guia2.h"
+#include "util/AppError.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+struct Visibility {
+    bool tab1;
+    bool tab2;
+};
+
+Visibility tabsOf(TfrmBandeli &window)
+{
+    return {window.PgCtrl->isTabVisible(window.PgCtrl->indexOf(window.TabGuia1)),
+            window.PgCtrl->isTabVisible(window.PgCtrl->indexOf(window.TabGuia2))};
+}
+
+bool anyTimerOn(TfrmBandeli &w)
+{
+    for (QTimer *t : {&w.guia1().TimeGuia1Buscar_Ped, &w.guia1().TimeGuia1Listar_Reg, &w.guia1().TimeAuto_Impressora1,
+                      &w.guia2().TimeGuia2Buscar_Ped, &w.guia2().TimeGuia2Listar_Reg, &w.guia2().TimeAuto_Impressora2})
+        if (t->isActive())
+            return true;
+    return false;
+}
+
+ResultSet sampleList(const QStringList &columns, const QList<QVariantList> &rows) { return ResultSet(columns, rows); }
+}
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { AppFonts::setup(); }
+    void tabsFollowThePrinters_data();
+    void tabsFollowThePrinters();
+    void firstShowStopsEarlyAndLeavesTheWindowIdle_data();
+    void firstShowStopsEarlyAndLeavesTheWindowIdle();
+    void closePictureAsksFirst_data();
+    void closePictureAsksFirst();
+    void closingTheWindowEndsWithoutAsking();
+    void minimiseStrip();
+    void ctrlROpensTheRepository_data();
+    void ctrlROpensTheRepository();
+    void repositoryErrorsShowInAPlainBox_data();
+    void repositoryErrorsShowInAPlainBox();
+    void gridsShowTheQueuesLists();
+    void picturesOfBothWindows();
+};
+
+void TestAppWindow::tabsFollowThePrinters_data()
+{
+    QTest::addColumn<QString>("printer1");
+    QTest::addColumn<QString>("printer2");
+    QTest::newRow("no printer row: both hidden, nothing runs") << QString() << QString();
+    QTest::newRow("only queue 2") << QString() << QStringLiteral("Expedicao");
+    QTest::newRow("only queue 1") << QStringLiteral("Balcao") << QString();
+    QTest::newRow("both") << QStringLiteral("Balcao") << QStringLiteral("PDF:/tmp/x");
+}
+
+void TestAppWindow::tabsFollowThePrinters()
+{
+    QFETCH(QString, printer1);
+    QFETCH(QString, printer2);
+    AppFixture f;
+    f.db.printerGuia1 = printer1;
+    f.db.printerGuia2 = printer2;
+    auto window = f.makeWindow();
+    f.dm->Conexao.open();
+    window->show();
+
+    QVERIFY(window->firstShowDone());
+    QCOMPARE(window->state().Impressora_Guia1, printer1);
+    QCOMPARE(window->state().Impressora_Guia2, printer2);
+    const Visibility tabs = tabsOf(*window);
+    QCOMPARE(tabs.tab1, !printer1.isEmpty());
+    QCOMPARE(tabs.tab2, !printer2.isEmpty());
+    QCOMPARE(window->guia1().TimeGuia1Buscar_Ped.isActive(), !printer1.isEmpty());
+    QCOMPARE(window->guia1().TimeGuia1Listar_Reg.isActive(), !printer1.isEmpty());
+    QCOMPARE(window->guia2().TimeGuia2Buscar_Ped.isActive(), !printer2.isEmpty());
+    QCOMPARE(window->guia2().TimeGuia2Listar_Reg.isActive(), !printer2.isEmpty());
+    // The print timers are the queues' own business.
+    QVERIFY(!window->guia1().TimeAuto_Impressora1.isActive());
+    QVERIFY(!window->guia2().TimeAuto_Impressora2.isActive());
+    QVERIFY(f.dialogs.messages.isEmpty());
+    // The strip and "Minimizar" stay whatever the tabs do.
+    QVERIFY(window->PnlMinimizar->isVisible());
+    QVERIFY(window->Panel1->isVisible());
+}
+
+void TestAppWindow::firstShowStopsEarlyAndLeavesTheWindowIdle_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("failOn");        // statement text that fails
+    QTest::addColumn<bool>("upkeepFails");
+    QTest::addColumn<QString>("expectedBox");
+    QTest::newRow("connection closed") << false << QString() << false << QString();
+    QTest::newRow("no queue tables") << true << QStringLiteral("VX_Bandeli_Impressoras") << false
+                                     << QStringLiteral("Invalid object name 'VX_Bandeli_Impressoras'.");
+    QTest::newRow("repository upkeep fails") << true << QString() << true << QStringLiteral("no permission to create rb_item");
+}
+
+void TestAppWindow::firstShowStopsEarlyAndLeavesTheWindowIdle()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, failOn);
+    QFETCH(bool, upkeepFails);
+    QFETCH(QString, expectedBox);
+    AppFixture f;
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    f.db.printerGuia2 = QStringLiteral("Expedicao");
+    f.db.failOn = failOn;
+    int upkeepRuns = 0;
+    TfrmBandeli::Services services;
+    services.criarTabelaReportBuild = [&](Conexao &) {
+        ++upkeepRuns;
+        if (upkeepFails)
+            throw AppError(QStringLiteral("no permission to create rb_item"));
+    };
+    auto window = f.makeWindow(QString(), services);
+    if (connected)
+        f.dm->Conexao.open();
+    window->show();
+
+    QVERIFY(window->isVisible());
+    QCOMPARE(upkeepRuns, connected ? 1 : 0);
+    QCOMPARE(f.dialogs.messages, expectedBox.isEmpty() ? QStringList() : QStringList{expectedBox});
+    const Visibility tabs = tabsOf(*window);
+    QVERIFY(tabs.tab1 && tabs.tab2);
+    QVERIFY(!anyTimerOn(*window));
+    if (!connected)
+        QVERIFY(f.db.statements.isEmpty());
+    QVERIFY(f.endStatuses.isEmpty());
+}
+
+void TestAppWindow::closePictureAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No keeps running") << false;
+    QTest::newRow("Yes ends") << true;
+}
+
+void TestAppWindow::closePictureAsksFirst()
+{
+    QFETCH(bool, yes);
+    AppFixture f;
+    f.dialogs.answers << yes;
+    auto window = f.makeWindow();
+    window->show();
+    QTest::mouseClick(window->ImgFecharAplicativo, Qt::LeftButton);
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Confirmar?")});
+    QCOMPARE(f.dialogs.titles, QStringList{QStringLiteral("Fechar aplicativo!")});
+    QCOMPARE(f.endStatuses, yes ? QList<int>{0} : QList<int>());
+    QCOMPARE(window->ImgFecharAplicativo->toolTip(), QStringLiteral("Fechar aplicativo"));
+}
+
+void TestAppWindow::closingTheWindowEndsWithoutAsking()
+{
+    AppFixture f;
+    auto window = f.makeWindow();
+    window->show();
+    window->close();
+    QVERIFY(f.dialogs.questions.isEmpty());
+    QCOMPARE(f.endStatuses, QList<int>{0});
+}
+
+void TestAppWindow::minimiseStrip()
+{
+    AppFixture f;
+    f.dm->Conexao.open();
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    auto window = f.makeWindow();
+    window->show();
+    const int statements = f.db.statements.size();
+    QTest::mouseClick(window->PnlMinimizar, Qt::LeftButton);
+    QVERIFY(window->windowState().testFlag(Qt::WindowMinimized));
+    // Restored from the task bar: the queues go on, nothing starts again.
+    window->showNormal();
+    QCOMPARE(f.db.statements.size(), statements);
+    QVERIFY(window->guia1().TimeGuia1Buscar_Ped.isActive());
+}
+
+void TestAppWindow::ctrlROpensTheRepository_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Ctrl+R") << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+Shift+R") << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+Alt+R") << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("R alone") << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Shift+R") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+}
+
+void TestAppWindow::ctrlROpensTheRepository()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, opens);
+    AppFixture f;
+    QStringList calls;
+    TfrmBandeli::Services services;
+    services.baseRelatorio = [&](Conexao &conexao) {
+        calls << QStringLiteral("Base_Relatorio %1").arg(conexao.isConnected() ? "connected" : "closed");
+    };
+    services.explorerExecute = [&](QString &) {
+        calls << QStringLiteral("explorer");
+        return true;
+    };
+    auto window = f.makeWindow(QString(), services);
+    window->show();
+    // The window sees the key first, whichever of its controls has the focus.
+    QTest::keyClick(window->TabGuia1->DtGuia1RegPendentes, Qt::Key_R, modifiers);
+    const QStringList expected = opens ? QStringList{QStringLiteral("Base_Relatorio connected"), QStringLiteral("explorer")}
+                                       : QStringList();
+    QCOMPARE(calls, expected);
+    QCOMPARE(f.dm->Conexao.isConnected(), opens);
+    QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+void TestAppWindow::repositoryErrorsShowInAPlainBox_data()
+{
+    QTest::addColumn<QString>("refused");      // server that refuses the connection
+    QTest::addColumn<bool>("tablesFail");
+    QTest::addColumn<QString>("explorerReason"); // empty: the explorer opens
+    QTest::addColumn<QString>("box");
+    QTest::newRow("cannot connect") << QStringLiteral("localhost,1401") << false << QString()
+                                    << QStringLiteral("Login failed for user 'sa'.");
+    QTest::newRow("a table cannot be opened") << QString() << true << QString()
+                                              << QStringLiteral("Invalid object name 'rb_folder'.");
+    QTest::newRow("explorer refuses") << QString() << false << QStringLiteral("Field item_size not found")
+                                      << QStringLiteral("Field item_size not found");
+}
+
+void TestAppWindow::repositoryErrorsShowInAPlainBox()
+{
+    QFETCH(QString, refused);
+    QFETCH(bool, tablesFail);
+    QFETCH(QString, explorerReason);
+    QFETCH(QString, box);
+    AppFixture f;
+    if (!refused.isEmpty())
+        f.db.refusedServers << refused;
+    bool explorerRan = false;
+    TfrmBandeli::Services services;
+    services.baseRelatorio = [&](Conexao &) {
+        if (tablesFail)
+            throw DbError(QStringLiteral("Invalid object name 'rb_folder'."));
+    };
+    services.explorerExecute = [&](QString &reason) {
+        explorerRan = true;
+        reason = explorerReason;
+        return explorerReason.isEmpty();
+    };
+    auto window = f.makeWindow(QString(), services);
+    window->show();
+    window->FormKeyDown(Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.messages, QStringList{box});
+    QCOMPARE(f.dialogs.titles, QStringList{QString()});
+    QCOMPARE(explorerRan, refused.isEmpty() && !tablesFail);
+    QVERIFY(f.endStatuses.isEmpty());
+}
+
+void TestAppWindow::gridsShowTheQueuesLists()
+{
+    AppFixture f;
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    auto window = f.makeWindow();
+    f.dm->Conexao.open();
+    window->show();
+    // A list tick of queue 1 on a day with two pending entries: the grid
+    // shows them with their titles and the first row is current.
+    const QDateTime at(QDate(2026, 12, 12), QTime(10, 15, 2));
+    f.db.statements.clear();
+    QueueGrid &grid = *window->TabGuia1->DBGridGuia1Pendentes;
+    grid.setResult(sampleList({"Ordem", "Gerada", "Template_Tipo", "Ordem_Registro", "Registro", "ID_Template"},
+                              {{7, at, "1_1", 4711, 4711, 3}, {6, at.addSecs(-60), "1_2", 88, 88, 4}}));
+    QCOMPARE(grid.model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Gerada"));
+    QCOMPARE(grid.model().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Tipo"));
+    QCOMPARE(grid.model().headerData(2, Qt::Horizontal).toString(), QStringLiteral("Registro"));
+    QCOMPARE(grid.model().index(0, 0).data().toString(), QStringLiteral("12/12/2026 10:15:02"));
+    QCOMPARE(grid.model().index(1, 1).data().toString(), QStringLiteral("1_2"));
+    QCOMPARE(grid.currentRow(), 0);
+
+    // A double-click hands the current row to the queue; the printer-less
+    // queue 2 grid's titles are its own.
+    const QueueGrid &grid2 = *window->TabGuia2->DBGridGuia2Impressos;
+    QCOMPARE(const_cast<QueueGrid &>(grid2).model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("Pedido"));
+    QCOMPARE(const_cast<QueueGrid &>(grid2).model().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Impresso em"));
+    QVERIFY(!window->TabGuia2->CBoxGuia2PrintAuto->isVisibleTo(window->TabGuia2));
+    QCOMPARE(window->TabGuia1->CBoxGuia1PrintAuto->text(), QStringLiteral("Bandeli"));
+
+    // Ticking the boxes reaches the queue and the preview flag.
+    window->TabGuia1->CBoxGuia1PrintAuto->setChecked(true);
+    window->CkBoxPreview->setChecked(true);
+    QVERIFY(window->guia1().CBoxGuia1PrintAuto);
+    QVERIFY(window->state().CkBoxPreview);
+    QCOMPARE(window->CkBoxPreview->toolTip(), QStringLiteral("Preview"));
+}
+
+void TestAppWindow::picturesOfBothWindows()
+{
+    AppFixture f;
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    f.db.printerGuia2 = QStringLiteral("Expedicao");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(folder));
+
+    auto window = f.makeWindow(f.writeNetworkList(
+        {{QStringLiteral("Loja Centro"), QStringLiteral("centro,1433"), QStringLiteral("sa"), QStringLiteral("x")},
+         {QStringLiteral("Loja Norte - caixa 2 e expedição do depósito"), QStringLiteral("norte\\SQLEXPRESS"),
+          QStringLiteral("sa"), QStringLiteral("y")},
+         {QStringLiteral("Depósito"), QStringLiteral("deposito,1401"), QStringLiteral("sa"), QStringLiteral("z")}}));
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        QTest::keyClick(chooser.DBGrid1, Qt::Key_Down);
+        QVERIFY(chooser.grab().save(folder + QStringLiteral("/chooser.png")));
+        chooser.DBGrid1DblClick();
+    });
+    QVERIFY(window->isVisible());
+    window->resize(292, 640);
+    const QDateTime at = QDateTime::currentDateTime();
+    window->TabGuia1->DBGridGuia1Pendentes->setResult(
+        sampleList({"Ordem", "Gerada", "Template_Tipo", "Registro"},
+                   {{12, at, "1_1", 4711}, {11, at.addSecs(-90), "1_2", 4710}, {10, at.addSecs(-300), "2_1", 311}}));
+    window->TabGuia1->DBGridGuia1Impressos->setResult(
+        sampleList({"Ordem", "Gerada", "Template_Tipo", "Registro"}, {{9, at.addSecs(-900), "1_1", 4702}}));
+    window->showNotice(QStringLiteral("Venda 4699: a impressora Balcao não está disponível"));
+    QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-guia1.png")));
+    window->PgCtrl->setCurrentWidget(window->TabGuia2);
+    window->TabGuia2->DBGridGuia2Impressos->setResult(
+        sampleList({"Sequencia", "Gerada", "Template_Tipo"}, {{5120, at, "1_2"}, {5119, at.addSecs(-600), "1_1"}}));
+    QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-guia2.png")));
+}
+
+QTEST_MAIN(TestAppWindow)
+#include "tst_app_window.moc"
