@@ -38,8 +38,8 @@ QString databaseFile(const QString &folder, const QString &database)
 }
 
 // The batches of a creation script as the embedded engine runs them: split
-// at "GO" lines, without comments, without the USE batch, and without the
-// one-line IF guard a batch may begin with (the files are new).
+// at "GO" lines, without comments and without the USE batch (the
+// connection already names the database).
 QStringList scriptBatches(const QString &resource)
 {
     QFile file(resource);
@@ -49,11 +49,8 @@ QStringList scriptBatches(const QString &resource)
     QStringList batches;
     QStringList current;
     auto flush = [&] {
-        if (!current.isEmpty() && !current.first().startsWith(QLatin1String("USE "), Qt::CaseInsensitive)) {
-            if (current.first().startsWith(QLatin1String("IF "), Qt::CaseInsensitive))
-                current.removeFirst();
+        if (!current.isEmpty() && !current.first().startsWith(QLatin1String("USE "), Qt::CaseInsensitive))
             batches << current.join(QLatin1Char('\n'));
-        }
         current.clear();
     };
     for (const QString &raw : lines) {

@@ -7,8 +7,7 @@
 -- object is created only when it is missing.
 --
 -- Every batch below is one object. The program's demo store runs the same
--- batches on its embedded database, without the USE line and the
--- one-line IF guards (its files are new).
+-- batches, all but the USE line, on its embedded database.
 
 USE VX_Principal;
 GO

@@ -4,8 +4,7 @@
 -- nullable columns that the shipped report templates print (names,
 -- product lines, the date of the sale). A real store has the ERP's own
 -- M7_Real and must not run this script. The program's demo store runs the
--- same batches on its embedded database, without the USE line and the
--- one-line IF guards.
+-- same batches, all but the USE line, on its embedded database.
 --
 -- Flags are 0/1 integers. None of Financeiro_Contas, Funcionarios and
 -- Cli_For may have a column named Desefetivado_Financeiro or
