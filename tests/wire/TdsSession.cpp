@@ -263,6 +263,7 @@ bool TdsSession::transaction(const QByteArray &payload)
     const qsizetype at = afterHeaders(payload);
     const quint16 request = payload.size() >= at + 2 ? qFromLittleEndian<quint16>(payload.constData() + at) : 0;
     static const QByteArray descriptor("\x01\x00\x00\x00\x00\x00\x00\x00", 8);
+    const auto byteAt = [&payload](qsizetype i) { return i < payload.size() ? quint8(payload.at(i)) : quint8(0); };
     TdsWriter w;
     try {
         switch (request) {
@@ -272,14 +273,18 @@ bool TdsSession::transaction(const QByteArray &payload)
             w.envChangeBytes(envBeginTransaction, descriptor, QByteArray());
             break;
         case 7: // commit
-            m_peer.record(QStringLiteral("commit"));
-            m_backend->commit();
-            w.envChangeBytes(envCommitTransaction, QByteArray(), descriptor);
-            break;
         case 8: // rollback
-            m_peer.record(QStringLiteral("rollback"));
-            m_backend->rollback();
-            w.envChangeBytes(envRollbackTransaction, QByteArray(), descriptor);
+            m_peer.record(request == 7 ? QStringLiteral("commit") : QStringLiteral("rollback"));
+            request == 7 ? m_backend->commit() : m_backend->rollback();
+            w.envChangeBytes(request == 7 ? envCommitTransaction : envRollbackTransaction, QByteArray(), descriptor);
+            // With autocommit off the driver asks for the next transaction
+            // to begin at once.
+            // After the request type: the transaction's name, then fBeginXact.
+            if (byteAt(at + 3 + 2 * byteAt(at + 2)) != 0) {
+                m_peer.record(QStringLiteral("begin"));
+                m_backend->beginTransaction();
+                w.envChangeBytes(envBeginTransaction, descriptor, QByteArray());
+            }
             break;
         default:
             m_peer.record(QStringLiteral("transaction request %1").arg(request));

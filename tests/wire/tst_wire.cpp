@@ -35,6 +35,8 @@ private slots:
     void accentedTextSurvivesBothWays();
     void insertOutputReturnsKey();
     void errorInLaterStatementIsReported();
+    void transactionEndsAsAsked_data();
+    void transactionEndsAsAsked();
     void wrongPasswordShowsServerWordsOnly();
     void passwordsThatNeedBracesLogIn_data();
     void passwordsThatNeedBracesLogIn();
@@ -229,6 +231,29 @@ void TestWire::errorInLaterStatementIsReported()
     QCOMPARE(fileValue("select Valor from Contador where Id = 1").toInt(), 99);
     // The connection is usable afterwards.
     QCOMPARE(conexao.query(QStringLiteral("select Valor from Contador where Id = 2")).text(0, "Valor"), "20");
+}
+
+void TestWire::transactionEndsAsAsked_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("commit keeps the write") << true << 11;
+    QTest::newRow("rollback undoes it") << false << 10;
+}
+
+void TestWire::transactionEndsAsAsked()
+{
+    QFETCH(bool, commit);
+    QFETCH(int, expected);
+    auto wire = startPeer();
+    Conexao conexao;
+    connect(conexao, *wire);
+    conexao.startTransaction();
+    conexao.execute(QStringLiteral("update Contador set Valor = Valor + 1 where Id = 1"));
+    commit ? conexao.commit() : conexao.rollback();
+    QCOMPARE(conexao.query(QStringLiteral("select Valor from Contador where Id = 1")).text(0, "Valor"),
+             QString::number(expected));
+    QCOMPARE(fileValue("select Valor from Contador where Id = 1").toInt(), expected);
 }
 
 void TestWire::wrongPasswordShowsServerWordsOnly()
