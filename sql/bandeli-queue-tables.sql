@@ -21,14 +21,16 @@ GO
 --                  default. Nullable: another writer may leave it null, and
 --                  queue 2 then re-stamps the entry.
 --   Impresso       when the entry was last printed; null while pending.
---   Prioridade     int not null default 0. Queue 1 prints its pending
---                  entries by Prioridade ascending, then newest first, and
---                  never writes the column. Not null, because a null sorts
---                  before every value on this server: an entry written
---                  without a priority would jump the queue unnoticed. 0 as
---                  the default lets an administrator move one entry ahead
---                  (a negative value) or behind (a positive one) without
---                  touching the others.
+--   Prioridade     int null default 0. Queue 1 prints its pending entries
+--                  by Prioridade ascending, then newest first, and never
+--                  writes the column, so its entries take 0. 0 as the
+--                  default lets an administrator move one entry ahead (a
+--                  negative value) or behind (a positive one) without
+--                  touching the others. Nullable, because another program
+--                  writes entries here too and may name the column with a
+--                  null: refusing that insert would lose its document. A
+--                  null sorts before every value, so such an entry prints
+--                  first, which is the safe side for a receipt.
 IF OBJECT_ID('VX_Bandeli_Registros', 'U') IS NULL
 CREATE TABLE VX_Bandeli_Registros (
     Ordem int identity(1,1) not null primary key,
@@ -41,7 +43,7 @@ CREATE TABLE VX_Bandeli_Registros (
     Versao varchar(30) null,
     Gerada datetime null default (getdate()),
     Impresso datetime null,
-    Prioridade int not null default (0)
+    Prioridade int null default (0)
 );
 GO
 
