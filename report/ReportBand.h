@@ -23,7 +23,9 @@ struct ReportBand {
     QList<ReportElement> elements;
     QList<ReportBand> children; // Detail only
 
-    bool operator==(const ReportBand &) const = default;
+    // Written out: a defaulted comparison cannot see through the list of
+    // bands of its own type.
+    bool operator==(const ReportBand &other) const;
 
     static QString kindName(Kind kind);
     static bool kindFromName(const QString &name, Kind *kind);

@@ -50,6 +50,17 @@ bool ReportElement::kindFromName(const QString &name, Kind *kind) { return fromN
 QString ReportBand::kindName(Kind kind) { return toName(bandKinds, kind); }
 bool ReportBand::kindFromName(const QString &name, Kind *kind) { return fromName(bandKinds, name, kind); }
 
+bool ReportBand::operator==(const ReportBand &other) const
+{
+    if (kind != other.kind || heightMm != other.heightMm || dataView != other.dataView || elements != other.elements
+        || children.size() != other.children.size())
+        return false;
+    for (qsizetype i = 0; i < children.size(); ++i)
+        if (!(children.at(i) == other.children.at(i)))
+            return false;
+    return true;
+}
+
 const ReportParameter *ReportTemplate::parameter(const QString &name) const
 {
     for (const ReportParameter &p : parameters)

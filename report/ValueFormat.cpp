@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 const QLocale &brazil()
 {
@@ -52,6 +54,16 @@ bool asNumber(const QVariant &value, double *number)
     }
 }
 
+// Rounds half away from zero as the decimal the value stands for would:
+// 2.675 is held as 2.67499999... in binary, yet a price of 2,675 prints
+// as 2,68 on every other document of the store.
+double roundDecimal(double number, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = number * scale;
+    return std::round(scaled + std::copysign(1e-9 * std::max(1.0, std::abs(scaled)), scaled)) / scale;
+}
+
 QString plainNumber(double number)
 {
     if (number == qint64(number) && qAbs(number) < 1e15)
@@ -84,13 +96,13 @@ QString ValueFormat::apply(const QVariant &value, const QString &format)
     if (format == QLatin1String("money")) {
         if (!asNumber(value, &number))
             return value.toString();
-        const QString digits = l.toString(qAbs(number), 'f', 2);
+        const QString digits = l.toString(qAbs(roundDecimal(number, 2)), 'f', 2);
         return (number < 0 && digits != l.toString(0.0, 'f', 2) ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + digits;
     }
     if (decimalsOf(format, &decimals)) {
         if (!asNumber(value, &number))
             return value.toString();
-        return l.toString(number, 'f', decimals);
+        return l.toString(roundDecimal(number, decimals), 'f', decimals);
     }
     if (format == QLatin1String("integer")) {
         if (!asNumber(value, &number))
@@ -100,7 +112,7 @@ QString ValueFormat::apply(const QVariant &value, const QString &format)
     if (format == QLatin1String("quantity")) {
         if (!asNumber(value, &number))
             return value.toString();
-        QString text = l.toString(number, 'f', 3);
+        QString text = l.toString(roundDecimal(number, 3), 'f', 3);
         const QChar comma = l.decimalPoint().at(0);
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

@@ -1,0 +1,377 @@
+// The print routine end to end on an embedded store: stored templates
+// printed as PDF, previewed, refused with their reasons.
+
+#include "PdfText.h"
+#include "StoreFixture.h"
+
+#include "report/PdfOutput.h"
+#include "report/PreviewWindow.h"
+#include "report/PrintRoutine.h"
+#include "report/PrinterDevices.h"
+#include "report/Report.h"
+#include "report/TemplateStorage.h"
+#include "util/Clock.h"
+#include "util/Log.h"
+#include "util/UserDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace {
+const QDateTime printTime(QDate(2026, 12, 12), QTime(10, 15, 2, 123));
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+}
+
+class TestReportPrint : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StoreFixture> m_store;
+    std::unique_ptr<Report> m_report;
+    std::unique_ptr<PrinterDevices> m_devices;
+    std::unique_ptr<PrintRoutine> m_routine;
+    ScriptedDialogs m_dialogs;
+    FixedClock m_clock{printTime};
+    int m_mainWindowShown = 0;
+
+    PrintRequest request(const QString &code, const QString &registro, bool reimpressao = false)
+    {
+        PrintRequest r;
+        r.itemId = QString::number(m_store->items.value(code, -1));
+        r.ordemRegistro = registro;
+        r.printer = QStringLiteral("PDF:") + pdfFolder();
+        r.reimpressao = reimpressao;
+        r.document = code + QLatin1Char('-') + registro;
+        return r;
+    }
+    QString pdfFolder() const { return m_store->path(QStringLiteral("Impressos")); }
+
+    // What the report lays out for a document, without a device.
+    RenderedDocument render(const QString &code, const QString &registro, bool reimpressao)
+    {
+        QString error;
+        if (!m_report->loadFromBytes(ShippedTemplates::bytes(code), &error)
+            || !m_report->setParameter(QStringLiteral("Ordem_Registro"), registro, &error)
+            || !m_report->setParameter(QStringLiteral("Reimpressao"), reimpressao, &error))
+            qFatal("%s", qPrintable(error));
+        return m_report->render(&m_store->conexao, printTime);
+    }
+
+private slots:
+    void init()
+    {
+        setLogEnabled(false);
+        m_dialogs = ScriptedDialogs();
+        UserDialogs::install(&m_dialogs);
+        Clock::install(&m_clock);
+        m_store = std::make_unique<StoreFixture>();
+        m_report = std::make_unique<Report>();
+        m_devices = std::make_unique<PrinterDevices>();
+        m_routine = std::make_unique<PrintRoutine>(m_store->conexao, *m_report, *m_devices);
+        m_mainWindowShown = 0;
+        m_routine->setShowMainWindow([this] { ++m_mainWindowShown; });
+    }
+    void cleanup()
+    {
+        for (PreviewWindow *w : m_devices->openPreviews())
+            delete w;
+        m_routine.reset();
+        m_devices.reset();
+        m_report.reset();
+        m_store.reset();
+        UserDialogs::install(nullptr);
+        Clock::install(nullptr);
+    }
+
+    void receiptPdfHoldsSaleNumberAndItems()
+    {
+        if (!PdfText::available())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) not installed");
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café torrado 500g"), 2, 18.90},
+                                       {QStringLiteral("Linha apagada"), 1, 99, true},
+                                       {QStringLiteral("Açúcar cristal 1kg"), 1, 5.49}});
+        m_store->addSale(4712, 90818, {{QStringLiteral("Item de outra venda"), 1, 1}});
+
+        const PrintOutcome outcome = m_routine->imprimir(request(QStringLiteral("1_1"), QStringLiteral("4711")));
+        QCOMPARE(outcome.status, PrintOutcome::Printed);
+        QCOMPARE(filesIn(pdfFolder()), QStringList{QStringLiteral("20261212-101502-123_1_1-4711.pdf")});
+        const QString pdf = QDir(pdfFolder()).filePath(filesIn(pdfFolder()).first());
+        QCOMPARE(PdfText::pages(pdf), 1);
+        const QString text = PdfText::text(pdf);
+        for (const char *expected : {"Venda nº 90817", "Café torrado 500g", "Açúcar cristal 1kg", "37,80", "5,49",
+                                     "R$ 43,29", "Cliente 1", "Funcionário 1", "12/12/2026 10:15", "Loja Centro"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QStringLiteral("%1 missing in:\n%2").arg(QString::fromUtf8(expected), text)));
+        QVERIFY(!text.contains(QStringLiteral("Linha apagada")));
+        QVERIFY(!text.contains(QStringLiteral("outra venda")));
+        QVERIFY(!text.contains(QStringLiteral("REIMPRESSÃO")));
+        QVERIFY(m_dialogs.notices.isEmpty());
+    }
+
+    void reprintCarriesMark_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("registro");
+        QTest::addColumn<bool>("reimpressao");
+        for (const QString &code : ShippedTemplates::codes()) {
+            // The service-order slip is printed by its service-order number.
+            const QString registro = code == QLatin1String("2_1") ? QStringLiteral("555") : QStringLiteral("4711");
+            QTest::newRow(qPrintable(code + QStringLiteral(" first print"))) << code << registro << false;
+            QTest::newRow(qPrintable(code + QStringLiteral(" reprint"))) << code << registro << true;
+        }
+    }
+    void reprintCarriesMark()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, registro);
+        QFETCH(bool, reimpressao);
+        m_store->addSale(4711, 90817, {{QStringLiteral("Parafuso"), 3, 0.5}});
+        DemoStore::insertRow(m_store->conexao, QStringLiteral("M7_Real..Movimento_Ordem_Servico"),
+                             {{QStringLiteral("Ordem"), 1}, {QStringLiteral("Ordem_Movimento"), 4711}, {QStringLiteral("Numero"), 555}});
+        const RenderedDocument doc = render(code, registro, reimpressao);
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pageText(0).contains(QStringLiteral("REIMPRESSÃO")), reimpressao);
+        QVERIFY2(doc.pageText(0).contains(code == QLatin1String("2_1") ? QStringLiteral("Nº 555") : QStringLiteral("nº 90817")),
+                 qPrintable(doc.pageText(0)));
+    }
+
+    void orderSlipMarksLinesAddedSinceLastPrint()
+    {
+        DemoStore::Document order = DemoStore::Document::openOrder(800, printTime);
+        order.Sequencia = 3300;
+        DemoStore::addDocument(m_store->conexao, order);
+        m_store->addLines(800, {{QStringLiteral("Pão francês"), 10, 0.8}, {QStringLiteral("Leite integral"), 2, 4.5}});
+        DemoStore::insertRow(m_store->conexao, QStringLiteral("VX_Principal..VX_Bandeli_Registros"),
+                             {{QStringLiteral("Guia"), 2}, {QStringLiteral("Ordem_Filial"), 1}, {QStringLiteral("Template_Tipo"), QStringLiteral("1_2")},
+                              {QStringLiteral("Ordem_Usuario"), 1}, {QStringLiteral("Ordem_Registro"), 800}, {QStringLiteral("Quantidade"), 1},
+                              {QStringLiteral("Versao"), QStringLiteral("1.1.0.0")}});
+        const qint64 entry = m_store->conexao.query(QStringLiteral("Select Ordem From VX_Principal..VX_Bandeli_Registros"))
+                                 .value(0, QStringLiteral("Ordem")).toLongLong();
+        // The bread was on the previous print; the milk was added since.
+        DemoStore::insertRow(m_store->conexao, QStringLiteral("VX_Principal..VX_Bandeli_Registros_Produtos"),
+                             {{QStringLiteral("Ordem_Bandeli"), entry}, {QStringLiteral("Ordem_Movimento_Prod_Serv"), 800001},
+                              {QStringLiteral("Ordem_Operador"), 1}, {QStringLiteral("Impresso"), printTime.addSecs(-600)}});
+        DemoStore::insertRow(m_store->conexao, QStringLiteral("VX_Principal..VX_Bandeli_Registros_Produtos"),
+                             {{QStringLiteral("Ordem_Bandeli"), entry}, {QStringLiteral("Ordem_Movimento_Prod_Serv"), 800002},
+                              {QStringLiteral("Ordem_Operador"), 1}});
+
+        const RenderedDocument doc = render(QStringLiteral("1_2"), QStringLiteral("800"), false);
+        const QStringList lines = doc.pageText(0).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("Pedido nº 3300")), qPrintable(doc.pageText(0)));
+        const qsizetype bread = lines.indexOf(QStringLiteral("Pão francês"));
+        const qsizetype milk = lines.indexOf(QStringLiteral("Leite integral"));
+        QVERIFY(bread >= 0 && milk > bread);
+        QCOMPARE(lines.count(QStringLiteral("NOVO")), 1);
+        QCOMPARE(lines.at(milk + 1), QStringLiteral("NOVO")); // the mark is laid out right after its line's text
+    }
+
+    void longDetailBreaksAcrossPagesWithHeaderAndFooter()
+    {
+        QList<SaleLine> lines;
+        for (int i = 1; i <= 90; ++i)
+            lines.append({QStringLiteral("Peça %1").arg(i), 1, double(i)});
+        m_store->addSale(4711, 90817, lines);
+        DemoStore::insertRow(m_store->conexao, QStringLiteral("M7_Real..Movimento_Ordem_Servico"),
+                             {{QStringLiteral("Ordem"), 1}, {QStringLiteral("Ordem_Movimento"), 4711}, {QStringLiteral("Numero"), 555}});
+        const RenderedDocument doc = render(QStringLiteral("2_1"), QStringLiteral("555"), false);
+        const int pages = int(doc.pages.size());
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        QString all;
+        for (int p = 0; p < pages; ++p) {
+            const QString text = doc.pageText(p);
+            QVERIFY(text.contains(QStringLiteral("ORDEM DE SERVIÇO Nº 555")));
+            QVERIFY2(text.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages)), qPrintable(text));
+            QCOMPARE(text.contains(QStringLiteral("Cliente: ")), p == 0); // the title only opens the report
+            all += text + QLatin1Char('\n');
+            // Nothing runs into the footer: every body item ends above it.
+            for (const RenderedItem &item : doc.pages.at(p).items)
+                QVERIFY(item.rectMm.top() < 297 - 10);
+        }
+        for (int i = 1; i <= 90; ++i)
+            QCOMPARE(all.count(QStringLiteral("Peça %1\n").arg(i)), 1); // every line once, none lost at a break
+        QVERIFY(doc.pageText(pages - 1).contains(QStringLiteral("R$ 4.095,00"))); // the summary closes the last page
+    }
+
+    void rollPaperIsAsLongAsItsContent()
+    {
+        m_store->addSale(1, 1, {{QStringLiteral("Um"), 1, 1}});
+        QList<SaleLine> many;
+        for (int i = 0; i < 40; ++i)
+            many.append({QStringLiteral("Linha %1 com um nome de produto bem comprido que quebra em duas").arg(i), 1, 1});
+        m_store->addSale(2, 2, many);
+        const RenderedDocument shortReceipt = render(QStringLiteral("1_1"), QStringLiteral("1"), false);
+        const RenderedDocument longReceipt = render(QStringLiteral("1_1"), QStringLiteral("2"), false);
+        QCOMPARE(shortReceipt.pages.size(), 1);
+        QCOMPARE(longReceipt.pages.size(), 1);
+        QCOMPARE(shortReceipt.pageSizeMm.width(), 80.0);
+        // 40 lines of 8 mm, each grown by a wrapped second text line.
+        QVERIFY2(longReceipt.pageSizeMm.height() > shortReceipt.pageSizeMm.height() + 40 * 8 + 40 * 2,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(longReceipt.pageSizeMm.height()).arg(shortReceipt.pageSizeMm.height())));
+        double bottom = 0;
+        for (const RenderedItem &item : longReceipt.pages.first().items)
+            bottom = qMax(bottom, item.rectMm.bottom());
+        QVERIFY(bottom <= longReceipt.pageSizeMm.height());
+    }
+
+    // The parameter is one text literal: it cannot add a condition or a
+    // statement to the template's query.
+    void parameterCannotChangeTheQuery_data()
+    {
+        QTest::addColumn<QString>("registro");
+        QTest::newRow("added condition") << QStringLiteral("4711 Or 1=1");
+        QTest::newRow("quote and condition") << QStringLiteral("0' Or '1'='1");
+        QTest::newRow("second statement") << QStringLiteral("4711; Delete From M7_Real..Movimento_Prod_Serv");
+    }
+    void parameterCannotChangeTheQuery()
+    {
+        QFETCH(QString, registro);
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café"), 1, 10}});
+        m_store->addSale(4712, 90818, {{QStringLiteral("Chá"), 1, 10}});
+        const RenderedDocument doc = render(QStringLiteral("1_1"), registro, false);
+        QVERIFY(!doc.pageText(0).contains(QStringLiteral("Café")));
+        QVERIFY(!doc.pageText(0).contains(QStringLiteral("Chá")));
+        QCOMPARE(m_store->conexao.query(QStringLiteral("Select Count(*) As N From M7_Real..Movimento_Prod_Serv")).value(0, QStringLiteral("N")).toInt(), 2);
+    }
+
+    void templateWithoutParameterFails_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("no Reimpressao") << QStringLiteral("Reimpressao");
+        QTest::newRow("no Ordem_Registro") << QStringLiteral("Ordem_Registro");
+    }
+    void templateWithoutParameterFails()
+    {
+        QFETCH(QString, missing);
+        ReportTemplate t;
+        QString error;
+        QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_2")), &t, &error));
+        // Keep the template usable without the parameter: nothing refers to it.
+        t.parameters.removeIf([&](const ReportParameter &p) { return p.name == missing; });
+        t.dataViews.clear();
+        t.bands.clear();
+        const qint64 item = m_store->storeItem(QStringLiteral("sem parâmetro"), TemplateStorage::write(t));
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.itemId = QString::number(item);
+
+        const PrintOutcome outcome = m_routine->imprimir(r);
+        QCOMPARE(outcome.status, PrintOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("\"%1\"").arg(missing)), qPrintable(outcome.reason));
+        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(m_dialogs.notices.first().contains(QStringLiteral("1_1-4711")));
+        QVERIFY(m_dialogs.notices.first().contains(missing));
+        QVERIFY(filesIn(pdfFolder()).isEmpty());
+    }
+
+    void failureBeforeAnythingIsPrinted_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged template") << QByteArray("{\"format\": \"bandeli-report-") << QStringLiteral("danificado");
+        ReportTemplate t;
+        TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr);
+        t.dataViews[1].sql = QStringLiteral("Select * From M7_Real..Tabela_Que_Nao_Existe Where X = :Venda.Ordem");
+        QTest::newRow("data view whose SQL fails") << TemplateStorage::write(t) << QStringLiteral("a consulta \"Itens\" falhou");
+        t.dataViews[1].sql = QStringLiteral("Select MPS.Descricao As Outra From M7_Real..Movimento_Prod_Serv MPS Where MPS.Ordem_Movimento = :Venda.Ordem");
+        QTest::newRow("column the view does not give") << TemplateStorage::write(t) << QStringLiteral("não tem a coluna \"Numero_Linha\"");
+    }
+    void failureBeforeAnythingIsPrinted()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, reason);
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café"), 1, 10}});
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.itemId = QString::number(m_store->storeItem(QStringLiteral("quebrado"), stored));
+        const PrintOutcome outcome = m_routine->imprimir(r);
+        QCOMPARE(outcome.status, PrintOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
+        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(!QDir(pdfFolder()).exists()); // not even the folder: nothing was handed over
+    }
+
+    void missingItemShowsReportNotFound()
+    {
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.itemId = QStringLiteral("9999");
+        const PrintOutcome outcome = m_routine->imprimir(r);
+        QCOMPARE(outcome.status, PrintOutcome::ReportNotFound);
+        QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Relatório não encontrado!")});
+        QCOMPARE(m_mainWindowShown, 1);
+        QVERIFY(m_dialogs.notices.isEmpty()); // the box has told the user already
+        QVERIFY(!QDir(pdfFolder()).exists());
+    }
+
+    void badItemIdIsRefusedBeforeTheQuery_data()
+    {
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QString() << QStringLiteral("código do modelo vazio");
+        QTest::newRow("blank") << QStringLiteral("  ") << QStringLiteral("código do modelo vazio");
+        QTest::newRow("letters") << QStringLiteral("12a") << QStringLiteral("não é um número inteiro");
+        QTest::newRow("added condition") << QStringLiteral("0 Or 1=1") << QStringLiteral("não é um número inteiro");
+        QTest::newRow("second statement") << QStringLiteral("1; Delete From VX_Principal..rb_item") << QStringLiteral("não é um número inteiro");
+    }
+    void badItemIdIsRefusedBeforeTheQuery()
+    {
+        QFETCH(QString, itemId);
+        QFETCH(QString, reason);
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.itemId = itemId;
+        const PrintOutcome outcome = m_routine->imprimir(r);
+        QCOMPARE(outcome.status, PrintOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(m_dialogs.notices.size(), 1);
+        QCOMPARE(m_store->conexao.query(QStringLiteral("Select Count(*) As N From VX_Principal..rb_item")).value(0, QStringLiteral("N")).toInt(), 3);
+    }
+
+    void printerNotInstalledFailsWithItsName()
+    {
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café"), 1, 10}});
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.printer = QStringLiteral("Impressora_Que_Nao_Existe");
+        const PrintOutcome outcome = m_routine->imprimir(r);
+        QCOMPARE(outcome.status, PrintOutcome::PrinterUnavailable);
+        QVERIFY(!outcome.marksPrinted());
+        QVERIFY2(outcome.reason.contains(QStringLiteral("\"Impressora_Que_Nao_Existe\" não está instalada")), qPrintable(outcome.reason));
+        QCOMPARE(m_dialogs.notices.size(), 1);
+    }
+
+    void previewOpensWindowAndPrintsNothing()
+    {
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café"), 1, 10}});
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.preview = true;
+        const PrintOutcome outcome = m_routine->imprimir(r);
+        QCOMPARE(outcome.status, PrintOutcome::Printed);
+        QCOMPARE(m_report->deviceType(), Report::DeviceType::Screen);
+        const QList<PreviewWindow *> previews = m_devices->openPreviews();
+        QCOMPARE(previews.size(), 1);
+        QVERIFY(previews.first()->isVisible());
+        QVERIFY(!previews.first()->isModal());
+        QCOMPARE(previews.first()->pageCount(), 1);
+        QVERIFY(previews.first()->document().pageText(0).contains(QStringLiteral("Venda nº 90817")));
+        QVERIFY(!QDir(pdfFolder()).exists());
+        QVERIFY(m_devices->lastPdfPath().isEmpty());
+    }
+
+    void pdfFileNameIsSafe_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("plain") << QStringLiteral("1_1-4711") << QStringLiteral("1_1-4711");
+        QTest::newRow("path characters") << QStringLiteral("../../etc/x:y*z?") << QStringLiteral("------etc-x-y-z-");
+        QTest::newRow("accents and spaces") << QStringLiteral("Ordem ação") << QStringLiteral("Ordem-a--o");
+        QTest::newRow("empty") << QString() << QStringLiteral("relatorio");
+    }
+    void pdfFileNameIsSafe()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, stem);
+        QCOMPARE(PdfOutput::safeFileStem(document), stem);
+    }
+};
+
+QTEST_MAIN(TestReportPrint)
+#include "tst_report_print.moc"
