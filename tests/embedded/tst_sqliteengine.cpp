@@ -206,11 +206,13 @@ private slots:
 
     void formatAsOnPtBrConnection_data();
     void formatAsOnPtBrConnection();
+    void formatTakesACulture();
     void serverNameIsHostName();
     void literalsPassUnchanged_data();
     void literalsPassUnchanged();
     void valuesComeBackTyped();
     void transactionsCommitAndRollBack();
+    void anotherWriterAtTheSameTime();
 
 private:
     // A folder with the queue tables, the ERP tables and the templates.
@@ -729,6 +731,16 @@ void TestSqliteEngine::formatAsOnPtBrConnection()
     QCOMPARE(rows.value(0, u"Preco"_s), expected);
 }
 
+void TestSqliteEngine::formatTakesACulture()
+{
+    EmbeddedFolder db;
+    const ResultSet rows = db.run(u"Select Format(1234.5, '#,##0.00', 'en-US') A, Format(0.5, '0.00') B,"
+                                  " Format(3, '#,###,###.00##', 'xx-XX') C"_s);
+    QCOMPARE(rows.value(0, u"A"_s), QVariant(u"1,234.50"_s));
+    QCOMPARE(rows.value(0, u"B"_s), QVariant(u"0,50"_s));
+    QVERIFY(!rows.value(0, u"C"_s).isValid()); // a culture it does not know gives NULL
+}
+
 void TestSqliteEngine::serverNameIsHostName()
 {
     EmbeddedFolder db;
@@ -791,6 +803,22 @@ void TestSqliteEngine::transactionsCommitAndRollBack()
     db.run(u"Insert Into Contas Values (2)"_s);
     db.engine().commit();
     QCOMPARE(column(db.run(u"Select Numero From Contas"_s), u"Numero"_s), QList<qlonglong>{2});
+}
+
+void TestSqliteEngine::anotherWriterAtTheSameTime()
+{
+    EmbeddedFolder db;
+    db.run(u"Create Table Contas (Numero int)"_s);
+    SqliteEngine writer; // as another process would: its own connection to the files
+    writer.open(db.settings());
+
+    // A reader in the middle of a transaction does not hold the writer up.
+    db.engine().beginTransaction();
+    QCOMPARE(db.run(u"Select Numero From Contas"_s).rowCount(), 0);
+    writer.run(u"Insert Into VX_Principal..Contas Values (1)"_s);
+    QCOMPARE(db.run(u"Select Numero From Contas"_s).rowCount(), 0);
+    db.engine().commit();
+    QCOMPARE(column(db.run(u"Select Numero From Contas"_s), u"Numero"_s), QList<qlonglong>{1});
 }
 
 QTEST_GUILESS_MAIN(TestSqliteEngine)
