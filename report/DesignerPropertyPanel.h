@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ReportElement.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The properties of the selected element: place and size, its text, field
+// or expression, format, font, alignment, pen and colour. Every edit is
+// written into the element at once and announced with changed(). The
+// element is not owned; the window clears it (setElement(nullptr)) before
+// anything could move it in memory.
+class DesignerPropertyPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesignerPropertyPanel(QWidget *parent = nullptr);
+
+    // Shows an element (nullptr: none) with the names of the template's views.
+    void setElement(ReportElement *element, const QStringList &viewNames);
+    ReportElement *element() const { return m_element; }
+
+signals:
+    void changed();
+
+private:
+    void load();
+    void store();
+    void chooseImage();
+
+    ReportElement *m_element = nullptr;
+    bool m_loading = false;
+    QLabel *m_kind;
+    QDoubleSpinBox *m_x, *m_y, *m_width, *m_height;
+    QLineEdit *m_text;
+    QComboBox *m_view;
+    QLineEdit *m_column;
+    QLineEdit *m_expression;
+    QComboBox *m_format;
+    QLineEdit *m_visibleWhen;
+    QFontComboBox *m_family;
+    QDoubleSpinBox *m_pointSize;
+    QCheckBox *m_bold, *m_italic, *m_wordWrap;
+    QComboBox *m_align;
+    QDoubleSpinBox *m_pen;
+    QLineEdit *m_color;
+    QPushButton *m_image;
+    QFormLayout *m_form;
+};

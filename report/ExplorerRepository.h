@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ReportTemplate.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Conexao;
+
+// A folder of the report repository (a row of rb_folder). Folders whose
+// parent is no folder (the shipped ones use -1) sit at the top.
+struct ExplorerFolder {
+    qint64 id = -1;
+    QString name;
+    qint64 parentId = -1;
+};
+
+// A report of the repository (a row of rb_item that is not deleted).
+struct ExplorerItem {
+    qint64 id = -1;
+    qint64 folderId = -1;
+    QString name;
+    qint64 size = 0;
+    int type = 1;
+    QDateTime modified;
+};
+
+// The explorer's reads and writes of rb_folder and rb_item, on the
+// connection it is given (not owned). Windows decide what the user sees;
+// this class shows nothing.
+//
+// Every value reaches a statement as a complete literal (text quoted with
+// its quotes doubled, numbers as numbers, templates as binary literals),
+// so a name a user types cannot change what a statement does. Database
+// errors arrive as DbError; a name or an action the repository refuses is
+// an AppError whose text is fit for the user.
+class ExplorerRepository {
+public:
+    // The item type of a report; other types are kept but not opened.
+    static constexpr int reportItemType = 1;
+    // The parent id of a top folder.
+    static constexpr qint64 rootParent = -1;
+    // The widest name the tables hold.
+    static constexpr int maxNameLength = 60;
+
+    explicit ExplorerRepository(Conexao &connection);
+
+    // Reads no row but names every column the explorer uses, so that a
+    // missing table or column shows up here with the server's message.
+    // False with *error set to the text for the user.
+    bool check(QString *error);
+
+    QList<ExplorerFolder> folders();            // ordered by name
+    QList<ExplorerItem> items(qint64 folderId); // ordered by name, deleted hidden
+
+    qint64 addFolder(const QString &name, qint64 parentId);
+    void renameFolder(qint64 folderId, const QString &name);
+    // Only an empty folder (no folder and no report in it) is deleted.
+    void deleteFolder(qint64 folderId);
+
+    qint64 addItem(qint64 folderId, const QString &name, const ReportTemplate &report);
+    void renameItem(qint64 itemId, const QString &name);
+    // Marks the item deleted (the row stays, hidden from the explorer).
+    void deleteItem(qint64 itemId);
+
+    // False with *error set when the item is gone or its template does not load.
+    bool loadTemplate(qint64 itemId, ReportTemplate *report, QString *error);
+    // Writes the template, its size and the server's time as modified.
+    void saveTemplate(qint64 itemId, const ReportTemplate &report);
+
+    // The template of "Novo relatório": A4, the two parameters every
+    // printed report defines and a title band showing the name.
+    static ReportTemplate newReportTemplate(const QString &name);
+
+private:
+    QString literal(const QVariant &value) const;
+    static QString checkedName(const QString &name);
+    bool itemNameTaken(qint64 folderId, const QString &name, qint64 exceptId);
+
+    Conexao &m_connection;
+};

@@ -1,0 +1,458 @@
+#include "ExplorerWindow.h"
+
+#include "DesignerWindow.h"
+#include "ExplorerParameterDialog.h"
+#include "ExplorerRepository.h"
+#include "ExplorerTemplateFile.h"
+#include "PreviewWindow.h"
+#include "Report.h"
+#include "TDMrb.h"
+
+#include "util/AppError.h"
+#include "util/Clock.h"
+#include "util/UserDialogs.h"
+
+#include <QFileDialog>
+#include <QApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLocale>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int IdRole = Qt::UserRole;
+
+qint64 idOf(const QTreeWidgetItem *item) { return item ? item->data(0, IdRole).toLongLong() : -1; }
+
+QTreeWidgetItem *findById(QTreeWidget *view, qint64 id)
+{
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if (idOf(*it) == id)
+            return *it;
+    return nullptr;
+}
+}
+
+ExplorerWindow::ExplorerWindow(TDMrb &dmrb, QWidget *parent) : QWidget(parent, Qt::Window), m_dmrb(dmrb)
+{
+    setWindowTitle(TDMrb::CaptionExplorer);
+    resize(600, 400);
+    move(100, 50);
+
+    m_folders = new QTreeWidget;
+    m_folders->setHeaderLabel(QStringLiteral("Pastas"));
+    m_items = new QTreeWidget;
+    m_items->setRootIsDecorated(false);
+    m_items->setHeaderLabels({QStringLiteral("Nome"), QStringLiteral("Tamanho"), QStringLiteral("Modificado")});
+    m_items->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_items->header()->setStretchLastSection(false);
+
+    auto *split = new QSplitter;
+    split->addWidget(m_folders);
+    split->addWidget(m_items);
+    split->setStretchFactor(1, 2);
+
+    auto *toolbar = new QToolBar;
+    toolbar->setObjectName(QStringLiteral("explorerTools"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolbar);
+    layout->addWidget(split);
+
+    connect(m_folders, &QTreeWidget::currentItemChanged, this, [this] { fillItems(); });
+    // Enter and double-click both activate an item.
+    connect(m_items, &QTreeWidget::itemActivated, this, [this] { onOpen(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == m_items)
+            m_itemsHadFocus = true;
+        else if (now == m_folders)
+            m_itemsHadFocus = false;
+    });
+
+    const auto add = [this, toolbar](const QString &text, const QKeySequence &key, void (ExplorerWindow::*slot)()) {
+        QAction *action = toolbar->addAction(text, this, slot);
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+    };
+    add(QStringLiteral("Nova pasta"), {}, &ExplorerWindow::onNewFolder);
+    add(QStringLiteral("Novo relatório"), QKeySequence::New, &ExplorerWindow::onNewReport);
+    add(QStringLiteral("Visualizar"), {}, &ExplorerWindow::onOpen);
+    add(QStringLiteral("Desenhar"), {}, &ExplorerWindow::onDesign);
+    add(QStringLiteral("Renomear"), QKeySequence(Qt::Key_F2), &ExplorerWindow::onRename);
+    add(QStringLiteral("Apagar"), QKeySequence::Delete, &ExplorerWindow::onDelete);
+    add(QStringLiteral("Importar..."), {}, &ExplorerWindow::onImport);
+    add(QStringLiteral("Exportar..."), {}, &ExplorerWindow::onExport);
+}
+
+ExplorerWindow::~ExplorerWindow()
+{
+    for (const QPointer<DesignerWindow> &designer : std::as_const(m_designers))
+        delete designer.data();
+}
+
+bool ExplorerWindow::execute(QString *errorMessage)
+{
+    Conexao *connection = m_dmrb.repositoryConnection();
+    if (!connection) {
+        *errorMessage = QStringLiteral("O repositório de relatórios não foi preparado.");
+        return false;
+    }
+    auto repository = std::make_unique<ExplorerRepository>(*connection);
+    if (!repository->check(errorMessage))
+        return false;
+    m_repository = std::move(repository);
+    if (!reload()) {
+        *errorMessage = QStringLiteral("Não foi possível ler as pastas de relatórios.");
+        return false;
+    }
+    if (!isVisible()) {
+        resize(600, 400);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+ExplorerRepository *ExplorerWindow::repository()
+{
+    if (!m_repository)
+        throw AppError(QStringLiteral("O repositório de relatórios não foi aberto."));
+    return m_repository.get();
+}
+
+bool ExplorerWindow::attempt(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const AppError &e) {
+        UserDialogs::current().message(e.message(), TDMrb::CaptionExplorer, DialogIcon::Error);
+    }
+    return false;
+}
+
+bool ExplorerWindow::reload()
+{
+    const qint64 folder = currentFolderId();
+    const qint64 item = currentItemId();
+    const bool read = attempt([&] {
+        const QList<ExplorerFolder> folders = repository()->folders();
+        const QSignalBlocker block(m_folders);
+        m_folders->clear();
+        QHash<qint64, QTreeWidgetItem *> nodes;
+        for (const ExplorerFolder &f : folders) {
+            auto *node = new QTreeWidgetItem({f.name});
+            node->setData(0, IdRole, f.id);
+            nodes.insert(f.id, node);
+        }
+        // A folder whose parent is no folder of the table (the top's -1,
+        // or a parent deleted by another program) is shown at the top.
+        for (const ExplorerFolder &f : folders) {
+            QTreeWidgetItem *parent = f.parentId != f.id ? nodes.value(f.parentId) : nullptr;
+            if (parent)
+                parent->addChild(nodes.value(f.id));
+            else
+                m_folders->addTopLevelItem(nodes.value(f.id));
+        }
+        m_folders->expandAll();
+        QTreeWidgetItem *current = findById(m_folders, folder);
+        m_folders->setCurrentItem(current ? current : m_folders->topLevelItem(0));
+    });
+    if (!read)
+        return false;
+    fillItems();
+    selectItem(item);
+    return true;
+}
+
+void ExplorerWindow::fillItems()
+{
+    m_items->clear();
+    const qint64 folder = currentFolderId();
+    if (folder < 0 || !m_repository)
+        return;
+    attempt([&] {
+        const QLocale locale;
+        for (const ExplorerItem &item : repository()->items(folder)) {
+            auto *row = new QTreeWidgetItem({item.name, locale.formattedDataSize(item.size),
+                                             item.modified.toString(QStringLiteral("dd/MM/yyyy hh:mm"))});
+            row->setData(0, IdRole, item.id);
+            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            m_items->addTopLevelItem(row);
+        }
+        if (m_items->topLevelItemCount() > 0)
+            m_items->setCurrentItem(m_items->topLevelItem(0));
+    });
+}
+
+qint64 ExplorerWindow::currentFolderId() const { return idOf(m_folders->currentItem()); }
+qint64 ExplorerWindow::currentItemId() const { return idOf(m_items->currentItem()); }
+
+bool ExplorerWindow::selectFolder(qint64 folderId)
+{
+    QTreeWidgetItem *node = findById(m_folders, folderId);
+    if (node)
+        m_folders->setCurrentItem(node);
+    return node != nullptr;
+}
+
+bool ExplorerWindow::selectItem(qint64 itemId)
+{
+    QTreeWidgetItem *row = findById(m_items, itemId);
+    if (row)
+        m_items->setCurrentItem(row);
+    return row != nullptr;
+}
+
+QString ExplorerWindow::itemName(qint64 itemId) const
+{
+    const QTreeWidgetItem *row = findById(m_items, itemId);
+    return row ? row->text(0) : QString::number(itemId);
+}
+
+qint64 ExplorerWindow::newFolder(const QString &name)
+{
+    qint64 id = -1;
+    const qint64 parent = currentFolderId() >= 0 ? currentFolderId() : ExplorerRepository::rootParent;
+    if (attempt([&] { id = repository()->addFolder(name, parent); })) {
+        reload();
+        selectFolder(id);
+    }
+    return id;
+}
+
+qint64 ExplorerWindow::newReport(const QString &name)
+{
+    qint64 id = -1;
+    const qint64 folder = currentFolderId();
+    attempt([&] {
+        if (folder < 0)
+            throw AppError(QStringLiteral("Escolha ou crie antes uma pasta para o relatório."));
+        id = repository()->addItem(folder, name, ExplorerRepository::newReportTemplate(name.trimmed()));
+    });
+    if (id >= 0) {
+        fillItems();
+        selectItem(id);
+    }
+    return id;
+}
+
+bool ExplorerWindow::renameFolder(qint64 folderId, const QString &name)
+{
+    const bool done = attempt([&] { repository()->renameFolder(folderId, name); });
+    if (done)
+        reload();
+    return done;
+}
+
+bool ExplorerWindow::renameItem(qint64 itemId, const QString &name)
+{
+    const bool done = attempt([&] { repository()->renameItem(itemId, name); });
+    if (done) {
+        fillItems();
+        selectItem(itemId);
+    }
+    return done;
+}
+
+bool ExplorerWindow::deleteFolder(qint64 folderId)
+{
+    const QTreeWidgetItem *node = findById(m_folders, folderId);
+    const QString name = node ? node->text(0) : QString::number(folderId);
+    if (!UserDialogs::current().question(QStringLiteral("Apagar a pasta \"%1\"?").arg(name), TDMrb::CaptionExplorer))
+        return false;
+    const bool done = attempt([&] { repository()->deleteFolder(folderId); });
+    if (done)
+        reload();
+    return done;
+}
+
+bool ExplorerWindow::deleteItem(qint64 itemId)
+{
+    if (!UserDialogs::current().question(QStringLiteral("Apagar o relatório \"%1\"?").arg(itemName(itemId)),
+                                         TDMrb::CaptionExplorer))
+        return false;
+    const bool done = attempt([&] { repository()->deleteItem(itemId); });
+    if (done)
+        fillItems();
+    return done;
+}
+
+qint64 ExplorerWindow::importFile(const QString &path)
+{
+    qint64 id = -1;
+    const qint64 folder = currentFolderId();
+    attempt([&] {
+        if (folder < 0)
+            throw AppError(QStringLiteral("Escolha ou crie antes uma pasta para o relatório."));
+        ReportTemplate report;
+        QString error;
+        if (!ExplorerTemplateFile::read(path, &report, &error))
+            throw AppError(error);
+        id = repository()->addItem(folder, ExplorerTemplateFile::baseName(path), report);
+    });
+    if (id >= 0) {
+        fillItems();
+        selectItem(id);
+    }
+    return id;
+}
+
+bool ExplorerWindow::exportItem(qint64 itemId, const QString &path)
+{
+    return attempt([&] {
+        ReportTemplate report;
+        QString error;
+        if (!repository()->loadTemplate(itemId, &report, &error)
+            || !ExplorerTemplateFile::write(path, report, &error))
+            throw AppError(error);
+    });
+}
+
+DesignerWindow *ExplorerWindow::design(qint64 itemId)
+{
+    ReportTemplate report;
+    if (!attempt([&] {
+            QString error;
+            if (!repository()->loadTemplate(itemId, &report, &error))
+                throw AppError(error);
+        }))
+        return nullptr;
+    auto *designer = new DesignerWindow(report, &m_dmrb);
+    designer->setDocumentName(itemName(itemId));
+    designer->setSaveHandler([this, itemId](const ReportTemplate &saved) {
+        repository()->saveTemplate(itemId, saved);
+        if (currentFolderId() >= 0) {
+            fillItems();
+            selectItem(itemId);
+        }
+    });
+    m_designers.removeAll(nullptr);
+    m_designers.append(designer);
+    designer->showMaximized();
+    return designer;
+}
+
+PreviewWindow *ExplorerWindow::preview(qint64 itemId, const QList<ReportParameter> &values)
+{
+    PreviewWindow *window = nullptr;
+    attempt([&] {
+        ReportTemplate definition;
+        QString error;
+        if (!repository()->loadTemplate(itemId, &definition, &error))
+            throw AppError(error);
+        Report report;
+        if (!report.setDefinition(definition, &error))
+            throw AppError(error);
+        for (const ReportParameter &parameter : values)
+            if (!report.setParameter(parameter.name, parameter.value, &error))
+                throw AppError(error);
+        window = new PreviewWindow(report.render(m_dmrb.repositoryConnection(), Clock::current().now()),
+                                   itemName(itemId));
+        window->resize(700, 800);
+        window->show();
+    });
+    return window;
+}
+
+bool ExplorerWindow::itemActionTarget() const { return m_itemsHadFocus && m_items->currentItem(); }
+
+void ExplorerWindow::onNewFolder()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Nova pasta"), QStringLiteral("Nome da pasta:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (ok)
+        newFolder(name);
+}
+
+void ExplorerWindow::onNewReport()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Novo relatório"),
+                                               QStringLiteral("Nome do relatório:"), QLineEdit::Normal, QString(), &ok);
+    if (ok && newReport(name) >= 0)
+        design(currentItemId());
+}
+
+void ExplorerWindow::onOpen()
+{
+    const qint64 item = currentItemId();
+    if (item < 0)
+        return;
+    ReportTemplate definition;
+    QString error;
+    if (!attempt([&] {
+            if (!repository()->loadTemplate(item, &definition, &error))
+                throw AppError(error);
+        }))
+        return;
+    QList<ReportParameter> values = definition.parameters;
+    if (!values.isEmpty()) {
+        ExplorerParameterDialog dialog(values, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        values = dialog.values();
+    }
+    preview(item, values);
+}
+
+void ExplorerWindow::onDesign()
+{
+    if (currentItemId() >= 0)
+        design(currentItemId());
+}
+
+void ExplorerWindow::onRename()
+{
+    const bool item = itemActionTarget();
+    const QTreeWidgetItem *target = item ? m_items->currentItem() : m_folders->currentItem();
+    if (!target)
+        return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Renomear"), QStringLiteral("Novo nome:"),
+                                               QLineEdit::Normal, target->text(0), &ok);
+    if (!ok)
+        return;
+    if (item)
+        renameItem(idOf(target), name);
+    else
+        renameFolder(idOf(target), name);
+}
+
+void ExplorerWindow::onDelete()
+{
+    if (itemActionTarget())
+        deleteItem(currentItemId());
+    else if (currentFolderId() >= 0)
+        deleteFolder(currentFolderId());
+}
+
+void ExplorerWindow::onImport()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Importar modelo"), QString(),
+                                                      ExplorerTemplateFile::fileFilter);
+    if (!path.isEmpty())
+        importFile(path);
+}
+
+void ExplorerWindow::onExport()
+{
+    const qint64 item = currentItemId();
+    if (item < 0)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar modelo"),
+                                                      itemName(item) + ExplorerTemplateFile::extension,
+                                                      ExplorerTemplateFile::fileFilter);
+    if (!path.isEmpty())
+        exportItem(item, path);
+}

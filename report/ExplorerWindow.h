@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ReportParameter.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class DesignerWindow;
+class ExplorerRepository;
+class PreviewWindow;
+class QAction;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDMrb;
+
+// The report repository explorer: the folders of rb_folder as a tree and
+// the reports of the chosen folder, with the actions that keep them
+// (folders, new report, rename, delete, import and export of a template
+// file), preview and the designer.
+//
+// It works on the report data module's repository connection, the one the
+// last Base_Relatorio was given. The window does not block: execute()
+// shows it and returns, and the program's timers go on. Every action
+// that fails tells the user in a box and changes nothing more.
+class ExplorerWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The data module is not owned and must outlive the window.
+    explicit ExplorerWindow(TDMrb &dmrb, QWidget *parent = nullptr);
+    ~ExplorerWindow() override;
+
+    // Opens the window on the repository. False, with *errorMessage set to
+    // the text to show, when there is no repository connection or its
+    // folder or item table (or a column the explorer uses) cannot be read;
+    // the window stays closed then.
+    bool execute(QString *errorMessage);
+
+    // Reads folders and items again, keeping the current folder and item
+    // where they still exist. False when the tables cannot be read (told).
+    bool reload();
+
+    QTreeWidget *folderView() const { return m_folders; }
+    QTreeWidget *itemView() const { return m_items; }
+    qint64 currentFolderId() const;
+    qint64 currentItemId() const;
+    bool selectFolder(qint64 folderId);
+    bool selectItem(qint64 itemId);
+
+    // The actions without their prompts. Each returns the new id / true,
+    // or -1 / false after telling the user why.
+    qint64 newFolder(const QString &name);  // inside the current folder (at the top when none)
+    qint64 newReport(const QString &name);  // in the current folder
+    bool renameFolder(qint64 folderId, const QString &name);
+    bool renameItem(qint64 itemId, const QString &name);
+    bool deleteFolder(qint64 folderId);     // asks first
+    bool deleteItem(qint64 itemId);         // asks first
+    qint64 importFile(const QString &path); // into the current folder, named after the file
+    bool exportItem(qint64 itemId, const QString &path);
+    // Opens the designer on an item; saving in it writes the item.
+    DesignerWindow *design(qint64 itemId);
+    // Opens the non-blocking preview of an item with these parameter values.
+    PreviewWindow *preview(qint64 itemId, const QList<ReportParameter> &values);
+
+private:
+    void fillItems();
+    bool attempt(const std::function<void()> &action);
+    ExplorerRepository *repository();
+    QString itemName(qint64 itemId) const;
+
+    void onNewFolder();
+    void onNewReport();
+    void onOpen();
+    void onDesign();
+    void onRename();
+    void onDelete();
+    void onImport();
+    void onExport();
+    bool itemActionTarget() const;
+
+    TDMrb &m_dmrb;
+    std::unique_ptr<ExplorerRepository> m_repository;
+    QTreeWidget *m_folders = nullptr;
+    QTreeWidget *m_items = nullptr;
+    bool m_itemsHadFocus = false;
+    QList<QPointer<DesignerWindow>> m_designers;
+};
