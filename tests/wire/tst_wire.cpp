@@ -1,6 +1,6 @@
 // The ODBC engine end to end: Qt's ODBC driver, unixODBC and FreeTDS
-// against the loopback TDS peer, which runs the statements on SQLite files.
-#include "PlainSqliteEngine.h"
+// against the loopback TDS peer, which runs the statements on SQLite files
+// through the program's embedded engine.
 #include "WirePeer.h"
 
 #include "connection/Conexao.h"
@@ -113,8 +113,7 @@ void TestWire::fileExec(const QString &sql)
 
 std::unique_ptr<WirePeer> TestWire::startPeer(QHash<QString, TdsType> hints)
 {
-    return std::make_unique<WirePeer>(
-        m_folder->path(), [] { return std::unique_ptr<SqlEngine>(std::make_unique<PlainSqliteEngine>()); }, hints);
+    return std::make_unique<WirePeer>(m_folder->path(), WirePeer::EngineFactory(), hints);
 }
 
 void TestWire::connect(Conexao &conexao, const WirePeer &wire)
