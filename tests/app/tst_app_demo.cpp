@@ -1,0 +1,198 @@
+// The program itself, started as `bandeli --demo` on a machine without a
+// display, followed through its log and the PDF files it writes. Slow: it
+// waits for the real timers.
+#include "app/DemoSetup.h"
+#include "connection/Conexao.h"
+#include "queue/DemoStore.h"
+#include "util/Clock.h"
+#include "util/Log.h"
+
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+const QString program = QStringLiteral(BANDELI_PROGRAM);
+
+// One run of the program on a demo folder; killed when the test ends.
+class DemoRun {
+public:
+    explicit DemoRun(const QString &folder) : m_folder(folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        m_process.setProcessEnvironment(env);
+        m_process.start(program, {QStringLiteral("--demo"), folder});
+        m_process.waitForStarted(10000);
+    }
+    ~DemoRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString log()
+    {
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        return m_log;
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    QStringList pdfs() const
+    {
+        return QDir(m_folder + QStringLiteral("/Impressos")).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    }
+    // Waits until `done` holds, reading the log meanwhile; false on timeout
+    // or when the program ended.
+    bool waitUntil(const std::function<bool()> &done, int milliseconds)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            log();
+            if (done())
+                return true;
+            if (!running())
+                return false;
+            m_process.waitForReadyRead(200);
+        }
+        log();
+        return done();
+    }
+    QString pdfNamed(const QString &part) const
+    {
+        for (const QString &name : pdfs())
+            if (name.contains(part))
+                return m_folder + QStringLiteral("/Impressos/") + name;
+        return QString();
+    }
+
+private:
+    QString m_folder;
+    QProcess m_process;
+    QString m_log;
+};
+
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    pdftotext.waitForFinished(10000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+}
+
+class TestAppDemo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setLogEnabled(false); }
+    void runsWithoutADisplayAndPrintsTheSettledSales();
+    void documentsOfTodayArePrintedWithinTwentySeconds();
+    void demoFolderThatCannotBeMadeEndsTheProgram();
+};
+
+void TestAppDemo::runsWithoutADisplayAndPrintsTheSettledSales()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    DemoRun run(folder);
+    QVERIFY2(run.waitUntil([&] { return !run.pdfNamed(QStringLiteral("1_1")).isEmpty(); }, 40000), qPrintable(run.log()));
+    QVERIFY(run.running());
+    const QString log = run.log();
+    QVERIFY2(log.contains(QLatin1String("connected to embedded:")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("queued (1_1)")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("printed Guia 1")), qPrintable(log));
+    QFile pdf(run.pdfNamed(QStringLiteral("1_1")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+void TestAppDemo::documentsOfTodayArePrintedWithinTwentySeconds()
+{
+    // A quiet store: the demo's own documents moved to yesterday and its
+    // pending entry printed, so that only the documents below are today's.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    DemoSetup::prepare(folder);
+    Conexao store;
+    store.setServer(DemoStore::serverFor(folder));
+    store.open();
+    const QString yesterday = QStringLiteral("'%1 10:00:00'").arg(Clock::current().today().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    store.execute(QStringLiteral("Set DateFormat dmy; Update M7_Real..Movimento Set Data_Efetivado_Financeiro = %1, "
+                                 "Data_Criacao = %1, Data_Alteracao = %1, Data_Movimento = %1")
+                      .arg(yesterday));
+    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+
+    DemoRun run(folder);
+    QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("queue 2 runs")); }, 20000), qPrintable(run.log()));
+
+    // A sale settled now, as the ERP writes it.
+    DemoStore::Document sale = DemoStore::Document::settledSale(9101, Clock::current().now());
+    sale.Ordem_Financeiro = 9101;
+    DemoStore::insertRow(store, QStringLiteral("M7_Real..Financeiro_Contas"),
+                         {{QStringLiteral("Ordem"), 9101}, {QStringLiteral("Descricao"), QStringLiteral("Venda 9101")}});
+    DemoStore::addDocument(store, sale);
+    DemoStore::Line sold;
+    sold.Ordem = 99101;
+    sold.Ordem_Movimento = 9101;
+    sold.Ordem_Prod_Serv = 101;
+    sold.Descricao = QStringLiteral("Camiseta Teste");
+    sold.Preco_Unitario = 25.0;
+    DemoStore::addLine(store, sold);
+    const bool receipt = run.waitUntil([&] { return !run.pdfNamed(QStringLiteral("1_1-9101")).isEmpty(); }, 20000);
+    if (!receipt)
+        qWarning().noquote() << run.log() << run.pdfs();
+    QVERIFY(receipt);
+    QVERIFY(pdfText(run.pdfNamed(QStringLiteral("1_1-9101"))).contains(QLatin1String("Camiseta Teste")));
+
+    // An open order of today with two lines.
+    DemoStore::addDocument(store, DemoStore::Document::openOrder(9102, Clock::current().now()));
+    for (int n : {1, 2}) {
+        DemoStore::Line line;
+        line.Ordem = 99110 + n;
+        line.Ordem_Movimento = 9102;
+        line.Numero_Linha = n;
+        line.Ordem_Prod_Serv = 100 + n;
+        line.Descricao = QStringLiteral("Linha %1").arg(n);
+        line.Preco_Unitario = 10.0 * n;
+        DemoStore::addLine(store, line);
+    }
+    const bool slip = run.waitUntil([&] { return !run.pdfNamed(QStringLiteral("1_2-9102")).isEmpty(); }, 20000);
+    if (!slip)
+        qWarning().noquote() << run.log() << run.pdfs();
+    QVERIFY(slip);
+
+    // Both lines of the order carry the time of their print.
+    const QString stamped = QStringLiteral(
+        "Select P.Impresso From VX_Principal..VX_Bandeli_Registros_Produtos P "
+        "Inner Join VX_Principal..VX_Bandeli_Registros R On R.Ordem = P.Ordem_Bandeli "
+        "Where R.Ordem_Registro = 9102 and R.Template_Tipo = '1_2' and P.Impresso Is Not Null");
+    QVERIFY(run.waitUntil([&] { return store.query(stamped).rowCount() == 2; }, 3000));
+}
+
+void TestAppDemo::demoFolderThatCannotBeMadeEndsTheProgram()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("arquivo")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = dir.filePath(QStringLiteral("arquivo/Banco"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--demo"), folder});
+    QVERIFY(process.waitForFinished(20000));
+    QVERIFY(process.exitCode() != 0);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(folder));
+}
+
+QTEST_GUILESS_MAIN(TestAppDemo)
+#include "tst_app_demo.moc"
