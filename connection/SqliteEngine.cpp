@@ -258,7 +258,8 @@ void SqliteEngine::open(const ConnectionSettings &settings)
             const QByteArray sql = "ATTACH DATABASE ?1 AS \"" + QString(name).replace(u'"', u"\"\""_s).toUtf8() + '"';
             const QByteArray path = QFile::encodeName(file.filePath());
             if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &attach.handle, nullptr) != SQLITE_OK
-                || sqlite3_bind_text(attach.handle, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT) != SQLITE_OK
+                || sqlite3_bind_text(attach.handle, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT)
+                       != SQLITE_OK
                 || sqlite3_step(attach.handle) != SQLITE_DONE)
                 throw statementError(db);
             catalog.databases.append(name);

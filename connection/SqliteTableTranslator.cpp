@@ -100,7 +100,7 @@ SqliteTableTranslator::Column SqliteTableTranslator::column(int begin, int end) 
             i = name + 1;
         } else if (word == u"DEFAULT") {
             int stop = i + 1;
-            while (stop < end && !(m_t[stop].kind == SqlToken::Kind::Word && columnConstraintWords.contains(m_t.upperWord(stop)))) {
+            while (stop < end && !columnConstraintWords.contains(m_t.upperWord(stop))) {
                 if (m_t[stop].isSymbol(u'('))
                     stop = m_t.pastGroup(stop) - 1;
                 ++stop;
@@ -150,14 +150,12 @@ std::pair<QString, QStringList> SqliteTableTranslator::keyColumns(int open) cons
     return {sql.join(u", "_s), keys};
 }
 
-void SqliteTableTranslator::createTable(int i, int end, QList<Step> &out) const
+bool SqliteTableTranslator::createTable(int i, int end, QList<Step> &out) const
 {
     const SqlObjectName table = m_objectName(m_t.skipBlank(i, end), end);
     const int open = m_t.skipBlank(table.after, end);
-    if (table.name < 0 || !m_t.symbolAt(open, end, u'(')) {
-        out.append({Step::Kind::Run, m_expression(i, end)});
-        return;
-    }
+    if (table.name < 0 || !m_t.symbolAt(open, end, u'('))
+        return false;
     const int close = std::min(m_t.match(open), end);
     QList<Column> columns;
     QStringList constraints;
@@ -195,7 +193,7 @@ void SqliteTableTranslator::createTable(int i, int end, QList<Step> &out) const
         if (c.identity && identity) {
             out.append({Step::Kind::Fail, u"Multiple identity columns specified for table '%1'."_s.arg(
                                               m_t[table.name].value())});
-            return;
+            return true;
         }
         if (c.identity)
             identity = &c;
@@ -224,9 +222,11 @@ void SqliteTableTranslator::createTable(int i, int end, QList<Step> &out) const
     out.append({Step::Kind::Run, u"CREATE TABLE %1 (%2)"_s.arg(qualified, definitions.join(u", "_s))});
     if (identity && identity->seed != 1) {
         out.append({Step::Kind::Run, u"INSERT INTO %1.sqlite_sequence (name, seq) VALUES (%2, %3)"_s
-                                         .arg(SqliteTokenStream::schemaSql(table.schema), SqliteTokenStream::quoteText(m_t[table.name].value()))
+                                         .arg(SqliteTokenStream::schemaSql(table.schema),
+                                              SqliteTokenStream::quoteText(m_t[table.name].value()))
                                          .arg(identity->seed - 1)});
     }
+    return true;
 }
 
 bool SqliteTableTranslator::alterTableAdd(int i, int end, QList<Step> &out) const
@@ -252,7 +252,8 @@ bool SqliteTableTranslator::alterTableAdd(int i, int end, QList<Step> &out) cons
             continue;
         }
         const QString tableName = m_t.nameSql(table.name);
-        const QString trigger = SqliteTokenStream::quoteName(m_t[table.name].value() + u'_' + m_t[part.begin].value() + u"_identity"_s);
+        const QString trigger =
+            SqliteTokenStream::quoteName(m_t[table.name].value() + u'_' + c.key + u"_identity"_s);
         out.append({Step::Kind::Run, u"ALTER TABLE %1 ADD COLUMN %2 INTEGER"_s.arg(qualified, c.name)});
         out.append({Step::Kind::Run, u"UPDATE %1 SET %2 = rowid"_s.arg(qualified, c.name)});
         out.append({Step::Kind::Run,

@@ -37,8 +37,9 @@ public:
 
     SqliteTableTranslator(const SqliteTokenStream &tokens, Expression expression, NameReader objectName);
 
-    // From the table's name, after CREATE TABLE.
-    void createTable(int i, int end, QList<TsqlDialect::Step> &out) const;
+    // From the table's name, after CREATE TABLE; false for a form without
+    // a column list (it is left to SQLite).
+    bool createTable(int i, int end, QList<TsqlDialect::Step> &out) const;
     // From the table's name, after ALTER TABLE; false for forms other than
     // ADD of columns (they are left to SQLite).
     bool alterTableAdd(int i, int end, QList<TsqlDialect::Step> &out) const;

@@ -61,7 +61,10 @@ QString SqliteTokenStream::nameSql(int i) const
     return m_tokens[i].kind == SqlToken::Kind::Identifier ? quoteName(m_tokens[i].value()) : m_tokens[i].text;
 }
 
-QString SqliteTokenStream::quoteName(const QString &name) { return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"'; }
+QString SqliteTokenStream::quoteName(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+}
 
 QString SqliteTokenStream::quoteText(const QString &text)
 {

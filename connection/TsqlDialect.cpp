@@ -244,8 +244,8 @@ private:
             if (ignoredSetOptions.contains(second))
                 return;
         } else if (head == u"CREATE" && second == u"TABLE") {
-            m_tables.createTable(k + 1, end, out);
-            return;
+            if (m_tables.createTable(k + 1, end, out))
+                return;
         } else if (head == u"CREATE" && (second == u"INDEX" || second == u"UNIQUE" || second == u"CLUSTERED"
                                          || second == u"NONCLUSTERED")) {
             m_tables.createIndex(k, end, out);
@@ -613,7 +613,9 @@ private:
             const bool day = type == u"date";
             const int only = skipBlank(args[1].begin, args[1].end);
             std::optional<QDateTime> parsed;
-            if (only < args[1].end && m_t[only].kind == Kind::String && skipBlank(only + 1, args[1].end) == args[1].end) {
+            const bool onlyLiteral = only < args[1].end && m_t[only].kind == Kind::String
+                                     && skipBlank(only + 1, args[1].end) == args[1].end;
+            if (onlyLiteral) {
                 const QString text = m_t[only].value();
                 const bool dayFirst = style == 103 || style == 104 || (style < 0 && m_order != DateOrder::MonthFirst);
                 parsed = SqliteDateTime::fromSlashed(text, dayFirst);

@@ -90,6 +90,8 @@ void TestTsqlDialect::translatesForms_data()
     QTest::newRow("several columns in one add")
         << u"Alter Table VX_Principal..T add A int, [B] char(1)"_s
         << u"ALTER TABLE main.T ADD COLUMN A int | ALTER TABLE main.T ADD COLUMN \"B\" char(1) COLLATE NOCASE"_s;
+    QTest::newRow("create table without columns left whole")
+        << u"Create Table VX_Principal..T"_s << u"Create Table main.T"_s;
     QTest::newRow("session options dropped")
         << u"SET NOCOUNT ON; SET ANSI_NULLS ON; Select 1"_s << u"Select 1"_s;
 }
