@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -107,10 +108,13 @@ bool ExplorerWindow::execute(QString *errorMessage)
     if (!repository->check(errorMessage))
         return false;
     m_repository = std::move(repository);
-    if (!reload()) {
-        *errorMessage = QStringLiteral("Não foi possível ler as pastas de relatórios.");
+    try {
+        fillFolders();
+    } catch (const AppError &e) {
+        *errorMessage = e.message();
         return false;
     }
+    fillItems();
     if (!isVisible()) {
         resize(600, 400);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -142,36 +146,57 @@ bool ExplorerWindow::attempt(const std::function<void()> &action)
 
 bool ExplorerWindow::reload()
 {
-    const qint64 folder = currentFolderId();
     const qint64 item = currentItemId();
-    const bool read = attempt([&] {
-        const QList<ExplorerFolder> folders = repository()->folders();
-        const QSignalBlocker block(m_folders);
-        m_folders->clear();
-        QHash<qint64, QTreeWidgetItem *> nodes;
-        for (const ExplorerFolder &f : folders) {
-            auto *node = new QTreeWidgetItem({f.name});
-            node->setData(0, IdRole, f.id);
-            nodes.insert(f.id, node);
-        }
-        // A folder whose parent is no folder of the table (the top's -1,
-        // or a parent deleted by another program) is shown at the top.
-        for (const ExplorerFolder &f : folders) {
-            QTreeWidgetItem *parent = f.parentId != f.id ? nodes.value(f.parentId) : nullptr;
-            if (parent)
-                parent->addChild(nodes.value(f.id));
-            else
-                m_folders->addTopLevelItem(nodes.value(f.id));
-        }
-        m_folders->expandAll();
-        QTreeWidgetItem *current = findById(m_folders, folder);
-        m_folders->setCurrentItem(current ? current : m_folders->topLevelItem(0));
-    });
-    if (!read)
+    if (!attempt([this] { fillFolders(); }))
         return false;
     fillItems();
     selectItem(item);
     return true;
+}
+
+void ExplorerWindow::fillFolders()
+{
+    const qint64 folder = currentFolderId();
+    const QList<ExplorerFolder> folders = repository()->folders();
+    const QSignalBlocker block(m_folders);
+    m_folders->clear();
+    QHash<qint64, QTreeWidgetItem *> nodes;
+    for (const ExplorerFolder &f : folders) {
+        auto *node = new QTreeWidgetItem({f.name});
+        node->setData(0, IdRole, f.id);
+        nodes.insert(f.id, node);
+    }
+    // Folders hang under their parents from the top down. A folder whose
+    // parent is no folder of the table (the top's -1, or a parent deleted
+    // by another program), or that is caught in a loop of parents, is shown
+    // at the top, so that every row stays reachable.
+    QMultiHash<qint64, qint64> children;
+    for (const ExplorerFolder &f : folders)
+        if (nodes.contains(f.parentId) && f.parentId != f.id)
+            children.insert(f.parentId, f.id);
+    QSet<qint64> placed;
+    const std::function<void(qint64)> placeChildren = [&](qint64 id) {
+        const QList<qint64> ids = children.values(id);
+        // values() gives the last inserted first; keep the name order.
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it)
+            if (!placed.contains(*it)) {
+                placed.insert(*it);
+                nodes.value(id)->addChild(nodes.value(*it));
+                placeChildren(*it);
+            }
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ExplorerFolder &f : folders) {
+            const bool top = !nodes.contains(f.parentId) || f.parentId == f.id;
+            if (placed.contains(f.id) || (pass == 0 && !top))
+                continue;
+            placed.insert(f.id);
+            m_folders->addTopLevelItem(nodes.value(f.id));
+            placeChildren(f.id);
+        }
+    m_folders->expandAll();
+    QTreeWidgetItem *current = findById(m_folders, folder);
+    m_folders->setCurrentItem(current ? current : m_folders->topLevelItem(0));
 }
 
 void ExplorerWindow::fillItems()

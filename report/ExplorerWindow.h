@@ -66,6 +66,7 @@ public:
     PreviewWindow *preview(qint64 itemId, const QList<ReportParameter> &values);
 
 private:
+    void fillFolders(); // throws AppError
     void fillItems();
     bool attempt(const std::function<void()> &action);
     ExplorerRepository *repository();

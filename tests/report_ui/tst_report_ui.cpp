@@ -144,6 +144,14 @@ void TestReportUi::listsFoldersAndItems()
                                       "deleted) Values (%1, '0_0 Apagado', 0, 1, Getdate(), Getdate())")
                            .arg(bandeli));
 
+    // Two folders that name each other as parent, as another program may
+    // leave them: both still shown.
+    m_conexao->execute(QStringLiteral("Insert Into rb_folder (folder_name, parent_id) Values ('Ciclo A', -1)"));
+    m_conexao->execute(QStringLiteral("Insert Into rb_folder (folder_name, parent_id) Values ('Ciclo B', %1)")
+                           .arg(folderId(QStringLiteral("Ciclo A"))));
+    m_conexao->execute(QStringLiteral("Update rb_folder Set parent_id = %1 Where folder_name = 'Ciclo A'")
+                           .arg(folderId(QStringLiteral("Ciclo B"))));
+
     QString error;
     QVERIFY2(m_explorer->execute(&error), qPrintable(error));
     QVERIFY(m_explorer->isVisible());
@@ -151,8 +159,9 @@ void TestReportUi::listsFoldersAndItems()
     QCOMPARE(m_explorer->size(), QSize(600, 400));
 
     QTreeWidget *folders = m_explorer->folderView();
-    QCOMPARE(texts(folders), QStringList({"Avulsos", "Bandeli"}));
+    QCOMPARE(texts(folders), QStringList({"Avulsos", "Bandeli", "Ciclo A"}));
     QCOMPARE(texts(folders, folders->topLevelItem(1)), QStringList({"Antigos"}));
+    QCOMPARE(texts(folders, folders->topLevelItem(2)), QStringList({"Ciclo B"}));
 
     QVERIFY(m_explorer->selectFolder(bandeli));
     QCOMPARE(texts(m_explorer->itemView()),
