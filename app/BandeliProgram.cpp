@@ -6,6 +6,7 @@
 #include "TfrmBandeli.h"
 #include "connection/NetworkList.h"
 #include "connection/TDM.h"
+#include "report/ExplorerWindow.h"
 #include "report/TDMrb.h"
 #include "schema/TGerenciadorTabela.h"
 #include "util/AppError.h"
@@ -25,6 +26,7 @@ BandeliProgram::BandeliProgram(CommandLine commandLine) : m_commandLine(std::mov
 BandeliProgram::~BandeliProgram()
 {
     UserDialogs::install(nullptr);
+    m_explorer.reset();
     m_window.reset();
     frmBandeli = nullptr;
     m_dmrb.reset();
@@ -54,6 +56,11 @@ int BandeliProgram::start()
     services.networkListPath = NetworkList::path();
     services.criarTabelaReportBuild = [](Conexao &conexao) { TGerenciadorTabela(&conexao).CriarTabelaReportBuild(); };
     services.baseRelatorio = [this](Conexao &conexao) { m_dmrb->Base_Relatorio(conexao); };
+    services.explorerExecute = [this](QString &reason) {
+        if (!m_explorer)
+            m_explorer = std::make_unique<ExplorerWindow>(*m_dmrb);
+        return m_explorer->execute(&reason);
+    };
     m_window = std::make_unique<TfrmBandeli>(*m_dm, m_dmrb->printRoutine(), std::move(services));
     frmBandeli = m_window.get();
     m_dmrb->printRoutine().setShowMainWindow([this] {

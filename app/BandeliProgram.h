@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class ExplorerWindow;
 class TDM;
 class TDMrb;
 class TfrmBandeli;
@@ -36,4 +37,5 @@ private:
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TDMrb> m_dmrb;
     std::unique_ptr<TfrmBandeli> m_window;
+    std::unique_ptr<ExplorerWindow> m_explorer; // made at the first Ctrl+R
 };
