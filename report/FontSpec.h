@@ -19,6 +19,10 @@ struct FontSpec {
         font.setPointSizeF(pointSize);
         font.setWeight(QFont::Weight(qBound(100, weight, 900)));
         font.setItalic(italic);
+        // Reports are laid out in millimetres, not on a pixel grid; hinting
+        // would only cost time (it runs the font's bytecode for every glyph
+        // a PDF embeds) and move text off the measured layout.
+        font.setHintingPreference(QFont::PreferNoHinting);
         return font;
     }
 };
