@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -48,6 +49,7 @@ class TestAppWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { AppFonts::setup(); }
+    void dockedToTheRightEdgeAtFullHeight();
     void tabsFollowThePrinters_data();
     void tabsFollowThePrinters();
     void firstShowStopsEarlyAndLeavesTheWindowIdle_data();
@@ -63,6 +65,20 @@ private slots:
     void gridsShowTheQueuesLists();
     void picturesOfBothWindows();
 };
+
+void TestAppWindow::dockedToTheRightEdgeAtFullHeight()
+{
+    AppFixture f;
+    auto window = f.makeWindow();
+    window->show();
+    const QRect area = window->screen()->availableGeometry();
+    QCOMPARE(window->geometry().right(), area.right());
+    QCOMPARE(window->geometry().top(), area.top());
+    QCOMPARE(window->height(), area.height());
+    QCOMPARE(window->width(), 292);
+    QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(qRound(window->windowOpacity() * 255), 230);
+}
 
 void TestAppWindow::tabsFollowThePrinters_data()
 {
