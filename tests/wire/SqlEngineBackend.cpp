@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 constexpr int generalError = 50000;
 
@@ -130,8 +132,18 @@ QList<PeerStatementResult> SqlEngineBackend::runBatch(const QString &batch)
 {
     QList<PeerStatementResult> results;
     for (const QString &statement : splitStatements(batch)) {
+        const bool isSet = statement.section(u' ', 0, 0).compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0;
         try {
-            const ResultSet set = m_engine->run(statement);
+            QString sent = statement;
+            if (!isSet) {
+                QString options;
+                for (const auto &option : std::as_const(m_sessionOptions))
+                    options += option.second + QStringLiteral("; ");
+                sent = options + statement;
+            }
+            const ResultSet set = m_engine->run(sent);
+            if (isSet)
+                rememberOption(statement);
             PeerStatementResult r;
             if (!set.columns().isEmpty()) {
                 for (int c = 0; c < set.columns().size(); ++c) {
@@ -146,7 +158,7 @@ QList<PeerStatementResult> SqlEngineBackend::runBatch(const QString &batch)
         } catch (const DbError &e) {
             // Session options (the driver sets TEXTSIZE at login) are the
             // server's business; an engine that has no such option ignores it.
-            if (statement.section(u' ', 0, 0).compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0) {
+            if (isSet) {
                 results << PeerStatementResult();
                 continue;
             }
@@ -155,6 +167,18 @@ QList<PeerStatementResult> SqlEngineBackend::runBatch(const QString &batch)
         }
     }
     return results;
+}
+
+void SqlEngineBackend::rememberOption(const QString &setStatement)
+{
+    const QString option = setStatement.simplified().section(u' ', 1, 1).toUpper();
+    for (auto &known : m_sessionOptions) {
+        if (known.first == option) {
+            known.second = setStatement;
+            return;
+        }
+    }
+    m_sessionOptions.append({option, setStatement});
 }
 
 void SqlEngineBackend::beginTransaction() { m_engine->beginTransaction(); }

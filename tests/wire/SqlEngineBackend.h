@@ -5,6 +5,8 @@
 #include "connection/ConnectionSettings.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class SqlEngine;
@@ -13,6 +15,10 @@ class SqlEngine;
 // (the embedded SQLite files, normally), one statement at a time so that
 // each statement gets its own result, as on the server. A failing statement
 // ends the batch with its error; the statements before it have run.
+//
+// The engine's SET options last for one batch, the server's for the
+// session: a SET that ran is remembered (the latest per option) and sent
+// again ahead of every later statement of the session.
 //
 // The wire type of a column comes from `typeHints` (by column name, any
 // case) or else from its values: integers int or bigint, text nvarchar,
@@ -34,6 +40,9 @@ public:
     static QStringList splitStatements(const QString &batch);
 
 private:
+    void rememberOption(const QString &setStatement);
+
     std::unique_ptr<SqlEngine> m_engine;
     QHash<QString, TdsType> m_typeHints;
+    QList<QPair<QString, QString>> m_sessionOptions; // option name (upper case), its SET statement
 };
