@@ -1,5 +1,6 @@
 #include "PrinterDevices.h"
 
+#include "CupsQueue.h"
 #include "DocumentPainter.h"
 #include "PreviewWindow.h"
 
@@ -22,6 +23,11 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (info.isNull())
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("a impressora \"%1\" não está instalada neste computador").arg(printerName)};
+
+    QString refusal;
+    if (!CupsQueue::acceptsJobs(info.printerName(), &refusal))
+        return {PrintOutcome::PrinterUnavailable,
+                QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(info.printerName(), refusal)};
 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true); // the report's own margins are drawn in
