@@ -69,7 +69,7 @@ void TestWire::initTestCase()
     setLogEnabled(false);
     if (OdbcConnectionString::detectClosingBrace(OdbcConnectionString::defaultDriver())
         == OdbcConnectionString::ClosingBrace::Unknown)
-        QFAIL("The FreeTDS ODBC driver is not registered (run tests/wire/register-freetds.sh).");
+        QFAIL("The FreeTDS ODBC driver is not registered (run tools/register-freetds.sh).");
 }
 
 void TestWire::init()

@@ -131,7 +131,7 @@ private slots:
     {
         if (OdbcConnectionString::detectClosingBrace(OdbcConnectionString::defaultDriver())
             == OdbcConnectionString::ClosingBrace::Unknown)
-            QFAIL("The FreeTDS ODBC driver is not registered (see tools/setup.sh).");
+            QFAIL("The FreeTDS ODBC driver is not registered (run tools/register-freetds.sh).");
     }
     void init()
     {
