@@ -19,23 +19,42 @@ PreviewWindow::PreviewWindow(RenderedDocument doc, const QString &document, QWid
     setWindowTitle(QStringLiteral("Visualizar - %1").arg(document));
     setWindowModality(Qt::NonModal);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setBackgroundRole(QPalette::Dark);
     auto *content = new QWidget;
-    m_pages = new QVBoxLayout(content);
-    m_pages->setAlignment(Qt::AlignHCenter);
-    m_pages->setSpacing(12);
-    const int width = qMax(1, qRound(m_doc.pageSizeMm.width() * screenDotsPerMm));
+    auto *pages = new QVBoxLayout(content);
+    pages->setAlignment(Qt::AlignHCenter);
+    pages->setSpacing(12);
     for (int i = 0; i < pageCount(); ++i) {
         auto *label = new QLabel;
-        label->setPixmap(QPixmap::fromImage(pageImage(m_doc, i, width)));
-        m_pages->addWidget(label);
+        m_pages.append(label);
+        pages->addWidget(label);
     }
-    scroll->setWidget(content);
+    m_scroll->setWidget(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(m_scroll);
+    showPagesAt(qRound(m_doc.pageSizeMm.width() * screenDotsPerMm));
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int natural = qRound(m_doc.pageSizeMm.width() * screenDotsPerMm);
+    const int available = m_scroll->viewport()->width() - 40;
+    showPagesAt(qBound(natural / 2, available, natural * 5 / 2));
+}
+
+void PreviewWindow::showPagesAt(int widthPx)
+{
+    widthPx = qMax(1, widthPx);
+    // Drawing the pages again is only worth it for a visible change.
+    if (qAbs(widthPx - m_pageWidthPx) < 8)
+        return;
+    m_pageWidthPx = widthPx;
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_pages.at(i)->setPixmap(QPixmap::fromImage(pageImage(m_doc, i, widthPx)));
 }
 
 QImage PreviewWindow::pageImage(const RenderedDocument &doc, int page, int widthPx)

@@ -4,11 +4,12 @@
 
 #include <QWidget>
 
+class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
-// The on-screen preview of one print: its pages one below the other at
-// the page width. It does not block; it deletes itself when closed.
+// The on-screen preview of one print: its pages one below the other,
+// zoomed to the window's width (at most two and a half times their size
+// on paper). It does not block; it deletes itself when closed.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +21,14 @@ public:
     // A page drawn as an image of the given width in pixels, white paper.
     static QImage pageImage(const RenderedDocument &doc, int page, int widthPx);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void showPagesAt(int widthPx);
+
     RenderedDocument m_doc;
-    QVBoxLayout *m_pages = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QList<QLabel *> m_pages;
+    int m_pageWidthPx = 0;
 };

@@ -9,7 +9,9 @@
 #include "report/PrintRoutine.h"
 #include "report/PrinterDevices.h"
 #include "report/Report.h"
+#include "report/TDMrb.h"
 #include "report/TemplateStorage.h"
+#include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/Log.h"
 #include "util/UserDialogs.h"
@@ -275,6 +277,16 @@ private slots:
         QTest::newRow("data view whose SQL fails") << TemplateStorage::write(t) << QStringLiteral("a consulta \"Itens\" falhou");
         t.dataViews[1].sql = QStringLiteral("Select MPS.Descricao As Outra From M7_Real..Movimento_Prod_Serv MPS Where MPS.Ordem_Movimento = :Venda.Ordem");
         QTest::newRow("column the view does not give") << TemplateStorage::write(t) << QStringLiteral("não tem a coluna \"Numero_Linha\"");
+        TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr);
+        t.dataViews.append({QStringLiteral("Logo"), QStringLiteral("Select 'não é uma imagem' As Foto"), QString()});
+        ReportElement logo;
+        logo.kind = ReportElement::Kind::Image;
+        logo.rectMm = QRectF(0, 0, 20, 10);
+        logo.dataView = QStringLiteral("Logo");
+        logo.column = QStringLiteral("Foto");
+        t.bands[0].elements.append(logo);
+        QTest::newRow("image from a field that does not decode") << TemplateStorage::write(t)
+                                                                 << QStringLiteral("a imagem do campo \"Logo.Foto\" não pôde ser lida");
     }
     void failureBeforeAnythingIsPrinted()
     {
@@ -354,6 +366,22 @@ private slots:
         QVERIFY(previews.first()->document().pageText(0).contains(QStringLiteral("Venda nº 90817")));
         QVERIFY(!QDir(pdfFolder()).exists());
         QVERIFY(m_devices->lastPdfPath().isEmpty());
+    }
+
+    // The explorer's tables open on the connection given, and one that
+    // cannot be read stops there with the server's message.
+    void repositoryTablesOpenOrSayWhyNot()
+    {
+        TDMrb module(m_store->conexao);
+        module.Base_Relatorio(m_store->conexao);
+        QCOMPARE(module.repositoryConnection(), &m_store->conexao);
+        m_store->conexao.execute(QStringLiteral("Drop Table rb_table"));
+        try {
+            module.Base_Relatorio(m_store->conexao);
+            QFAIL("a missing repository table went unnoticed");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("rb_table")), qPrintable(error.message()));
+        }
     }
 
     void pdfFileNameIsSafe_data()
