@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QStandardPaths>
 #include <QString>
 
@@ -33,11 +34,14 @@ inline int pages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-inline double pageWidthPt(const QString &pdf)
+// The first page's size in points, as pdfinfo reports it.
+inline QSizeF pageSizePt(const QString &pdf)
 {
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x"), QRegularExpression::MultilineOption)
+        QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+)"), QRegularExpression::MultilineOption)
             .match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
+
+inline double pageWidthPt(const QString &pdf) { return pageSizePt(pdf).width(); }
 }

@@ -384,6 +384,46 @@ private slots:
         }
     }
 
+    void pdfPageIsTheTemplatesPaper_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("sizeMm");
+        QTest::newRow("A4 portrait") << QStringLiteral("A4") << false << QSizeF(210, 297);
+        QTest::newRow("A4 landscape") << QStringLiteral("A4") << true << QSizeF(297, 210);
+        QTest::newRow("A5 landscape") << QStringLiteral("A5") << true << QSizeF(210, 148);
+        // 5 mm margins and one 20 mm band: a roll page is exactly that long.
+        QTest::newRow("58 mm roll") << QStringLiteral("Roll") << false << QSizeF(58, 30);
+    }
+    void pdfPageIsTheTemplatesPaper()
+    {
+        QFETCH(QString, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, sizeMm);
+        if (!PdfText::available())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) not installed");
+        ReportTemplate t;
+        t.page.paper = paper;
+        t.page.widthMm = 58;
+        t.page.orientation = landscape ? PageSetup::Orientation::Landscape : PageSetup::Orientation::Portrait;
+        t.page.marginsMm = QMarginsF(5, 5, 5, 5);
+        ReportElement label;
+        label.rectMm = QRectF(0, 0, 40, 5);
+        label.text = QStringLiteral("Folha");
+        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}});
+        QString error;
+        QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
+        const QString pdf = m_store->path(QStringLiteral("page.pdf"));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PdfOutput::toBytes(m_report->render(nullptr, printTime)));
+        file.close();
+        const QSizeF pt = PdfText::pageSizePt(pdf);
+        QVERIFY2(qAbs(pt.width() - sizeMm.width() / 25.4 * 72) < 1 && qAbs(pt.height() - sizeMm.height() / 25.4 * 72) < 1,
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(pt.width()).arg(pt.height())));
+        QVERIFY(PdfText::text(pdf).contains(QStringLiteral("Folha")));
+    }
+
     void pdfFileNameIsSafe_data()
     {
         QTest::addColumn<QString>("document");
