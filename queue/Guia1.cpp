@@ -43,8 +43,6 @@ const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
 const QString marcarImpressoSql = QStringLiteral(
     " Update VX_Principal..VX_Bandeli_Registros  Set Impresso = GetDate()  Where Ordem = ");
 
-const QString perguntaTexto = QStringLiteral("Confirmar?");
-const QString perguntaTitulo = QStringLiteral("Imprimir registro!");
 
 // A value the insert cannot take (a null key) is an error of the insert
 // like one the server reports: the user sees the same "Erro: " box before
@@ -63,14 +61,9 @@ QString insertStatement(const std::function<QString()> &build)
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing)
 {
-    const auto setUp = [this](QTimer &timer, int interval, void (Guia1::*handler)()) {
-        timer.setInterval(interval);
-        timer.setSingleShot(false);
-        connect(&timer, &QTimer::timeout, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    setUp(TimeGuia1Buscar_Ped, 5000, &Guia1::TimeGuia1Buscar_PedTimer);
-    setUp(TimeGuia1Listar_Reg, 8000, &Guia1::TimeGuia1Listar_RegTimer);
-    setUp(TimeAuto_Impressora1, 4000, &Guia1::TimeAuto_Impressora1Timer);
+    connectTimer(TimeGuia1Buscar_Ped, 5000, this, [this] { TimeGuia1Buscar_PedTimer(); });
+    connectTimer(TimeGuia1Listar_Reg, 8000, this, [this] { TimeGuia1Listar_RegTimer(); });
+    connectTimer(TimeAuto_Impressora1, 4000, this, [this] { TimeAuto_Impressora1Timer(); });
 }
 
 void Guia1::Buscar_Pedidos_Guia1()

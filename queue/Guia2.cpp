@@ -67,8 +67,6 @@ const QString impressosSql = QStringLiteral(
 const QString impressosAte = QStringLiteral("    and R.Gerada < ");
 const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
 
-const QString perguntaTexto = QStringLiteral("Confirmar?");
-const QString perguntaTitulo = QStringLiteral("Imprimir registro!");
 
 // The search holds the interface this long after every run, so that the
 // print run's tick comes well after the queuing.
@@ -78,14 +76,9 @@ constexpr int pausaAposBusca = 3000;
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing)
 {
-    const auto setUp = [this](QTimer &timer, int interval, void (Guia2::*handler)()) {
-        timer.setInterval(interval);
-        timer.setSingleShot(false);
-        connect(&timer, &QTimer::timeout, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    setUp(TimeGuia2Buscar_Ped, 5000, &Guia2::TimeGuia2Buscar_PedTimer);
-    setUp(TimeGuia2Listar_Reg, 8000, &Guia2::TimeGuia2Listar_RegTimer);
-    setUp(TimeAuto_Impressora2, 4000, &Guia2::TimeAuto_Impressora2Timer);
+    connectTimer(TimeGuia2Buscar_Ped, 5000, this, [this] { TimeGuia2Buscar_PedTimer(); });
+    connectTimer(TimeGuia2Listar_Reg, 8000, this, [this] { TimeGuia2Listar_RegTimer(); });
+    connectTimer(TimeAuto_Impressora2, 4000, this, [this] { TimeAuto_Impressora2Timer(); });
 }
 
 void Guia2::Buscar_Pedidos_Guia2()

@@ -7,6 +7,10 @@
 
 class QTimer;
 
+// The question both queues ask before printing or reprinting one entry.
+inline const QString perguntaTexto = QStringLiteral("Confirmar?");
+inline const QString perguntaTitulo = QStringLiteral("Imprimir registro!");
+
 // Which of a queue's timers a print switches on as it ends. Each queue
 // says which: queue 1 its search and list timers in every case, queue 2
 // its search and list timers only after a failure (its print run decides

@@ -4,6 +4,9 @@
 #include "Log.h"
 #include "UserDialogs.h"
 
+#include <QObject>
+#include <QTimer>
+
 void guarded(const std::function<void()> &handler)
 {
     QString message;
@@ -19,4 +22,11 @@ void guarded(const std::function<void()> &handler)
     }
     logLine(QStringLiteral("error: %1").arg(message));
     UserDialogs::current().message(message, QString(), DialogIcon::Error);
+}
+
+void connectTimer(QTimer &timer, int intervalMs, QObject *context, std::function<void()> handler)
+{
+    timer.setInterval(intervalMs);
+    timer.setSingleShot(false);
+    QObject::connect(&timer, &QTimer::timeout, context, [handler = std::move(handler)] { guarded(handler); });
 }
