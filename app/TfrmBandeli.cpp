@@ -12,6 +12,8 @@
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/AppError.h"
+#include "util/TGerais.h"
+#include "util/TParametrosSQL.h"
 #include "util/Clock.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
@@ -31,6 +33,7 @@
 #include <QVBoxLayout>
 
 TfrmBandeli *frmBandeli = nullptr;
+TGerais *Gerais = nullptr;
 
 namespace {
 const QString closeQuestion = QStringLiteral("Confirmar?");
@@ -67,6 +70,7 @@ TfrmBandeli::~TfrmBandeli()
     qApp->removeEventFilter(this);
     if (frmBandeli == this)
         frmBandeli = nullptr;
+    delete ParametrosSql;
 }
 
 void TfrmBandeli::buildLayout()
@@ -161,6 +165,11 @@ void TfrmBandeli::FormCreate()
 {
     m_state.Versao = versionText();
     Label2->setText(QStringLiteral("V. ") + m_state.Versao);
+    // Made once for the whole run, without a connection of its own.
+    if (!Gerais)
+        Gerais = new TGerais();
+    if (!ParametrosSql)
+        ParametrosSql = new TParametrosSQL();
 
     // The chooser makes this window visible when it connects, which runs
     // the first-show steps while it is still open; it ends the application

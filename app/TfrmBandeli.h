@@ -19,6 +19,8 @@ class QTabWidget;
 class QTimer;
 class ReportPrinting;
 class TDM;
+class TGerais;
+class TParametrosSQL;
 
 // The main window: a narrow, borderless, semi-transparent strip docked to
 // the right edge of the screen, one tab per print queue.
@@ -81,6 +83,9 @@ public:
     Guia1Page *TabGuia1;
     Guia2Page *TabGuia2;
 
+    // A holder of SQL values made with the window; nothing reads it yet.
+    TParametrosSQL *ParametrosSql = nullptr;
+
     // The version text the program carries.
     static QString versionText();
 
@@ -106,3 +111,5 @@ private:
 
 // The main window of the running program (set by program start).
 extern TfrmBandeli *frmBandeli;
+// The one query and text helper of the run, made with the main window.
+extern TGerais *Gerais;
