@@ -99,6 +99,8 @@ PreparedReport::PreparedReport(const ReportTemplate &report)
             e.wordWrap = re.wordWrap;
             e.penWidthMm = re.penWidthMm;
             e.color = re.color;
+            if (re.drawsBorders())
+                e.borders = re.borders;
             e.visible = expression(re.visibleWhen, at);
             if (!ValueFormat::isKnown(re.format))
                 throw ReportError(QStringLiteral("%1: formato desconhecido \"%2\"").arg(at, re.format));

@@ -32,6 +32,7 @@ public:
         bool wordWrap = false;
         double penWidthMm = 0.2;
         QColor color;
+        ReportElement::Borders borders; // only where the kind draws them
         QImage image; // Image from the template
     };
     struct Band {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFlags>
 #include <QRectF>
 #include <QString>
 
@@ -19,6 +20,11 @@ struct ReportElement {
         Image,      // from the template (imageData) or from a field
     };
     enum class Align { Left, Center, Right };
+    // Sides of the element's rectangle drawn as lines, in the element's pen
+    // width and colour. Text and image elements draw them; a line or a
+    // rectangle is a stroke already and ignores them.
+    enum class Side { Left = 0x1, Top = 0x2, Right = 0x4, Bottom = 0x8 };
+    Q_DECLARE_FLAGS(Borders, Side)
 
     Kind kind = Kind::Label;
     QRectF rectMm;
@@ -31,14 +37,18 @@ struct ReportElement {
     FontSpec font;
     Align align = Align::Left;
     bool wordWrap = false; // text that does not fit the width wraps and grows the band
-    double penWidthMm = 0.2;
+    Borders borders;     // none drawn by default
+    double penWidthMm = 0.2; // lines, rectangles and borders
     QColor color = Qt::black;
     QByteArray imageData; // Image: the encoded image (PNG, JPEG, ...)
 
     bool operator==(const ReportElement &) const = default;
 
     bool isText() const { return kind == Kind::Label || kind == Kind::Field || kind == Kind::Expression; }
+    bool drawsBorders() const { return isText() || kind == Kind::Image; }
 
     static QString kindName(Kind kind);
     static bool kindFromName(const QString &name, Kind *kind);
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ReportElement::Borders)

@@ -182,19 +182,49 @@ private:
                     item.image = e.image;
                 } else {
                     const QByteArray bytes = m_data.field(e.view, e.column).toByteArray();
-                    if (bytes.isEmpty())
-                        continue;
-                    item.image = QImage::fromData(bytes);
-                    if (item.image.isNull())
-                        throw ReportError(QStringLiteral("a imagem do campo \"%1.%2\" não pôde ser lida")
-                                              .arg(m_report.views[size_t(e.view)].name, e.column));
+                    if (!bytes.isEmpty()) {
+                        item.image = QImage::fromData(bytes);
+                        if (item.image.isNull())
+                            throw ReportError(QStringLiteral("a imagem do campo \"%1.%2\" não pôde ser lida")
+                                                  .arg(m_report.views[size_t(e.view)].name, e.column));
+                    }
                 }
                 break;
             }
+            // A null image from a field draws nothing, but its borders
+            // still frame the place, as they do around an empty text.
+            const bool empty = item.kind == RenderedItem::Kind::Image && item.image.isNull();
+            if (empty && !e.borders)
+                continue;
             height = qMax(height, item.rectMm.bottom());
-            items->append(std::move(item));
+            const QRectF frame = item.rectMm; // grown by wrapped text
+            if (!empty)
+                items->append(std::move(item));
+            if (e.borders)
+                appendBorders(e, frame, items);
         }
         return height;
+    }
+
+    // Each side as a line item, drawn after the element so that it stays
+    // visible over an image.
+    static void appendBorders(const PreparedReport::Element &e, const QRectF &r, QList<RenderedItem> *items)
+    {
+        using Side = ReportElement::Side;
+        const std::pair<Side, QRectF> sides[]{{Side::Left, QRectF(r.topLeft(), r.bottomLeft())},
+                                              {Side::Top, QRectF(r.topLeft(), r.topRight())},
+                                              {Side::Right, QRectF(r.topRight(), r.bottomRight())},
+                                              {Side::Bottom, QRectF(r.bottomLeft(), r.bottomRight())}};
+        for (const auto &[side, line] : sides) {
+            if (!e.borders.testFlag(side))
+                continue;
+            RenderedItem item;
+            item.kind = RenderedItem::Kind::Line;
+            item.rectMm = line;
+            item.color = e.color;
+            item.penWidthMm = e.penWidthMm;
+            items->append(std::move(item));
+        }
     }
 
     const PreparedReport &m_report;

@@ -5,6 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace {
 // Keys of the stored form; see doc/report-template-format.md.
 const QString kFormat = QStringLiteral("format");
@@ -43,6 +47,7 @@ const QString kWeight = QStringLiteral("weight");
 const QString kItalic = QStringLiteral("italic");
 const QString kAlign = QStringLiteral("align");
 const QString kWordWrap = QStringLiteral("wordWrap");
+const QString kBorders = QStringLiteral("borders");
 const QString kPenWidth = QStringLiteral("penWidthMm");
 const QString kColor = QStringLiteral("color");
 const QString kImageData = QStringLiteral("imageData");
@@ -59,6 +64,20 @@ QString alignName(ReportElement::Align align)
     case ReportElement::Align::Left: break;
     }
     return QStringLiteral("left");
+}
+
+// Sides of a border in the order they are written.
+using Side = ReportElement::Side;
+constexpr std::pair<Side, const char *> sideNames[]{
+    {Side::Left, "left"}, {Side::Top, "top"}, {Side::Right, "right"}, {Side::Bottom, "bottom"}};
+
+QJsonArray bordersArray(ReportElement::Borders borders)
+{
+    QJsonArray a;
+    for (const auto &[side, name] : sideNames)
+        if (borders.testFlag(side))
+            a.append(QLatin1String(name));
+    return a;
 }
 
 QJsonArray rectArray(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
@@ -103,6 +122,10 @@ QJsonObject elementObject(const ReportElement &e)
         o.insert(kAlign, alignName(e.align));
     if (e.wordWrap)
         o.insert(kWordWrap, true);
+    // Left out when no side is drawn, so templates without borders keep
+    // the bytes they had before borders existed.
+    if (e.borders)
+        o.insert(kBorders, bordersArray(e.borders));
     if (e.penWidthMm != defaults.penWidthMm)
         o.insert(kPenWidth, e.penWidthMm);
     if (e.color != defaults.color)
@@ -318,6 +341,28 @@ public:
         return true;
     }
 
+    bool borders(const QJsonObject &o, const QString &where, ReportElement::Borders *out)
+    {
+        QJsonArray a;
+        if (!array(o, kBorders, where, &a))
+            return false;
+        ReportElement::Borders sides;
+        for (const QJsonValue &v : std::as_const(a)) {
+            if (!v.isString())
+                return fail(where, QStringLiteral("\"%1\" deve ser uma lista de lados (left, top, right, bottom)").arg(kBorders));
+            const QString name = v.toString();
+            const auto known = std::find_if(std::begin(sideNames), std::end(sideNames),
+                                            [&name](const auto &side) { return name == QLatin1String(side.second); });
+            if (known == std::end(sideNames))
+                return fail(where, QStringLiteral("lado de borda desconhecido \"%1\"").arg(name));
+            if (sides.testFlag(known->first))
+                return fail(where, QStringLiteral("lado de borda \"%1\" repetido").arg(name));
+            sides |= known->first;
+        }
+        *out = sides;
+        return true;
+    }
+
     bool element(const QJsonObject &o, const QString &where, ReportElement *e)
     {
         QString kind, align = QStringLiteral("left"), color, image;
@@ -329,6 +374,7 @@ public:
             || !text(o, kColumn, where, &e->column) || !text(o, kExpression, where, &e->expression)
             || !text(o, kFormatName, where, &e->format) || !text(o, kVisibleWhen, where, &e->visibleWhen)
             || !font(o, where, &e->font) || !text(o, kAlign, where, &align) || !boolean(o, kWordWrap, where, &e->wordWrap)
+            || !borders(o, where, &e->borders)
             || !number(o, kPenWidth, where, &e->penWidthMm) || !text(o, kColor, where, &color)
             || !text(o, kImageData, where, &image))
             return false;

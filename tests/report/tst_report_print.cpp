@@ -4,6 +4,7 @@
 #include "PdfText.h"
 #include "StoreFixture.h"
 
+#include "report/DocumentPainter.h"
 #include "report/PdfOutput.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintRoutine.h"
@@ -17,8 +18,13 @@
 #include "util/UserDialogs.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QPainter>
 #include <QTest>
+#include <QtMath>
+
+#include <utility>
 
 namespace {
 const QDateTime printTime(QDate(2026, 12, 12), QTime(10, 15, 2, 123));
@@ -26,6 +32,17 @@ const QDateTime printTime(QDate(2026, 12, 12), QTime(10, 15, 2, 123));
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+QByteArray pngOf(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 }
 
@@ -422,6 +439,91 @@ private slots:
         QVERIFY2(qAbs(pt.width() - sizeMm.width() / 25.4 * 72) < 1 && qAbs(pt.height() - sizeMm.height() / 25.4 * 72) < 1,
                  qPrintable(QStringLiteral("%1 x %2 pt").arg(pt.width()).arg(pt.height())));
         QVERIFY(PdfText::text(pdf).contains(QStringLiteral("Folha")));
+    }
+
+    // Borders frame a text or an image along the chosen sides only, in the
+    // element's pen, around the rectangle as wrapped text grew it.
+    void bordersFrameTheChosenSides_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("sides");
+        using S = ReportElement::Side;
+        const int all = (S::Left | S::Top | S::Right | S::Bottom).toInt();
+        QTest::newRow("label without borders") << QStringLiteral("label") << 0;
+        QTest::newRow("label, left and bottom") << QStringLiteral("label") << (S::Left | S::Bottom).toInt();
+        QTest::newRow("expression, every side") << QStringLiteral("expression") << all;
+        QTest::newRow("wrapped label, top and bottom") << QStringLiteral("wrapped") << (S::Top | S::Bottom).toInt();
+        QTest::newRow("image, top and right") << QStringLiteral("image") << (S::Top | S::Right).toInt();
+        QTest::newRow("null image from a field, every side") << QStringLiteral("null image") << all;
+    }
+    void bordersFrameTheChosenSides()
+    {
+        QFETCH(QString, content);
+        QFETCH(int, sides);
+        ReportTemplate t;
+        t.page.marginsMm = QMarginsF(10, 10, 10, 10);
+        ReportElement e;
+        e.rectMm = QRectF(5, 4, 40, 20);
+        e.borders = ReportElement::Borders::fromInt(sides);
+        e.penWidthMm = 0.5;
+        e.align = ReportElement::Align::Center;
+        e.text = QStringLiteral("x");
+        if (content == QLatin1String("wrapped")) {
+            e.text = QStringLiteral("palavra ").repeated(40);
+            e.wordWrap = true;
+        } else if (content == QLatin1String("expression")) {
+            e.kind = ReportElement::Kind::Expression;
+            e.expression = QStringLiteral("'x'");
+        } else if (content == QLatin1String("image")) {
+            e.kind = ReportElement::Kind::Image;
+            e.imageData = pngOf(QSize(4, 2), Qt::yellow);
+        } else if (content == QLatin1String("null image")) {
+            e.kind = ReportElement::Kind::Image;
+            t.dataViews.append({QStringLiteral("Logo"), QStringLiteral("Select Null As Foto"), QString()});
+            e.dataView = QStringLiteral("Logo");
+            e.column = QStringLiteral("Foto");
+        }
+        t.bands.append({ReportBand::Kind::Title, 30, QString(), {e}, {}});
+        QString error;
+        QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
+        const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);
+
+        QRectF frame = e.rectMm.translated(10, 10);
+        int lines = 0;
+        for (const RenderedItem &item : doc.pages.first().items) {
+            if (item.kind == RenderedItem::Kind::Line) {
+                ++lines;
+                QCOMPARE(item.penWidthMm, 0.5);
+            } else {
+                frame = item.rectMm;
+            }
+        }
+        QCOMPARE(lines, qPopulationCount(quint32(sides)));
+        if (e.wordWrap)
+            QVERIFY(frame.height() > e.rectMm.height() + 5);
+
+        constexpr double dotsPerMm = 10;
+        QImage page((doc.pageSizeMm * dotsPerMm).toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            DocumentPainter::paintPage(painter, doc.pages.first(), dotsPerMm);
+        }
+        // Just outside each edge, a quarter along it: inside a border's
+        // stroke, clear of the text and the image.
+        const double out = 0.15;
+        const QPointF left(frame.left() - out, frame.top() + frame.height() / 4);
+        const QPointF top(frame.left() + frame.width() / 4, frame.top() - out);
+        const QPointF right(frame.right() + out, frame.top() + frame.height() / 4);
+        const QPointF bottom(frame.left() + frame.width() / 4, frame.bottom() + out);
+        using S = ReportElement::Side;
+        for (const auto &[side, mm] : {std::pair(S::Left, left), std::pair(S::Top, top), std::pair(S::Right, right),
+                                       std::pair(S::Bottom, bottom)}) {
+            const QPointF px = mm * dotsPerMm;
+            const bool dark = qGray(page.pixel(qFloor(px.x()), qFloor(px.y()))) < 128;
+            QVERIFY2(dark == e.borders.testFlag(side),
+                     qPrintable(QStringLiteral("side %1 at %2, %3 mm").arg(int(side)).arg(mm.x()).arg(mm.y())));
+        }
     }
 
     void pdfFileNameIsSafe_data()

@@ -61,6 +61,7 @@ ReportTemplate everything()
     label.wordWrap = true;
     label.color = QColor(10, 20, 30);
     label.visibleWhen = QStringLiteral("@Flag");
+    label.borders = ReportElement::Side::Left | ReportElement::Side::Bottom;
     ReportElement field;
     field.kind = ReportElement::Kind::Field;
     field.dataView = QStringLiteral("Det");
@@ -81,6 +82,8 @@ ReportTemplate everything()
     image.kind = ReportElement::Kind::Image;
     image.rectMm = QRectF(0, 0, 8, 4);
     image.imageData = tinyPng();
+    image.borders = {ReportElement::Side::Left, ReportElement::Side::Top, ReportElement::Side::Right,
+                     ReportElement::Side::Bottom};
     ReportElement fieldImage;
     fieldImage.kind = ReportElement::Kind::Image;
     fieldImage.dataView = QStringLiteral("Cab");
@@ -134,6 +137,21 @@ private slots:
         QVERIFY(again == report.definition());
     }
 
+    // A template saved before borders existed has none and saves back byte
+    // for byte: nothing is added to a template that does not use them.
+    void templateSavedBeforeBordersKeepsItsBytes()
+    {
+        const QByteArray stored = fixture(QStringLiteral("saved-before-borders.json"));
+        ReportTemplate loaded;
+        QString error;
+        QVERIFY2(TemplateStorage::read(stored, &loaded, &error), qPrintable(error));
+        QVERIFY(!loaded.bands.isEmpty());
+        for (const ReportBand &band : std::as_const(loaded.bands))
+            for (const ReportElement &element : band.elements)
+                QCOMPARE(element.borders, ReportElement::Borders());
+        QCOMPARE(TemplateStorage::write(loaded), stored);
+    }
+
     void badStoredForm_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -154,6 +172,15 @@ private slots:
         QTest::newRow("font weight off the scale")
             << QByteArray(R"({"format":"bandeli-report-template","version":1,"bands":[{"kind":"title","elements":[{"kind":"label","font":{"weight":1000}}]}]})")
             << QStringLiteral("peso de fonte");
+        const auto withBorders = [](const char *value) {
+            return QByteArray(R"({"format":"bandeli-report-template","version":1,"bands":[{"kind":"title","elements":[{"kind":"label","borders":)")
+                + value + "}]}]}";
+        };
+        QTest::newRow("borders not a list") << withBorders(R"("all")") << QStringLiteral("\"borders\" deve ser uma lista");
+        QTest::newRow("border side not a text") << withBorders("[1]") << QStringLiteral("lista de lados (left, top, right, bottom)");
+        QTest::newRow("unknown border side") << withBorders(R"(["left","middle"])")
+                                             << QStringLiteral("bands[0].elements[0]: lado de borda desconhecido \"middle\"");
+        QTest::newRow("border side twice") << withBorders(R"(["top","top"])") << QStringLiteral("lado de borda \"top\" repetido");
         QTest::newRow("margins eat the page")
             << QByteArray(R"({"format":"bandeli-report-template","version":1,"page":{"paper":"A6","marginsMm":[60,1,60,1]}})")
             << QStringLiteral("margens");
