@@ -33,7 +33,12 @@ void DesignerElementItem::update(const ReportElement &element)
     QGraphicsRectItem::update();
 }
 
-QRectF DesignerElementItem::boundingRect() const { return rect().adjusted(-2, -2, 2, 2); }
+QRectF DesignerElementItem::boundingRect() const
+{
+    // Strokes are centred on the edges: room for half of a wide pen.
+    const double margin = qMax(2.0, m_element.penWidthMm * m_pxPerMm / 2 + 1);
+    return rect().adjusted(-margin, -margin, margin, margin);
+}
 
 QRectF DesignerElementItem::handleRect() const
 {
@@ -95,6 +100,19 @@ void DesignerElementItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
                                                                   : Qt::AlignLeft;
         painter->drawText(r, flags, caption());
     }
+    }
+    if (m_element.borders && m_element.drawsBorders()) {
+        using Side = ReportElement::Side;
+        painter->setPen(QPen(m_element.color, penPx));
+        const ReportElement::Borders b = m_element.borders;
+        if (b.testFlag(Side::Left))
+            painter->drawLine(r.topLeft(), r.bottomLeft());
+        if (b.testFlag(Side::Top))
+            painter->drawLine(r.topLeft(), r.topRight());
+        if (b.testFlag(Side::Right))
+            painter->drawLine(r.topRight(), r.bottomRight());
+        if (b.testFlag(Side::Bottom))
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
     }
     if (isSelected()) {
         painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));

@@ -7,9 +7,12 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 QDoubleSpinBox *millimetres(double max = 1000)
@@ -63,6 +66,16 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_wordWrap = new QCheckBox(QStringLiteral("Quebrar linhas"));
     m_align = new QComboBox;
     m_align->addItems({QStringLiteral("Esquerda"), QStringLiteral("Centro"), QStringLiteral("Direita")});
+    using Side = ReportElement::Side;
+    m_borders = {{{Side::Left, new QCheckBox(QStringLiteral("Esquerda"))},
+                  {Side::Top, new QCheckBox(QStringLiteral("Topo"))},
+                  {Side::Right, new QCheckBox(QStringLiteral("Direita"))},
+                  {Side::Bottom, new QCheckBox(QStringLiteral("Base"))}}};
+    m_bordersRow = new QWidget;
+    auto *bordersLayout = new QHBoxLayout(m_bordersRow);
+    bordersLayout->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[side, box] : m_borders)
+        bordersLayout->addWidget(box);
     m_pen = millimetres(10);
     m_pen->setDecimals(2);
     m_pen->setSingleStep(0.1);
@@ -88,6 +101,7 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_form->addRow(QString(), m_italic);
     m_form->addRow(QStringLiteral("Alinhamento"), m_align);
     m_form->addRow(QString(), m_wordWrap);
+    m_form->addRow(QStringLiteral("Bordas"), m_bordersRow);
     m_form->addRow(QStringLiteral("Traço"), m_pen);
     m_form->addRow(QStringLiteral("Cor"), m_color);
     m_form->addRow(QString(), m_image);
@@ -102,8 +116,18 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     connect(m_family, &QFontComboBox::currentFontChanged, this, &DesignerPropertyPanel::store);
     for (QCheckBox *box : {m_bold, m_italic, m_wordWrap})
         connect(box, &QCheckBox::toggled, this, &DesignerPropertyPanel::store);
+    for (const auto &[side, box] : m_borders)
+        connect(box, &QCheckBox::toggled, this, &DesignerPropertyPanel::store);
     connect(m_image, &QPushButton::clicked, this, &DesignerPropertyPanel::chooseImage);
     setElement(nullptr, {});
+}
+
+QCheckBox *DesignerPropertyPanel::borderBox(ReportElement::Side side) const
+{
+    for (const auto &[s, box] : m_borders)
+        if (s == side)
+            return box;
+    return nullptr;
 }
 
 void DesignerPropertyPanel::setElement(ReportElement *element, const QStringList &viewNames)
@@ -133,7 +157,9 @@ void DesignerPropertyPanel::load()
     for (QWidget *w : {static_cast<QWidget *>(m_family), static_cast<QWidget *>(m_pointSize), static_cast<QWidget *>(m_bold),
                        static_cast<QWidget *>(m_italic), static_cast<QWidget *>(m_align), static_cast<QWidget *>(m_wordWrap)})
         show(w, text);
-    show(m_pen, e.kind == K::Line || e.kind == K::Rectangle);
+    show(m_bordersRow, e.drawsBorders());
+    // The pen draws lines, rectangles and the borders of the others.
+    show(m_pen, e.kind == K::Line || e.kind == K::Rectangle || e.drawsBorders());
     show(m_image, e.kind == K::Image);
 
     m_kind->setText(m_element ? kindText(e.kind) : QStringLiteral("(nenhum elemento escolhido)"));
@@ -153,6 +179,8 @@ void DesignerPropertyPanel::load()
     m_italic->setChecked(e.font.italic);
     m_align->setCurrentIndex(int(e.align));
     m_wordWrap->setChecked(e.wordWrap);
+    for (const auto &[side, box] : m_borders)
+        box->setChecked(e.borders.testFlag(side));
     m_pen->setValue(e.penWidthMm);
     m_color->setText(e.color.name());
     m_loading = false;
@@ -201,6 +229,10 @@ void DesignerPropertyPanel::store()
         e.align = ReportElement::Align(m_align->currentIndex());
     } else if (from == m_wordWrap) {
         e.wordWrap = m_wordWrap->isChecked();
+    } else if (auto border = std::find_if(m_borders.cbegin(), m_borders.cend(),
+                                          [from](const auto &b) { return b.second == from; });
+               border != m_borders.cend()) {
+        e.borders.setFlag(border->first, border->second->isChecked());
     } else if (from == m_pen) {
         e.penWidthMm = m_pen->value();
     } else if (from == m_color) {

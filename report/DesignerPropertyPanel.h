@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <array>
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -14,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 
 // The properties of the selected element: place and size, its text, field
-// or expression, format, font, alignment, pen and colour. Every edit is
+// or expression, format, font, alignment, borders, pen and colour. Every edit is
 // written into the element at once and announced with changed(). The
 // element is not owned; the window clears it (setElement(nullptr)) before
 // anything could move it in memory.
@@ -26,6 +29,8 @@ public:
     // Shows an element (nullptr: none) with the names of the template's views.
     void setElement(ReportElement *element, const QStringList &viewNames);
     ReportElement *element() const { return m_element; }
+    // The check box that draws one side of the element's border.
+    QCheckBox *borderBox(ReportElement::Side side) const;
 
 signals:
     void changed();
@@ -49,6 +54,8 @@ private:
     QDoubleSpinBox *m_pointSize;
     QCheckBox *m_bold, *m_italic, *m_wordWrap;
     QComboBox *m_align;
+    QWidget *m_bordersRow;
+    std::array<std::pair<ReportElement::Side, QCheckBox *>, 4> m_borders;
     QDoubleSpinBox *m_pen;
     QLineEdit *m_color;
     QPushButton *m_image;

@@ -8,6 +8,7 @@
 #include "report/DesignerDataPanel.h"
 #include "report/DesignerElementItem.h"
 #include "report/DesignerPagePanel.h"
+#include "report/DesignerPropertyPanel.h"
 #include "report/DesignerWindow.h"
 #include "report/ExplorerRepository.h"
 #include "report/ExplorerTemplateFile.h"
@@ -19,6 +20,7 @@
 #include "schema/TGerenciadorTabela.h"
 #include "util/UserDialogs.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
@@ -61,6 +63,8 @@ private slots:
 
     void designerMouse_data();
     void designerMouse();
+    void borderBoxesEditTheElement_data();
+    void borderBoxesEditTheElement();
     void designerSaves_data();
     void designerSaves();
     void trialRun_data();
@@ -407,6 +411,49 @@ void TestReportUi::designerMouse()
     QCOMPARE(designer->isModified(), expected != QRectF(0, 2, 80, 6));
     QCOMPARE(canvas->selectedElement(), heading);
     designer->close();
+}
+
+void TestReportUi::borderBoxesEditTheElement_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("offered");
+    using K = ReportElement::Kind;
+    using S = ReportElement::Side;
+    QTest::newRow("label, left") << int(K::Label) << int(S::Left) << true;
+    QTest::newRow("field, bottom") << int(K::Field) << int(S::Bottom) << true;
+    QTest::newRow("image, top") << int(K::Image) << int(S::Top) << true;
+    QTest::newRow("a line has none") << int(K::Line) << int(S::Right) << false;
+}
+
+void TestReportUi::borderBoxesEditTheElement()
+{
+    QFETCH(int, kind);
+    QFETCH(int, side);
+    QFETCH(bool, offered);
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Bordas")), m_dmrb.get());
+    const DesignerElementRef ref = designer.addElement(ReportElement::Kind(kind));
+    QVERIFY(ref.isValid());
+    const auto bordersNow = [&] {
+        ReportTemplate now = designer.reportTemplate();
+        return ref.in(now)->borders;
+    };
+    QCheckBox *box = designer.propertyPanel()->borderBox(ReportElement::Side(side));
+    QVERIFY(box);
+    QCOMPARE(box->isVisibleTo(designer.propertyPanel()), offered);
+    if (!offered)
+        return;
+    QVERIFY(!box->isChecked());
+    box->click();
+    QCOMPARE(bordersNow(), ReportElement::Borders(ReportElement::Side(side))); // that side alone
+    QVERIFY(designer.isModified());
+    // Choosing the element again shows the side it has.
+    designer.canvas()->select({});
+    QVERIFY(!box->isChecked());
+    designer.canvas()->select(ref);
+    QVERIFY(box->isChecked());
+    box->click();
+    QCOMPARE(bordersNow(), ReportElement::Borders());
 }
 
 void TestReportUi::designerSaves_data()
