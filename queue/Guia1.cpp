@@ -100,7 +100,7 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
         switchOff(TimeAuto_Impressora1);
         return;
     }
-    const Entry first = entryAt(m_pendentes, 0);
+    const Entry first = Entry::fromRow(m_pendentes, 0);
     Ordem_Bandeli = first.ordem;
     Ordem_Registro = first.registro;
     Template_Tipo = first.templateTipo;
@@ -163,7 +163,7 @@ void Guia1::DBGridGuia1PendentesDblClick(int row)
     }
     // The row is taken now: a list tick while the question is open may
     // refill the grid.
-    Entry entry = entryAt(m_pendentes, row);
+    Entry entry = Entry::fromRow(m_pendentes, row);
     if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
         resumeTimers();
         return;
@@ -181,19 +181,13 @@ void Guia1::DBGridGuia1ImpressosDblClick(int row)
         resumeTimers();
         return;
     }
-    Entry entry = entryAt(m_impressos, row);
+    Entry entry = Entry::fromRow(m_impressos, row);
     if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
         resumeTimers();
         return;
     }
     // A reprint from this list leaves Impresso as it was.
     print(entry);
-}
-
-Guia1::Entry Guia1::entryAt(const ResultSet &rows, int row)
-{
-    return {rows.text(row, QStringLiteral("Ordem")), rows.text(row, QStringLiteral("Registro")),
-            rows.text(row, QStringLiteral("Template_Tipo")), rows.text(row, QStringLiteral("ID_Template"))};
 }
 
 bool Guia1::print(Entry &entry)

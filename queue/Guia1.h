@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueueEntry.h"
 #include "connection/ResultSet.h"
 #include "util/TGerais.h"
 
@@ -75,13 +76,7 @@ signals:
     void impressosChanged();
 
 private:
-    struct Entry {
-        QString ordem;
-        QString registro;
-        QString templateTipo;
-        QString idTemplate;
-    };
-    static Entry entryAt(const ResultSet &rows, int row);
+    using Entry = QueueEntry;
     // Prints through the report engine and switches the search and list
     // timers on at its end; a failure also clears the entry's code.
     bool print(Entry &entry);

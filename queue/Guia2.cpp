@@ -228,9 +228,8 @@ void Guia2::DBGridGuia2ImpressosDblClick(int row)
     }
     // The row is taken now: the list may be refilled while the question
     // is open.
-    Entry entry{m_impressos.text(row, QStringLiteral("Ordem")), m_impressos.text(row, QStringLiteral("Registro")),
-                m_impressos.text(row, QStringLiteral("Template_Tipo")),
-                m_impressos.text(row, QStringLiteral("ID_Template")), true};
+    Entry entry = Entry::fromRow(m_impressos, row);
+    entry.reimpressao = true;
     if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
         resumeTimers();
         return;

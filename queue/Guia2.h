@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueueEntry.h"
 #include "connection/ResultSet.h"
 #include "report/ReportPrinting.h"
 
@@ -78,13 +79,7 @@ signals:
     void impressosChanged();
 
 private:
-    struct Entry {
-        QString ordem;
-        QString registro;
-        QString templateTipo;
-        QString idTemplate;
-        bool reimpressao = false;
-    };
+    using Entry = QueueEntry;
     PrintOutcome print(Entry &entry);
     void markPrinted(const QString &ordem);
     // The end of every operation: the list runs; the search runs unless an
