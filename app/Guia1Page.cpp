@@ -2,6 +2,7 @@
 
 #include "ControlStyle.h"
 #include "QueueGrid.h"
+#include "QueueStatusLine.h"
 #include "queue/Guia1.h"
 #include "util/HandlerGuard.h"
 
@@ -9,6 +10,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,6 +18,10 @@ const QList<ResultSetModel::Column> listColumns = {
     {QStringLiteral("Gerada"), QStringLiteral("Gerada")},
     {QStringLiteral("Template_Tipo"), QStringLiteral("Tipo")},
     {QStringLiteral("Registro"), QStringLiteral("Registro")},
+};
+// The pending list also tells why an entry's last print produced no paper.
+const QList<ResultSetModel::Column> pendingColumns = listColumns + QList<ResultSetModel::Column>{
+    {PrintFailures::columnName, QStringLiteral("Falha")},
 };
 }
 
@@ -38,8 +44,11 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     pendentesLayout->addWidget(DtGuia1RegPendentes);
     pendentesLayout->addStretch();
     pendentesLayout->addWidget(CBoxGuia1PrintAuto, 0, Qt::AlignRight | Qt::AlignVCenter);
-    DBGridGuia1Pendentes = new QueueGrid(listColumns, panel5);
+    DBGridGuia1Pendentes = new QueueGrid(pendingColumns, panel5);
+    LblGuia1Situacao = makeQueueStatusLine(panel5);
+    LblGuia1Situacao->setObjectName(QStringLiteral("LblGuia1Situacao"));
     panel5Layout->addWidget(pendentes);
+    panel5Layout->addWidget(LblGuia1Situacao);
     panel5Layout->addWidget(DBGridGuia1Pendentes, 1);
 
     auto *panel3 = new QWidget(this);
@@ -65,6 +74,7 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     connect(CBoxGuia1PrintAuto, &QCheckBox::toggled, this, [&guia](bool on) { guia.CBoxGuia1PrintAuto = on; });
     connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] { DBGridGuia1Pendentes->setResult(guia.pendentes()); });
     connect(&guia, &Guia1::impressosChanged, this, [this, &guia] { DBGridGuia1Impressos->setResult(guia.impressos()); });
+    connect(&guia, &Guia1::statusChanged, this, [this, &guia] { setQueueStatusLine(LblGuia1Situacao, guia.statusLine()); });
     connect(DBGridGuia1Pendentes, &QueueGrid::rowDoubleClicked, this,
             [&guia](int row) { guarded([&] { guia.DBGridGuia1PendentesDblClick(row); }); });
     connect(DBGridGuia1Impressos, &QueueGrid::rowDoubleClicked, this,

@@ -5,6 +5,7 @@
 class Guia1;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QueueGrid;
 
 // The tab "Guia 1": queue 1's controls, bound to its Guia1. The pickers and
@@ -22,4 +23,6 @@ public:
     QDateEdit *DtGuia1RegImpressos1;
     QDateEdit *DtGuia1RegImpressos2;
     QueueGrid *DBGridGuia1Impressos;
+    // While the queue cannot print: why, and how many documents wait.
+    QLabel *LblGuia1Situacao;
 };

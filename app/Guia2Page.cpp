@@ -2,6 +2,7 @@
 
 #include "ControlStyle.h"
 #include "QueueGrid.h"
+#include "QueueStatusLine.h"
 #include "queue/Guia2.h"
 #include "util/HandlerGuard.h"
 
@@ -9,6 +10,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,6 +18,7 @@ const QList<ResultSetModel::Column> listColumns = {
     {QStringLiteral("Sequencia"), QStringLiteral("Pedido")},
     {QStringLiteral("Gerada"), QStringLiteral("Impresso em")},
     {QStringLiteral("Template_Tipo"), QStringLiteral("Tipo")},
+    {PrintFailures::columnName, QStringLiteral("Falha")},
 };
 }
 
@@ -53,6 +56,9 @@ Guia2Page::Guia2Page(Guia2 &guia, QWidget *parent) : QWidget(parent)
     impressosLayout->addWidget(DtGuia2RegImpressos1);
     impressosLayout->addWidget(DtGuia2RegImpressos2);
     DBGridGuia2Impressos = new QueueGrid(listColumns, panel2);
+    LblGuia2Situacao = makeQueueStatusLine(panel2);
+    LblGuia2Situacao->setObjectName(QStringLiteral("LblGuia2Situacao"));
+    panel2Layout->addWidget(LblGuia2Situacao);
     panel2Layout->addWidget(impressos);
     panel2Layout->addWidget(DBGridGuia2Impressos, 1);
 
@@ -63,6 +69,7 @@ Guia2Page::Guia2Page(Guia2 &guia, QWidget *parent) : QWidget(parent)
     connect(DtGuia2RegImpressos1, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia2RegImpressos1 = d; });
     connect(DtGuia2RegImpressos2, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia2RegImpressos2 = d; });
     connect(&guia, &Guia2::impressosChanged, this, [this, &guia] { DBGridGuia2Impressos->setResult(guia.impressos()); });
+    connect(&guia, &Guia2::statusChanged, this, [this, &guia] { setQueueStatusLine(LblGuia2Situacao, guia.statusLine()); });
     connect(DBGridGuia2Impressos, &QueueGrid::rowDoubleClicked, this,
             [&guia](int row) { guarded([&] { guia.DBGridGuia2ImpressosDblClick(row); }); });
 }

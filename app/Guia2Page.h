@@ -5,6 +5,7 @@
 class Guia2;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QueueGrid;
 
 // The tab "Guia 2": queue 2's controls, bound to its Guia2. Queue 2 prints
@@ -19,4 +20,6 @@ public:
     QDateEdit *DtGuia2RegImpressos1;
     QDateEdit *DtGuia2RegImpressos2;
     QueueGrid *DBGridGuia2Impressos;
+    // While the queue cannot print: why, and how many documents wait.
+    QLabel *LblGuia2Situacao;
 };

@@ -1,8 +1,10 @@
 #include "Guia1.h"
 
 #include "ProgramState.h"
+#include "QueueNotices.h"
 #include "QueuePrint.h"
 #include "SqlValues.h"
+#include "StoredEntry.h"
 #include "connection/Conexao.h"
 #include "report/ReportPrinting.h"
 #include "util/AppError.h"
@@ -12,6 +14,7 @@
 #include "util/TimerSwitch.h"
 #include "util/UserDialogs.h"
 
+#include <exception>
 #include <functional>
 
 namespace {
@@ -95,12 +98,18 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
     const QString statement = pendentesSql + SqlValues::quotedDate(DtGuia1RegPendentes) + pendentesOrdem;
 
     m_pendentesStatement = statement;
+    // A template saved again since an entry failed lets it print now.
+    m_failures.releaseChangedTemplates(m_conexao);
     refreshPendentes();
-    if (m_pendentes.isEmpty()) {
+    // Entries held back by a failed print stay listed; the first of the
+    // others is the current entry.
+    const int printable = firstPrintableRow();
+    if (printable < 0) {
+        Ordem_Bandeli.clear();
         switchOff(TimeAuto_Impressora1);
         return;
     }
-    const Entry first = Entry::fromRow(m_pendentes, 0);
+    const Entry first = Entry::fromRow(m_pendentes, printable);
     Ordem_Bandeli = first.ordem;
     Ordem_Registro = first.registro;
     Template_Tipo = first.templateTipo;
@@ -134,6 +143,7 @@ void Guia1::TimeGuia1Buscar_PedTimer() { Buscar_Pedidos_Guia1(); }
 
 void Guia1::TimeGuia1Listar_RegTimer()
 {
+    retryMarks();
     Listar_Registros_Nao_Impressos_Guia1();
     Listar_Registros_Impressos_Guia1();
 }
@@ -145,13 +155,16 @@ void Guia1::TimeAuto_Impressora1Timer()
     // double-click meanwhile); the next listing selects the next one.
     if (Ordem_Bandeli.isEmpty())
         return;
+    retryMarks();
+    Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
+    if (!stillPending(entry)) {
+        refreshPendentes();
+        return;
+    }
     switchOff(TimeGuia1Listar_Reg);
 
-    Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
-    const bool marks = print(entry);
+    print(entry, true);
     Template_Tipo = entry.templateTipo;
-    if (marks)
-        markPrinted(entry.ordem);
     refreshPendentes();
 }
 
@@ -168,8 +181,14 @@ void Guia1::DBGridGuia1PendentesDblClick(int row)
         resumeTimers();
         return;
     }
-    if (print(entry))
-        markPrinted(entry.ordem);
+    // The automatic print may have printed it while the question was open.
+    retryMarks();
+    if (!stillPending(entry)) {
+        resumeTimers();
+        refreshPendentes();
+        return;
+    }
+    print(entry, true);
     refreshPendentes();
 }
 
@@ -186,11 +205,17 @@ void Guia1::DBGridGuia1ImpressosDblClick(int row)
         resumeTimers();
         return;
     }
+    try {
+        retryMarks();
+    } catch (...) {
+        resumeTimers();
+        throw;
+    }
     // A reprint from this list leaves Impresso as it was.
-    print(entry);
+    print(entry, false);
 }
 
-bool Guia1::print(Entry &entry)
+PrintOutcome Guia1::print(Entry &entry, bool marks)
 {
     PrintRequest request;
     request.preview = m_state.CkBoxPreview;
@@ -201,13 +226,83 @@ bool Guia1::print(Entry &entry)
     request.document = QStringLiteral("Guia 1 registro %1 (%2 %3)").arg(entry.ordem, entry.templateTipo, entry.registro);
 
     const QueuePrintTimers timers{{&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}, {&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}};
-    const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo);
-    if (!outcome.marksPrinted()) {
-        UserDialogs::current().notice(
-            QStringLiteral("Impressora %1 indisponível: o registro %2 não foi impresso e continua como estava.")
-                .arg(request.printer, entry.ordem));
+    // The mark follows the print with nothing in between; a mark that
+    // fails leaves the entry printed-but-unmarked, never to be printed
+    // again by this queue.
+    std::exception_ptr markError;
+    QString markErrorText;
+    const auto markNow = [&] {
+        try {
+            markPrinted(entry.ordem);
+        } catch (const AppError &error) {
+            markError = std::current_exception();
+            markErrorText = error.message();
+        } catch (...) {
+            markError = std::current_exception();
+        }
+    };
+    const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo,
+                                                 marks ? std::function<void()>(markNow) : std::function<void()>());
+
+    if (outcome.status == PrintOutcome::Printed) {
+        m_failures.printed(entry.ordem);
+    } else if (marks) {
+        // No paper: the entry stays pending, shown with its reason, and is
+        // tried again when its cause may have changed.
+        const QString before = m_failures.cause();
+        m_failures.record(m_conexao, entry, outcome, Clock::current().now());
+        if (before != outcome.reason)
+            UserDialogs::current().notice(failureNotice(entry, outcome));
     }
-    return outcome.marksPrinted();
+    emit statusChanged();
+
+    if (markError) {
+        m_unmarked.add(entry.ordem);
+        logLine(QStringLiteral("Guia 1: entry %1 printed but its mark failed (%2); the mark is retried at the next tick, "
+                               "the entry is not printed again")
+                    .arg(entry.ordem, markErrorText));
+        UserDialogs::current().notice(unmarkedNotice(entry));
+        std::rethrow_exception(markError);
+    }
+    return outcome;
+}
+
+void Guia1::retryMarks()
+{
+    m_unmarked.retry([this](const QString &ordem) {
+        markPrinted(ordem);
+        logLine(QStringLiteral("Guia 1: entry %1 marked printed at the retry").arg(ordem));
+    });
+}
+
+bool Guia1::stillPending(const Entry &entry)
+{
+    const StoredEntry stored = StoredEntry::read(m_conexao, entry.ordem);
+    if (stored.neverPrinted())
+        return true;
+    m_failures.forget(entry.ordem);
+    if (entry.ordem == Ordem_Bandeli)
+        Ordem_Bandeli.clear();
+    logLine(QStringLiteral("Guia 1: entry %1 (%2 %3) not printed: %4")
+                .arg(entry.ordem, entry.templateTipo, entry.registro,
+                     stored.exists ? QStringLiteral("already printed at ") + stored.impresso.toString(Qt::ISODate)
+                                   : QStringLiteral("no longer in the queue")));
+    UserDialogs::current().notice(alreadyPrintedNotice(entry, stored));
+    return false;
+}
+
+int Guia1::firstPrintableRow() const
+{
+    const QDateTime now = Clock::current().now();
+    for (int row = 0; row < m_pendentes.rowCount(); ++row)
+        if (!m_failures.isHeld(Entry::fromRow(m_pendentes, row), now))
+            return row;
+    return -1;
+}
+
+QString Guia1::statusLine() const
+{
+    return queueStatusLine(m_failures.cause(), m_pendentes.rowCount());
 }
 
 void Guia1::markPrinted(const QString &ordem)
@@ -227,12 +322,13 @@ void Guia1::refreshPendentes()
     // runs again; after an error it stays empty.
     m_pendentes = ResultSet();
     try {
-        m_pendentes = m_conexao.query(m_pendentesStatement);
+        m_pendentes = m_failures.annotate(m_conexao.query(m_pendentesStatement));
     } catch (...) {
         emit pendentesChanged();
         throw;
     }
     emit pendentesChanged();
+    emit statusChanged();
 }
 
 void Guia1::resumeTimers()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "PrintFailures.h"
 #include "QueueEntry.h"
+#include "UnmarkedPrints.h"
 #include "connection/ResultSet.h"
 #include "util/TGerais.h"
 
@@ -51,8 +53,18 @@ public:
 
     // Rows: Ordem, Gerada, Template_Tipo, Ordem_Registro, Registro,
     // ID_Template. Empty after a failed refresh.
+    // The pending rows also carry "Falha": why an entry's last print
+    // produced no paper, empty for the others.
     const ResultSet &pendentes() const { return m_pendentes; }
     const ResultSet &impressos() const { return m_impressos; }
+
+    // Prints that produced no paper, and entries printed whose mark is
+    // still to be written.
+    const PrintFailures &failures() const { return m_failures; }
+    const UnmarkedPrints &unmarked() const { return m_unmarked; }
+    // While the queue cannot print: the cause and how many documents wait.
+    // Empty once a print worked.
+    QString statusLine() const;
 
     // Queues every settled sale of the chosen day that has no "1_1" entry.
     void Buscar_Pedidos_Guia1();
@@ -74,13 +86,24 @@ public:
 signals:
     void pendentesChanged();
     void impressosChanged();
+    void statusChanged();
 
 private:
     using Entry = QueueEntry;
     // Prints through the report engine and switches the search and list
-    // timers on at its end; a failure also clears the entry's code.
-    bool print(Entry &entry);
+    // timers on at its end; a failure also clears the entry's code. With
+    // marks, a print that worked is marked at once; should the mark fail,
+    // the entry is kept as printed-but-unmarked and the error goes on.
+    PrintOutcome print(Entry &entry, bool marks);
     void markPrinted(const QString &ordem);
+    // Marks the entries printed whose mark failed; first thing before
+    // anything of the queue prints.
+    void retryMarks();
+    // Reads the entry again: false, with a notice, once it has been
+    // printed (by queue 2, by another print of this queue) or is gone.
+    bool stillPending(const Entry &entry);
+    // The first pending row not held back by a failed print; -1 if none.
+    int firstPrintableRow() const;
     void refreshPendentes();
     void resumeTimers();
 
@@ -89,6 +112,8 @@ private:
     ProgramState &m_state;
     ReportPrinting &m_printing;
     ResultSet m_pendentes;
+    PrintFailures m_failures;
+    UnmarkedPrints m_unmarked;
     ResultSet m_impressos;
     QString m_pendentesStatement;
 };

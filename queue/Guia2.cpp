@@ -1,9 +1,13 @@
 #include "Guia2.h"
 
 #include "ProgramState.h"
+#include "QueueNotices.h"
 #include "QueuePrint.h"
 #include "SqlValues.h"
+#include "StoredEntry.h"
 #include "connection/Conexao.h"
+#include "util/AppError.h"
+#include "util/Clock.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
 #include "util/Pause.h"
@@ -11,6 +15,9 @@
 #include "util/UserDialogs.h"
 
 #include <QScopeGuard>
+
+#include <exception>
+#include <functional>
 
 namespace {
 const QString templateTipoPedido = QStringLiteral("1_2");
@@ -172,7 +179,7 @@ void Guia2::Listar_Pedidos_Impressos_Guia2()
         + SqlValues::quotedDate(DtGuia2RegImpressos2.addDays(1)) + impressosOrdem;
     m_impressos = ResultSet();
     try {
-        m_impressos = m_conexao.query(statement);
+        m_impressos = m_failures.annotate(m_conexao.query(statement));
     } catch (...) {
         emit impressosChanged();
         throw;
@@ -182,39 +189,58 @@ void Guia2::Listar_Pedidos_Impressos_Guia2()
 
 void Guia2::TimeGuia2Buscar_PedTimer() { Buscar_Pedidos_Guia2(); }
 
-void Guia2::TimeGuia2Listar_RegTimer() { Listar_Pedidos_Impressos_Guia2(); }
+void Guia2::TimeGuia2Listar_RegTimer()
+{
+    retryMarks();
+    Listar_Pedidos_Impressos_Guia2();
+    startDueRetry();
+}
 
 void Guia2::TimeAuto_Impressora2Timer()
 {
     switchOff(TimeAuto_Impressora2);
     switchOff(TimeGuia2Buscar_Ped);
     switchOff(TimeGuia2Listar_Reg);
-    const auto atEnd = qScopeGuard([this] { resumeTimers(); });
+    const auto atEnd = qScopeGuard([this] {
+        resumeTimers();
+        emit statusChanged();
+    });
+    // A print whose mark failed is marked before anything else prints.
+    retryMarks();
 
     if (m_foundWaiting) {
         Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template, false};
-        const PrintOutcome outcome = print(entry);
-        Template_Tipo = entry.templateTipo;
-        if (!outcome.marksPrinted()) {
-            // Kept as the waiting entry: the print run tries it again and
-            // the search waits until it is through.
-            UserDialogs::current().notice(
-                QStringLiteral("Impressora %1 indisponível: o registro %2 continua pendente e será impresso de novo.")
-                    .arg(m_state.Impressora_Guia2, entry.ordem));
+        // Queue 1 may have printed it since the search queued it.
+        if (!stillWaiting(entry)) {
+            m_foundWaiting = false;
             return;
         }
+        // No longer waiting from here on, also when the mark fails: a
+        // print that worked is never repeated.
         m_foundWaiting = false;
-        markPrinted(entry.ordem);
+        const PrintOutcome outcome = print(entry, true);
+        Template_Tipo = entry.templateTipo;
+        // A printer that could not take it keeps it as the waiting entry:
+        // the print run tries it again and the search waits until it is
+        // through. Any other failure leaves it to the retries, and the
+        // search goes on with the orders behind it.
+        if (outcome.status == PrintOutcome::PrinterUnavailable)
+            m_foundWaiting = true;
     } else if (!m_reprints.isEmpty()) {
         Entry entry = m_reprints.takeFirst();
-        const PrintOutcome outcome = print(entry);
-        if (!outcome.marksPrinted()) {
+        const PrintOutcome outcome = print(entry, false);
+        if (outcome.status != PrintOutcome::Printed) {
             UserDialogs::current().notice(
-                QStringLiteral("Impressora %1 indisponível: o registro %2 não foi reimpresso.")
-                    .arg(m_state.Impressora_Guia2, entry.ordem));
-            return;
+                QStringLiteral("O registro %1 não foi reimpresso: %2.").arg(entry.ordem, outcome.reason));
         }
-        markPrinted(entry.ordem);
+    } else {
+        const QList<Entry> due = m_failures.due(Clock::current().now());
+        if (due.isEmpty())
+            return;
+        Entry entry = due.first();
+        if (!stillWaiting(entry))
+            return;
+        print(entry, true);
     }
 }
 
@@ -239,7 +265,7 @@ void Guia2::DBGridGuia2ImpressosDblClick(int row)
     switchOn(TimeAuto_Impressora2);
 }
 
-PrintOutcome Guia2::print(Entry &entry)
+PrintOutcome Guia2::print(Entry &entry, bool found)
 {
     PrintRequest request;
     request.preview = m_state.CkBoxPreview;
@@ -251,7 +277,38 @@ PrintOutcome Guia2::print(Entry &entry)
 
     // After a normal print the print run switches the timers itself.
     const QueuePrintTimers timers{{}, {&TimeGuia2Buscar_Ped, &TimeGuia2Listar_Reg}};
-    return printQueueEntry(m_printing, request, timers, entry.templateTipo);
+    // The mark follows the print with nothing in between.
+    std::exception_ptr markError;
+    QString markErrorText;
+    const auto markNow = [&] {
+        try {
+            markPrinted(entry.ordem);
+        } catch (const AppError &error) {
+            markError = std::current_exception();
+            markErrorText = error.message();
+        } catch (...) {
+            markError = std::current_exception();
+        }
+    };
+    const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo, markNow);
+
+    if (outcome.status == PrintOutcome::Printed) {
+        m_failures.printed(entry.ordem);
+    } else if (found) {
+        const QString before = m_failures.cause();
+        m_failures.record(m_conexao, entry, outcome, Clock::current().now());
+        if (before != outcome.reason)
+            UserDialogs::current().notice(failureNotice(entry, outcome));
+    }
+    if (markError) {
+        m_unmarked.add(entry.ordem);
+        logLine(QStringLiteral("Guia 2: entry %1 printed but its mark failed (%2); the mark is retried at the next tick, "
+                               "the entry is not printed again")
+                    .arg(entry.ordem, markErrorText));
+        UserDialogs::current().notice(unmarkedNotice(entry));
+        std::rethrow_exception(markError);
+    }
+    return outcome;
 }
 
 void Guia2::markPrinted(const QString &ordem)
@@ -259,6 +316,47 @@ void Guia2::markPrinted(const QString &ordem)
     const QString key = SqlValues::key(ordem);
     m_conexao.execute(marcarImpressoSql + key + QLatin1Char(';') + marcarProdutosSql + key);
     logLine(QStringLiteral("Guia 2: entry %1 and its lines marked printed").arg(ordem));
+}
+
+void Guia2::retryMarks()
+{
+    m_unmarked.retry([this](const QString &ordem) {
+        markPrinted(ordem);
+        logLine(QStringLiteral("Guia 2: entry %1 marked printed at the retry").arg(ordem));
+    });
+}
+
+bool Guia2::stillWaiting(const Entry &entry)
+{
+    const StoredEntry stored = StoredEntry::read(m_conexao, entry.ordem);
+    if (stored.exists && !stored.printedSinceQueued())
+        return true;
+    m_failures.forget(entry.ordem);
+    logLine(QStringLiteral("Guia 2: entry %1 (%2 %3) not printed: %4")
+                .arg(entry.ordem, entry.templateTipo, entry.registro,
+                     stored.exists ? QStringLiteral("already printed at ") + stored.impresso.toString(Qt::ISODate)
+                                   : QStringLiteral("no longer in the queue")));
+    UserDialogs::current().notice(alreadyPrintedNotice(entry, stored));
+    return false;
+}
+
+void Guia2::startDueRetry()
+{
+    // Only from Searching: a found entry or a reprint goes first, and a
+    // search under way is not cut short.
+    if (m_failures.isEmpty() || m_foundWaiting || !m_reprints.isEmpty() || !TimeGuia2Buscar_Ped.isActive())
+        return;
+    m_failures.releaseChangedTemplates(m_conexao);
+    if (m_failures.due(Clock::current().now()).isEmpty())
+        return;
+    switchOff(TimeGuia2Buscar_Ped);
+    switchOn(TimeAuto_Impressora2);
+}
+
+QString Guia2::statusLine() const
+{
+    const bool foundUnrecorded = m_foundWaiting && !m_failures.find(Ordem_Bandeli);
+    return queueStatusLine(m_failures.cause(), m_failures.size() + (foundUnrecorded ? 1 : 0));
 }
 
 void Guia2::resumeTimers()

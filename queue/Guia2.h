@@ -1,6 +1,8 @@
 #pragma once
 
+#include "PrintFailures.h"
 #include "QueueEntry.h"
+#include "UnmarkedPrints.h"
 #include "connection/ResultSet.h"
 #include "report/ReportPrinting.h"
 
@@ -47,9 +49,18 @@ public:
     QString Template_Tipo;
     QString ID_Template;
 
-    // Rows: Ordem, Sequencia, Gerada, Template_Tipo, Registro, ID_Template.
+    // Rows: Ordem, Sequencia, Gerada, Template_Tipo, Registro, ID_Template,
+    // and "Falha": why the entry's last print produced no paper.
     // Empty after a failed refresh.
     const ResultSet &impressos() const { return m_impressos; }
+
+    // Found entries whose print produced no paper (tried again from the
+    // list tick once due), and entries printed whose mark is still to be
+    // written.
+    const PrintFailures &failures() const { return m_failures; }
+    const UnmarkedPrints &unmarked() const { return m_unmarked; }
+    // While the queue cannot print: the cause and how many documents wait.
+    QString statusLine() const;
 
     // True while the entry found by the search waits for the print run
     // (also after the printer could not take it).
@@ -77,11 +88,22 @@ public:
 
 signals:
     void impressosChanged();
+    void statusChanged();
 
 private:
     using Entry = QueueEntry;
-    PrintOutcome print(Entry &entry);
+    // Prints and, when it worked, marks at once; a failed mark keeps the
+    // entry as printed-but-unmarked and the error goes on. A found entry
+    // that produced no paper is recorded as failing.
+    PrintOutcome print(Entry &entry, bool found);
     void markPrinted(const QString &ordem);
+    void retryMarks();
+    // Reads the entry again: false, with a notice, when it was printed
+    // after its last queuing (by queue 1) or is gone.
+    bool stillWaiting(const Entry &entry);
+    // From the list tick, while searching: a failed entry that is due
+    // takes the next print run.
+    void startDueRetry();
     // The end of every operation: the list runs; the search runs unless an
     // entry waits, in which case the print run does.
     void resumeTimers();
@@ -92,4 +114,6 @@ private:
     ResultSet m_impressos;
     bool m_foundWaiting = false;
     QList<Entry> m_reprints; // confirmed reprints, oldest first
+    PrintFailures m_failures;
+    UnmarkedPrints m_unmarked;
 };

@@ -23,7 +23,8 @@ QString describe(const PrintOutcome &outcome)
 }
 
 PrintOutcome printQueueEntry(ReportPrinting &printing, const PrintRequest &request,
-                             const QueuePrintTimers &timers, QString &templateTipo)
+                             const QueuePrintTimers &timers, QString &templateTipo,
+                             const std::function<void()> &markPrinted)
 {
     PrintOutcome outcome;
     try {
@@ -33,6 +34,8 @@ PrintOutcome printQueueEntry(ReportPrinting &printing, const PrintRequest &reque
         // get its timers back.
         outcome = {PrintOutcome::Failed, QStringLiteral("unexpected error in the report engine")};
     }
+    if (outcome.status == PrintOutcome::Printed && markPrinted)
+        markPrinted();
     logLine(QStringLiteral("%1: %2").arg(request.document, describe(outcome)));
 
     for (QTimer *timer : timers.atEnd)

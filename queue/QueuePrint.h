@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 
 // The question both queues ask before printing or reprinting one entry.
@@ -20,10 +22,17 @@ struct QueuePrintTimers {
     QList<QTimer *> onFailure;
 };
 
-// Prints one queue entry through the report engine and never throws. A
-// print that did not happen (a failure, or a printer that could not take
-// it; not a missing report, which the engine has reported) clears the
-// entry's template code, as the caller's entry is no longer to be trusted
-// for it. Every outcome is logged with request.document.
+// Prints one queue entry through the report engine. A print that did not
+// happen (a failure, or a printer that could not take it; not a missing
+// report, which the engine has reported) clears the entry's template code,
+// as the caller's entry is no longer to be trusted for it. Every outcome
+// is logged with request.document.
+//
+// markPrinted, when given, runs as soon as the printer, the PDF folder or
+// the preview has taken the document, before anything else (log, timers):
+// the shorter the time between paper and mark, the fewer documents a kill
+// or a power cut can leave printed but still pending. It must not throw;
+// everything else here never does.
 PrintOutcome printQueueEntry(ReportPrinting &printing, const PrintRequest &request,
-                             const QueuePrintTimers &timers, QString &templateTipo);
+                             const QueuePrintTimers &timers, QString &templateTipo,
+                             const std::function<void()> &markPrinted = {});

@@ -12,9 +12,9 @@ struct PrintRequest {
     QString document;         // what is printed, for file names, notices and the log
 };
 
-// What became of a print. The queues mark an entry printed for every
-// outcome except PrinterUnavailable, so that a print the printer could not
-// take is tried again once the printer is back.
+// What became of a print. The queues mark an entry printed only when it
+// printed: every other outcome produced no paper, and the entry stays
+// pending until its cause may have changed.
 struct PrintOutcome {
     enum Status {
         Printed,            // handed to the spooler, written as PDF, or previewed
@@ -25,7 +25,7 @@ struct PrintOutcome {
     Status status = Failed;
     QString reason; // empty when printed
 
-    bool marksPrinted() const { return status != PrinterUnavailable; }
+    bool marksPrinted() const { return status == Printed; }
     static PrintOutcome printed() { return {Printed, {}}; }
 };
 

@@ -389,28 +389,35 @@ private slots:
         QCOMPARE(entriesOf(101), 1);
     }
 
+    // Only paper marks an entry printed. What produced none leaves it
+    // pending, shown with its reason; a printer fault is tried again at the
+    // next cycle, a report fault after its back-off, and the entries
+    // behind a held one go on.
     void printOutcomeDecidesTheMarking_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("marked");
         QTest::addColumn<bool>("codeCleared");
+        QTest::addColumn<bool>("held");
 
-        QTest::newRow("printed") << int(PrintOutcome::Printed) << true << false;
-        QTest::newRow("report not found") << int(PrintOutcome::ReportNotFound) << true << false;
-        QTest::newRow("failed") << int(PrintOutcome::Failed) << true << true;
-        QTest::newRow("printer unavailable: stays pending") << int(PrintOutcome::PrinterUnavailable) << false << true;
+        QTest::newRow("printed") << int(PrintOutcome::Printed) << true << false << false;
+        QTest::newRow("report not found") << int(PrintOutcome::ReportNotFound) << false << false << true;
+        QTest::newRow("failed") << int(PrintOutcome::Failed) << false << true << true;
+        QTest::newRow("printer unavailable") << int(PrintOutcome::PrinterUnavailable) << false << true << false;
     }
     void printOutcomeDecidesTheMarking()
     {
         QFETCH(int, status);
         QFETCH(bool, marked);
         QFETCH(bool, codeCleared);
+        QFETCH(bool, held);
 
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
         guia->CBoxGuia1PrintAuto = true;
         const qint64 entry = fx->addEntry("1_2", 1, at(today, 10, 0));
-        fx->printing.next = {PrintOutcome::Status(status), QStringLiteral("reason")};
+        const qint64 behind = fx->addEntry("1_2", 2, at(today, 9, 0));
+        fx->printing.outcomes = {{PrintOutcome::Status(status), QStringLiteral("modelo 12: defeituoso")}};
 
         guia->TimeGuia1Listar_RegTimer();
         guia->TimeAuto_Impressora1Timer();
@@ -418,11 +425,139 @@ private slots:
         QCOMPARE(guia->Template_Tipo.isEmpty(), codeCleared);
         QCOMPARE(timerState(*guia), QStringLiteral("110"));
         QCOMPARE(fx->dialogs.notices.size(), marked ? 0 : 1);
+        if (marked) {
+            QVERIFY(guia->statusLine().isEmpty());
+            return;
+        }
+        QVERIFY(fx->dialogs.notices.first().contains("modelo 12: defeituoso"));
+        QCOMPARE(guia->pendentes().text(0, "Falha"), QStringLiteral("modelo 12: defeituoso"));
+        QCOMPARE(guia->pendentes().text(1, "Falha"), QString());
+        QCOMPARE(guia->statusLine(), QStringLiteral("Sem impressão: modelo 12: defeituoso (2 documentos aguardando)"));
 
-        // An entry the printer could not take is printed at the next cycle.
-        fx->printing.next = PrintOutcome::printed();
+        // Next cycle: the printer is tried again with the same entry; a
+        // held entry lets the one behind it print.
         guia->TimeGuia1Listar_RegTimer();
-        QCOMPARE(guia->TimeAuto_Impressora1.isActive(), !marked);
+        QVERIFY(guia->TimeAuto_Impressora1.isActive());
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->printing.requests.last().ordemRegistro, held ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(isPrinted(held ? behind : entry), true);
+        QVERIFY(!isPrinted(held ? entry : behind));
+        QVERIFY(guia->statusLine().isEmpty());
+        if (!held)
+            return;
+
+        // Only the held entry is left: nothing to print until its back-off
+        // ends, then it is tried again.
+        guia->TimeGuia1Listar_RegTimer();
+        QVERIFY(!guia->TimeAuto_Impressora1.isActive());
+        fx->clock.advance(1000LL * PrintFailures::backoffSeconds);
+        guia->TimeGuia1Listar_RegTimer();
+        QVERIFY(guia->TimeAuto_Impressora1.isActive());
+        guia->TimeAuto_Impressora1Timer();
+        QVERIFY(isPrinted(entry));
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2", "1"}));
+    }
+
+    // What the automatic print prints is read again when it starts: an
+    // entry printed since the list tick is not printed twice.
+    void printsOnlyWhatIsStillPending_data()
+    {
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("automatic print after a pending double-click") << true;
+        QTest::newRow("pending double-click after the automatic print") << false;
+    }
+    void printsOnlyWhatIsStillPending()
+    {
+        QFETCH(bool, byDoubleClick);
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        addDocument(1);
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->Ordem_Bandeli, QString::number(entry));
+
+        if (byDoubleClick) {
+            // The row is printed by a double-click before the print tick.
+            guia->DBGridGuia1PendentesDblClick(0);
+            guia->TimeAuto_Impressora1Timer();
+        } else {
+            // The print tick comes while the question of a double-click on
+            // the same row is open; then Yes.
+            fx->dialogs.duringQuestion = [&] { guia->TimeAuto_Impressora1Timer(); };
+            guia->DBGridGuia1PendentesDblClick(0);
+        }
+
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"1"});
+        QVERIFY(isPrinted(entry));
+        QVERIFY(guia->pendentes().isEmpty());
+        QCOMPARE(timerState(*guia), QStringLiteral("110"));
+        if (!byDoubleClick) {
+            QCOMPARE(fx->dialogs.notices.size(), 1);
+            QVERIFY2(fx->dialogs.notices.first().contains(QStringLiteral("já foi impresso em ")), qPrintable(fx->dialogs.notices.first()));
+        }
+    }
+
+    // The mark fails once after a print that worked: the entry is not
+    // printed again; its mark is written at the next tick, before
+    // anything else of the queue prints.
+    void failedMarkIsRetriedNotReprinted()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        const qint64 next = fx->addEntry("1_1", 2, at(today, 9, 0));
+        addDocument(1);
+        addDocument(2);
+        guia->TimeGuia1Listar_RegTimer();
+        fx->faults = {Faults::FailStatement, "Set Impresso", 1};
+
+        guarded([&] { guia->TimeAuto_Impressora1Timer(); });
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"1"});
+        QVERIFY(!isPrinted(entry));
+        QCOMPARE(guia->unmarked().ordens(), QStringList{QString::number(entry)});
+        QCOMPARE(fx->dialogs.messages, QStringList{"Injected failure"});
+        QVERIFY(fx->dialogs.notices.last().contains(QStringLiteral("não será impresso de novo")));
+        QCOMPARE(timerState(*guia), QStringLiteral("110"));
+
+        guia->TimeGuia1Listar_RegTimer();
+        QVERIFY(isPrinted(entry));
+        QVERIFY(guia->unmarked().isEmpty());
+        QCOMPARE(guia->Ordem_Bandeli, QString::number(next));
+        guia->TimeAuto_Impressora1Timer();
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2"}));
+        QVERIFY(isPrinted(next));
+    }
+
+    // While the mark still fails, nothing else of the queue prints.
+    void unmarkedEntryHoldsTheQueuesPrints()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        fx->addEntry("1_1", 2, at(today, 9, 0));
+        fx->addEntry("1_1", 3, at(today, 8, 0), at(today, 8, 30));
+        for (qint64 registro : {1, 2, 3})
+            addDocument(registro);
+        guia->TimeGuia1Listar_RegTimer();
+        fx->faults = {Faults::FailStatement, "Set Impresso", 4};
+
+        guarded([&] { guia->TimeAuto_Impressora1Timer(); });
+        guarded([&] { guia->DBGridGuia1PendentesDblClick(1); });
+        guarded([&] { guia->DBGridGuia1ImpressosDblClick(0); });
+        guarded([&] { guia->TimeGuia1Listar_RegTimer(); });
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"1"});
+        QCOMPARE(fx->dialogs.messages.size(), 4);
+        QCOMPARE(timerState(*guia), QStringLiteral("110"));
+
+        guia->TimeGuia1Listar_RegTimer();
+        QVERIFY(isPrinted(entry));
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2"}));
     }
 
     void printersOfTheQueues()

@@ -346,53 +346,130 @@ private slots:
         QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), queuedBefore ? 2 : 1);
     }
 
-    void errorInTheMarkingLeavesTheEntryUnmarked()
+    // The mark fails once after a print that worked: printed once, the
+    // entry and its lines marked at the next tick.
+    void failedMarkIsRetriedNotReprinted()
     {
         addOrder(100);
         addLine(1001, 100, 1);
         guia->TimeGuia2Buscar_PedTimer();
+        const QString ordem = guia->Ordem_Bandeli;
         fx->faults = {Faults::FailStatement, "Set Impresso", 1};
 
         guarded([&] { guia->TimeAuto_Impressora2Timer(); });
         QCOMPARE(fx->dialogs.messages, QStringList{"Injected failure"});
+        QVERIFY(fx->dialogs.notices.last().contains(QStringLiteral("não será impresso de novo")));
         QCOMPARE(timerState(*guia), QString(searching));
-        QVERIFY(!entryValue("Impresso", guia->Ordem_Bandeli).isValid());
-        QCOMPARE(recordedLines(guia->Ordem_Bandeli, "and Impresso is null"), QStringList{"1001"});
+        QVERIFY(!entryValue("Impresso", ordem).isValid());
+        QCOMPARE(guia->unmarked().ordens(), QStringList{ordem});
+
+        guia->TimeGuia2Listar_RegTimer();
+        QVERIFY(entryValue("Impresso", ordem).isValid());
+        QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList());
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
     }
 
+    // An order queued by queue 2 shows in queue 1's pending list until it
+    // is printed; whichever queue prints it first, it is printed once.
+    void printedOnceAcrossBothQueues_data()
+    {
+        QTest::addColumn<bool>("queue2First");
+        QTest::newRow("queue 2 prints while queue 1 selected it") << true;
+        QTest::newRow("queue 1 prints before queue 2's print run") << false;
+    }
+    void printedOnceAcrossBothQueues()
+    {
+        QFETCH(bool, queue2First);
+        Guia1 guia1(fx->conexao, fx->state, fx->printing);
+        guia1.DtGuia1RegPendentes = guia1.DtGuia1RegImpressos1 = guia1.DtGuia1RegImpressos2 = fx->clock.today();
+        guia1.CBoxGuia1PrintAuto = true;
+        addOrder(100);
+
+        guia->TimeGuia2Buscar_PedTimer();
+        const QString ordem = guia->Ordem_Bandeli;
+        guia1.TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia1.Ordem_Bandeli, ordem);
+        QVERIFY(guia1.TimeAuto_Impressora1.isActive());
+        if (queue2First) {
+            guia->TimeAuto_Impressora2Timer();
+            guia1.TimeAuto_Impressora1Timer();
+        } else {
+            guia1.TimeAuto_Impressora1Timer();
+            guia->TimeAuto_Impressora2Timer();
+        }
+
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
+        QCOMPARE(fx->printing.requests.first().printer, queue2First ? QStringLiteral("Expedicao") : QStringLiteral("Balcao"));
+        QVERIFY(entryValue("Impresso", ordem).isValid());
+        QVERIFY(guia1.pendentes().isEmpty());
+        QCOMPARE(fx->dialogs.notices.size(), 1);
+        QVERIFY2(fx->dialogs.notices.first().contains(QStringLiteral("já foi impresso em ")), qPrintable(fx->dialogs.notices.first()));
+        QCOMPARE(timerState(*guia), QString(searching));
+        QVERIFY(!guia->foundEntryWaiting());
+
+        // Changed again later, it is queued and printed again by queue 2.
+        changeOrder(100);
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "100"}));
+    }
+
+    // Only paper marks an entry printed. A printer that cannot take the
+    // job keeps the entry as the next print; a report that fails leaves it
+    // to a retry after its back-off while the search goes on.
     void printOutcomeDecidesTheMarking_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("marked");
         QTest::newRow("printed") << int(PrintOutcome::Printed) << true;
-        QTest::newRow("report not found") << int(PrintOutcome::ReportNotFound) << true;
-        QTest::newRow("failed") << int(PrintOutcome::Failed) << true;
+        QTest::newRow("report not found") << int(PrintOutcome::ReportNotFound) << false;
+        QTest::newRow("failed") << int(PrintOutcome::Failed) << false;
         QTest::newRow("printer unavailable") << int(PrintOutcome::PrinterUnavailable) << false;
     }
     void printOutcomeDecidesTheMarking()
     {
         QFETCH(int, status);
         QFETCH(bool, marked);
+        const bool printerFault = status == PrintOutcome::PrinterUnavailable;
         addOrder(100);
         addLine(1001, 100, 1);
-        fx->printing.next = {PrintOutcome::Status(status), QStringLiteral("reason")};
+        fx->printing.outcomes = {{PrintOutcome::Status(status), QStringLiteral("modelo 12: defeituoso")}};
 
         cycle();
         const QString ordem = guia->Ordem_Bandeli;
         QCOMPARE(entryValue("Impresso", ordem).isValid(), marked);
         QCOMPARE(recordedLines(ordem, "and Impresso is null").isEmpty(), marked);
-        QCOMPARE(timerState(*guia), QString(marked ? searching : waitingToPrint));
         QCOMPARE(fx->dialogs.notices.size(), marked ? 0 : 1);
-        if (marked)
+        if (marked) {
+            QCOMPARE(timerState(*guia), QString(searching));
             return;
+        }
+        QCOMPARE(guia->statusLine(), QStringLiteral("Sem impressão: modelo 12: defeituoso (1 documento aguardando)"));
+        QCOMPARE(timerState(*guia), QString(printerFault ? waitingToPrint : searching));
+        guia->TimeGuia2Listar_RegTimer();
+        QCOMPARE(guia->impressos().text(0, "Falha"), QStringLiteral("modelo 12: defeituoso"));
 
-        // The print run tries again once the printer is back; nothing else
-        // is searched meanwhile.
-        fx->printing.next = PrintOutcome::printed();
-        guia->TimeAuto_Impressora2Timer();
-        QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "100"}));
+        if (printerFault) {
+            // The print run tries again; nothing else is searched meanwhile.
+            guia->TimeAuto_Impressora2Timer();
+        } else {
+            // The next order goes on; the failed one is retried once its
+            // back-off is over, from the list tick.
+            addOrder(200);
+            cycle();
+            QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "200"}));
+            guia->TimeGuia2Listar_RegTimer();
+            QCOMPARE(timerState(*guia), QString(searching));
+            fx->clock.advance(1000LL * PrintFailures::backoffSeconds);
+            guia->TimeGuia2Listar_RegTimer();
+            QCOMPARE(timerState(*guia), QString(waitingToPrint));
+            guia->TimeAuto_Impressora2Timer();
+        }
+        QCOMPARE(fx->printing.printedRegistros().count("100"), 2);
         QVERIFY(entryValue("Impresso", ordem).isValid());
+        QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList());
         QCOMPARE(timerState(*guia), QString(searching));
+        QVERIFY(guia->statusLine().isEmpty());
     }
 
     void searchOfQueue2LeavesQueue1Alone()

@@ -1,0 +1,119 @@
+#include "PrintFailures.h"
+
+#include "SqlValues.h"
+#include "connection/Conexao.h"
+#include "util/AppError.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+
+namespace {
+const QString templateSql = QStringLiteral("Select template From VX_Principal..rb_item  Where item_id = ");
+// Stands for a template that cannot be read at all (bad item id, no row,
+// a failing read): any readable template later differs from it.
+const QByteArray noTemplate = QByteArrayLiteral("-");
+}
+
+QByteArray PrintFailures::templateMark(Conexao &conexao, const QString &idTemplate)
+{
+    if (!SqlValues::isKey(idTemplate))
+        return noTemplate;
+    try {
+        const ResultSet rows = conexao.query(templateSql + SqlValues::key(idTemplate));
+        if (rows.isEmpty())
+            return noTemplate;
+        return QCryptographicHash::hash(rows.bytes(0, QStringLiteral("template")), QCryptographicHash::Sha1);
+    } catch (const AppError &) {
+        return noTemplate;
+    }
+}
+
+void PrintFailures::record(Conexao &conexao, const QueueEntry &entry, const PrintOutcome &outcome, const QDateTime &now)
+{
+    Failure failure{entry, outcome, now.addSecs(backoffSeconds), QByteArray()};
+    if (!failure.printerFault())
+        failure.templateMark = templateMark(conexao, entry.idTemplate);
+    if (Failure *known = findMutable(entry.ordem))
+        *known = failure;
+    else
+        m_failures << failure;
+    m_cause = outcome.reason;
+}
+
+void PrintFailures::printed(const QString &ordem)
+{
+    forget(ordem);
+    m_cause.clear();
+}
+
+void PrintFailures::forget(const QString &ordem)
+{
+    m_failures.removeIf([&](const Failure &failure) { return failure.entry.ordem == ordem; });
+}
+
+PrintFailures::Failure *PrintFailures::findMutable(const QString &ordem)
+{
+    for (Failure &failure : m_failures)
+        if (failure.entry.ordem == ordem)
+            return &failure;
+    return nullptr;
+}
+
+const PrintFailures::Failure *PrintFailures::find(const QString &ordem) const
+{
+    for (const Failure &failure : m_failures)
+        if (failure.entry.ordem == ordem)
+            return &failure;
+    return nullptr;
+}
+
+bool PrintFailures::isHeld(const QueueEntry &entry, const QDateTime &now) const
+{
+    const Failure *failure = find(entry.ordem);
+    if (!failure || failure->printerFault())
+        return false;
+    if (failure->entry.idTemplate != entry.idTemplate)
+        return false;
+    return now < failure->retryAt;
+}
+
+QList<QueueEntry> PrintFailures::due(const QDateTime &now) const
+{
+    QList<QueueEntry> entries;
+    for (const Failure &failure : m_failures)
+        if (!isHeld(failure.entry, now))
+            entries << failure.entry;
+    return entries;
+}
+
+void PrintFailures::releaseChangedTemplates(Conexao &conexao)
+{
+    QHash<QString, QByteArray> marks; // one read per item id
+    for (Failure &failure : m_failures) {
+        if (failure.printerFault() || !failure.retryAt.isValid())
+            continue;
+        const QString &id = failure.entry.idTemplate;
+        if (!marks.contains(id))
+            marks.insert(id, templateMark(conexao, id));
+        if (marks.value(id) != failure.templateMark)
+            failure.retryAt = QDateTime(); // due at once
+    }
+}
+
+ResultSet PrintFailures::annotate(const ResultSet &rows) const
+{
+    if (rows.hasColumn(columnName))
+        return rows;
+    QStringList columns = rows.columns();
+    columns << columnName;
+    QList<QVariantList> annotated;
+    annotated.reserve(rows.rowCount());
+    const int ordemColumn = rows.columnIndex(QStringLiteral("Ordem"));
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        QVariantList values = rows.rows().at(row);
+        const Failure *failure = ordemColumn >= 0 ? find(rows.text(row, QStringLiteral("Ordem"))) : nullptr;
+        values << (failure ? QVariant(failure->outcome.reason) : QVariant());
+        annotated << values;
+    }
+    return ResultSet(columns, annotated, rows.rowsAffected());
+}

@@ -1,0 +1,44 @@
+#include "QueueNotices.h"
+
+#include "PrintFailures.h"
+#include "StoredEntry.h"
+
+namespace {
+QString describe(const QueueEntry &entry)
+{
+    return QStringLiteral("O registro %1 (%2 %3)").arg(entry.ordem, entry.templateTipo, entry.registro);
+}
+}
+
+QString failureNotice(const QueueEntry &entry, const PrintOutcome &outcome)
+{
+    const QString retry = outcome.status == PrintOutcome::PrinterUnavailable
+        ? QStringLiteral("será impresso quando a impressora voltar")
+        : QStringLiteral("será tentado de novo quando o modelo for salvo outra vez, ou em %1 minutos")
+              .arg(PrintFailures::backoffSeconds / 60);
+    return QStringLiteral("%1 não foi impresso: %2. Continua pendente e %3.").arg(describe(entry), outcome.reason, retry);
+}
+
+QString unmarkedNotice(const QueueEntry &entry)
+{
+    return QStringLiteral("%1 foi impresso, mas não foi possível registrá-lo como impresso. "
+                          "O registro será feito no próximo ciclo; o documento não será impresso de novo.")
+        .arg(describe(entry));
+}
+
+QString alreadyPrintedNotice(const QueueEntry &entry, const StoredEntry &stored)
+{
+    if (!stored.exists)
+        return QStringLiteral("%1 não está mais na fila e não foi impresso.").arg(describe(entry));
+    return QStringLiteral("%1 já foi impresso em %2 e não será impresso de novo.")
+        .arg(describe(entry), stored.impresso.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+}
+
+QString queueStatusLine(const QString &cause, int waiting)
+{
+    if (cause.isEmpty())
+        return QString();
+    const QString documents = waiting == 1 ? QStringLiteral("1 documento aguardando")
+                                           : QStringLiteral("%1 documentos aguardando").arg(waiting);
+    return QStringLiteral("Sem impressão: %1 (%2)").arg(cause, documents);
+}

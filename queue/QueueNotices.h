@@ -1,0 +1,20 @@
+#pragma once
+
+#include "QueueEntry.h"
+#include "report/ReportPrinting.h"
+
+#include <QString>
+
+struct StoredEntry;
+
+// What both queues tell the store in the notice strip and in their tabs
+// about entries that were not printed, or printed and not marked.
+
+// A print produced no paper; the entry stays pending.
+QString failureNotice(const QueueEntry &entry, const PrintOutcome &outcome);
+// Printed, but the mark did not reach the database; it is retried.
+QString unmarkedNotice(const QueueEntry &entry);
+// Not printed because the entry was printed meanwhile (or is gone).
+QString alreadyPrintedNotice(const QueueEntry &entry, const StoredEntry &stored);
+// The line in a queue's tab while it cannot print; empty without a cause.
+QString queueStatusLine(const QString &cause, int waiting);
