@@ -4,6 +4,7 @@
 #include "app/DemoSetup.h"
 #include "connection/Conexao.h"
 #include "queue/DemoStore.h"
+#include "report/SqlBinder.h"
 #include "util/Clock.h"
 #include "util/Log.h"
 
@@ -96,6 +97,7 @@ private slots:
     void runsWithoutADisplayAndPrintsTheSettledSales();
     void documentsOfTodayArePrintedWithinTwentySeconds();
     void demoFolderThatCannotBeMadeEndsTheProgram();
+    void damagedTemplateLeavesTheSalePendingUntilRestored();
 };
 
 void TestAppDemo::runsWithoutADisplayAndPrintsTheSettledSales()
@@ -168,6 +170,11 @@ void TestAppDemo::documentsOfTodayArePrintedWithinTwentySeconds()
     if (!slip)
         qWarning().noquote() << run.log() << run.pdfs();
     QVERIFY(slip);
+    // Queue 1 lists the order while it waits for queue 2, and must not
+    // print it once more after queue 2 did: a full cycle of queue 1 later
+    // there is still one slip.
+    QTest::qWait(13000);
+    QCOMPARE(run.pdfs().filter(QStringLiteral("1_2-9102")).size(), 1);
 
     // Both lines of the order carry the time of their print.
     const QString stamped = QStringLiteral(
@@ -192,6 +199,59 @@ void TestAppDemo::demoFolderThatCannotBeMadeEndsTheProgram()
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(process.exitCode() != 0);
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(folder));
+}
+
+
+void TestAppDemo::damagedTemplateLeavesTheSalePendingUntilRestored()
+{
+    // A quiet store as above, whose sale receipt template is damaged.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    DemoSetup::prepare(folder);
+    Conexao store;
+    store.setServer(DemoStore::serverFor(folder));
+    store.open();
+    const QString yesterday = QStringLiteral("'%1 10:00:00'").arg(Clock::current().today().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    store.execute(QStringLiteral("Set DateFormat dmy; Update M7_Real..Movimento Set Data_Efetivado_Financeiro = %1, "
+                                 "Data_Criacao = %1, Data_Alteracao = %1, Data_Movimento = %1")
+                      .arg(yesterday));
+    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+    const QString item = store.query(QStringLiteral("Select ID_Template From VX_Principal..VX_Bandeli_Template Where Template_Tipo = '1_1'"))
+                             .text(0, QStringLiteral("ID_Template"));
+    const QString templateSql = QStringLiteral("Select template From VX_Principal..rb_item Where item_id = ") + item;
+    const QByteArray good = store.query(templateSql).bytes(0, QStringLiteral("template"));
+    QVERIFY(!good.isEmpty());
+    auto storeTemplate = [&](const QByteArray &bytes) {
+        store.execute(QStringLiteral("Update VX_Principal..rb_item Set template = %1 Where item_id = %2")
+                          .arg(SqlBinder::literal(bytes, SqlBinder::Dialect::Sqlite), item));
+    };
+    storeTemplate(good.left(good.size() / 3));
+
+    DemoRun run(folder);
+    QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("queue 1 runs")); }, 20000), qPrintable(run.log()));
+    DemoStore::Document sale = DemoStore::Document::settledSale(9201, Clock::current().now());
+    sale.Ordem_Financeiro = 9201;
+    DemoStore::insertRow(store, QStringLiteral("M7_Real..Financeiro_Contas"),
+                         {{QStringLiteral("Ordem"), 9201}, {QStringLiteral("Descricao"), QStringLiteral("Venda 9201")}});
+    DemoStore::addDocument(store, sale);
+    const QString impresso = QStringLiteral("Select Impresso From VX_Principal..VX_Bandeli_Registros "
+                                            "Where Ordem_Registro = 9201 and Template_Tipo = '1_1' and Impresso Is Not Null");
+
+    // Queued and tried; then left pending through more than a full cycle.
+    QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("(1_1 9201) failed")); }, 30000), qPrintable(run.log()));
+    QTest::qWait(15000);
+    QVERIFY(run.running());
+    QCOMPARE(store.query(impresso).rowCount(), 0);
+    QVERIFY(run.pdfNamed(QStringLiteral("1_1-9201")).isEmpty());
+
+    storeTemplate(good);
+    const bool printed = run.waitUntil([&] { return !run.pdfNamed(QStringLiteral("1_1-9201")).isEmpty(); }, 30000);
+    if (!printed)
+        qWarning().noquote() << run.log() << run.pdfs();
+    QVERIFY(printed);
+    QVERIFY(run.waitUntil([&] { return store.query(impresso).rowCount() == 1; }, 3000));
+    QTest::qWait(13000);
+    QCOMPARE(run.pdfs().filter(QStringLiteral("1_1-9201")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAppDemo)
