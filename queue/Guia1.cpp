@@ -241,6 +241,8 @@ PrintOutcome Guia1::print(Entry &entry, bool marks)
             markError = std::current_exception();
         }
     };
+    // As queued: a failed print clears the code of the caller's entry.
+    const Entry queued = entry;
     const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo,
                                                  marks ? std::function<void()>(markNow) : std::function<void()>());
 
@@ -250,9 +252,9 @@ PrintOutcome Guia1::print(Entry &entry, bool marks)
         // No paper: the entry stays pending, shown with its reason, and is
         // tried again when its cause may have changed.
         const QString before = m_failures.cause();
-        m_failures.record(m_conexao, entry, outcome, Clock::current().now());
+        m_failures.record(m_conexao, queued, outcome, Clock::current().now());
         if (before != outcome.reason)
-            UserDialogs::current().notice(failureNotice(entry, outcome));
+            UserDialogs::current().notice(failureNotice(queued, outcome));
     }
     emit statusChanged();
 
@@ -261,7 +263,7 @@ PrintOutcome Guia1::print(Entry &entry, bool marks)
         logLine(QStringLiteral("Guia 1: entry %1 printed but its mark failed (%2); the mark is retried at the next tick, "
                                "the entry is not printed again")
                     .arg(entry.ordem, markErrorText));
-        UserDialogs::current().notice(unmarkedNotice(entry));
+        UserDialogs::current().notice(unmarkedNotice(queued));
         std::rethrow_exception(markError);
     }
     return outcome;

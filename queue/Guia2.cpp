@@ -290,22 +290,24 @@ PrintOutcome Guia2::print(Entry &entry, bool found)
             markError = std::current_exception();
         }
     };
+    // As queued: a failed print clears the code of the caller's entry.
+    const Entry queued = entry;
     const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo, markNow);
 
     if (outcome.status == PrintOutcome::Printed) {
         m_failures.printed(entry.ordem);
     } else if (found) {
         const QString before = m_failures.cause();
-        m_failures.record(m_conexao, entry, outcome, Clock::current().now());
+        m_failures.record(m_conexao, queued, outcome, Clock::current().now());
         if (before != outcome.reason)
-            UserDialogs::current().notice(failureNotice(entry, outcome));
+            UserDialogs::current().notice(failureNotice(queued, outcome));
     }
     if (markError) {
         m_unmarked.add(entry.ordem);
         logLine(QStringLiteral("Guia 2: entry %1 printed but its mark failed (%2); the mark is retried at the next tick, "
                                "the entry is not printed again")
                     .arg(entry.ordem, markErrorText));
-        UserDialogs::current().notice(unmarkedNotice(entry));
+        UserDialogs::current().notice(unmarkedNotice(queued));
         std::rethrow_exception(markError);
     }
     return outcome;

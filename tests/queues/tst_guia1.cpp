@@ -430,6 +430,8 @@ private slots:
             return;
         }
         QVERIFY(fx->dialogs.notices.first().contains("modelo 12: defeituoso"));
+        QVERIFY2(fx->dialogs.notices.first().startsWith(QStringLiteral("O registro %1 (1_2 1) não foi impresso").arg(entry)),
+                 qPrintable(fx->dialogs.notices.first()));
         QCOMPARE(guia->pendentes().text(0, "Falha"), QStringLiteral("modelo 12: defeituoso"));
         QCOMPARE(guia->pendentes().text(1, "Falha"), QString());
         QCOMPARE(guia->statusLine(), QStringLiteral("Sem impressão: modelo 12: defeituoso (2 documentos aguardando)"));
