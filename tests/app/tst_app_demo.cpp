@@ -120,6 +120,20 @@ QStringList duplicates(QStringList items)
     return twice;
 }
 
+// A demo store whose own documents are yesterday's and whose entries are
+// printed, so that only what a test adds is today's; store is left open on it.
+void quietStore(const QString &folder, Conexao &store)
+{
+    DemoSetup::prepare(folder);
+    store.setServer(DemoStore::serverFor(folder));
+    store.open();
+    const QString yesterday = QStringLiteral("'%1 10:00:00'").arg(Clock::current().today().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    store.execute(QStringLiteral("Set DateFormat dmy; Update M7_Real..Movimento Set Data_Efetivado_Financeiro = %1, "
+                                 "Data_Criacao = %1, Data_Alteracao = %1, Data_Movimento = %1")
+                      .arg(yesterday));
+    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+}
+
 void addSettledSale(Conexao &store, qint64 ordem)
 {
     DemoStore::Document sale = DemoStore::Document::settledSale(ordem, Clock::current().now());
@@ -171,15 +185,8 @@ void TestAppDemo::documentsOfTodayArePrintedWithinTwentySeconds()
     // pending entry printed, so that only the documents below are today's.
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Banco"));
-    DemoSetup::prepare(folder);
     Conexao store;
-    store.setServer(DemoStore::serverFor(folder));
-    store.open();
-    const QString yesterday = QStringLiteral("'%1 10:00:00'").arg(Clock::current().today().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
-    store.execute(QStringLiteral("Set DateFormat dmy; Update M7_Real..Movimento Set Data_Efetivado_Financeiro = %1, "
-                                 "Data_Criacao = %1, Data_Alteracao = %1, Data_Movimento = %1")
-                      .arg(yesterday));
-    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+    quietStore(folder, store);
 
     DemoRun run(folder);
     QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("queue 2 runs")); }, 20000), qPrintable(run.log()));
@@ -257,7 +264,7 @@ void TestAppDemo::demoStartedTwiceOnOneFolder()
     // its own status, before it queues or prints anything.
     DemoRun second(folder);
     QCOMPARE(second.finished(30000), 3);
-    QVERIFY2(second.log().contains(QLatin1String("já está em execução")), qPrintable(second.log()));
+    QVERIFY2(second.log().contains(QStringLiteral("já está em execução")), qPrintable(second.log()));
     QVERIFY(!second.log().contains(QLatin1String("queued")));
     QVERIFY(!second.log().contains(QLatin1String("printed")));
 
@@ -281,10 +288,8 @@ void TestAppDemo::twoWorkstationsOnOneStoreTakeTurns()
     QTemporaryDir workstationA;
     QTemporaryDir workstationB;
     const QString folder = dir.filePath(QStringLiteral("Banco"));
-    DemoSetup::prepare(folder);
     Conexao store;
-    store.setServer(DemoStore::serverFor(folder));
-    store.open();
+    quietStore(folder, store);
 
     DemoRun first(folder, workstationA.path());
     QVERIFY2(first.waitUntil([&] { return first.log().contains(QLatin1String("this console runs the queues")); }, 30000),
