@@ -54,6 +54,7 @@ int BandeliProgram::start()
 
     TfrmBandeli::Services services;
     services.networkListPath = NetworkList::path();
+    services.singleConsole = true;
     services.criarTabelaReportBuild = [](Conexao &conexao) { TGerenciadorTabela(&conexao).CriarTabelaReportBuild(); };
     services.baseRelatorio = [this](Conexao &conexao) { m_dmrb->Base_Relatorio(conexao); };
     services.explorerExecute = [this](QString &reason) {

@@ -11,6 +11,7 @@
 #include "queue/Carregar_Impressora.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
+#include "queue/SingleConsole.h"
 #include "util/AppError.h"
 #include "util/TGerais.h"
 #include "util/TParametrosSQL.h"
@@ -38,6 +39,8 @@ TGerais *Gerais = nullptr;
 namespace {
 const QString closeQuestion = QStringLiteral("Confirmar?");
 const QString closeQuestionTitle = QStringLiteral("Fechar aplicativo!");
+const QString alreadyRunningText = QStringLiteral(
+    "O Bandeli já está em execução nesta estação para esta rede.\nUse a janela que já está aberta.");
 
 constexpr int windowWidth = 292;
 constexpr int designHeight = 520;
@@ -131,6 +134,11 @@ void TfrmBandeli::buildLayout()
     m_notice->setWordWrap(true);
     m_notice->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #5a4500; padding: 2px; }"));
     m_notice->hide();
+    m_consoleLine = new QLabel(PnlFundoImpressos);
+    m_consoleLine->setObjectName(QStringLiteral("consoleLine"));
+    m_consoleLine->setWordWrap(true);
+    m_consoleLine->setStyleSheet(QStringLiteral("QLabel { background: #dde8f5; color: #1d3557; padding: 2px; }"));
+    m_consoleLine->hide();
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
     m_noticeTimer->setInterval(noticeMilliseconds);
@@ -142,6 +150,7 @@ void TfrmBandeli::buildLayout()
     PnlMinimizar->setFont(AppFonts::tahoma(13, true));
     PnlMinimizar->setCursor(Qt::PointingHandCursor);
     fundo->addWidget(PgCtrl, 1);
+    fundo->addWidget(m_consoleLine);
     fundo->addWidget(m_notice);
     fundo->addWidget(PnlMinimizar);
     outer->addWidget(PnlFundoImpressos, 1);
@@ -205,6 +214,8 @@ void TfrmBandeli::FormShow()
         logLine(QStringLiteral("not connected: no queue starts"));
         return;
     }
+    if (m_services.singleConsole && !startSingleConsole(conexao))
+        return;
     if (m_services.criarTabelaReportBuild)
         m_services.criarTabelaReportBuild(conexao);
     Carregar_Impressora(conexao, m_state);
@@ -225,6 +236,35 @@ void TfrmBandeli::FormShow()
         PgCtrl->setTabVisible(PgCtrl->indexOf(TabGuia2), false);
         logLine(QStringLiteral("queue 2 has no printer: off"));
     }
+}
+
+bool TfrmBandeli::startSingleConsole(Conexao &conexao)
+{
+    m_console = new SingleConsole(conexao, this);
+    if (!m_console->lockWorkstation(m_services.workstationLockFolder)) {
+        UserDialogs::current().message(alreadyRunningText, QStringLiteral("Bandeli"), DialogIcon::Warning);
+        ApplicationEnd::terminate(alreadyRunningStatus);
+        return false;
+    }
+    m_state.consoleMayRun = [this] { return m_console->mayRun(); };
+    connect(m_console, &SingleConsole::changed, this, &TfrmBandeli::showConsoleState);
+    m_console->mayRun();
+    return true;
+}
+
+void TfrmBandeli::showConsoleState()
+{
+    if (m_console->held()) {
+        m_consoleLine->hide();
+        return;
+    }
+    const QString where = m_console->holder().isEmpty() ? QStringLiteral("em outra estação")
+                                                        : QStringLiteral("na estação %1").arg(m_console->holder());
+    m_consoleLine->setText(
+        QStringLiteral("As filas estão sendo impressas pelo Bandeli aberto %1. Esta estação só mostra as listas "
+                       "e assume as filas quando aquele for fechado.")
+            .arg(where));
+    m_consoleLine->show();
 }
 
 void TfrmBandeli::closeEvent(QCloseEvent *event)

@@ -18,6 +18,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class ReportPrinting;
+class SingleConsole;
 class TDM;
 class TGerais;
 class TParametrosSQL;
@@ -47,7 +48,15 @@ public:
         std::function<bool(QString &reason)> explorerExecute;
         // Where the chooser reads the network list.
         QString networkListPath;
+        // Keep one console per workstation and network and per store
+        // database (the running program does; most tests need not).
+        bool singleConsole = false;
+        // Where the workstation's lock lives; empty: the user's runtime folder.
+        QString workstationLockFolder;
     };
+
+    // Exit status of a copy that found another one running here.
+    static constexpr int alreadyRunningStatus = 3;
 
     TfrmBandeli(TDM &dm, ReportPrinting &printing, Services services, QWidget *parent = nullptr);
     ~TfrmBandeli() override;
@@ -98,6 +107,8 @@ private:
     void buildLayout();
     void dockToScreen();
     void runRepositoryCommand();
+    bool startSingleConsole(Conexao &conexao);
+    void showConsoleState();
 
     TDM &m_dm;
     Services m_services;
@@ -105,6 +116,8 @@ private:
     Guia1 *m_guia1;
     Guia2 *m_guia2;
     QLabel *m_notice;
+    QLabel *m_consoleLine; // which workstation runs the queues, when not this one
+    SingleConsole *m_console = nullptr;
     QTimer *m_noticeTimer;
     bool m_firstShowDone = false;
 };

@@ -1,5 +1,6 @@
 #include "Conexao.h"
 
+#include "ConsoleClaim.h"
 #include "OdbcEngine.h"
 #include "SqlEngine.h"
 #include "SqliteEngine.h"
@@ -37,10 +38,14 @@ void Conexao::open()
         throw;
     }
     m_inTransaction = false;
+    takeClaimAgain();
 }
 
 void Conexao::close()
 {
+    if (m_claim)
+        m_claim->release();
+    m_claimHeld = false;
     if (m_engine)
         m_engine->close();
     m_engine.reset();
@@ -58,11 +63,48 @@ SqlEngine &Conexao::engine()
 
 void Conexao::reconnect()
 {
+    m_claimHeld = false; // the session that held it is gone
     if (m_engine)
         m_engine->close();
     m_engine->open(m_settings); // throws when the server is still away
     ++m_reconnects;
     logLine(QStringLiteral("connection re-established"));
+    takeClaimAgain();
+}
+
+bool Conexao::claimConsole(QString *holder)
+{
+    m_claimWanted = true;
+    if (m_claimHeld)
+        return true;
+    if (!isConnected())
+        return false;
+    if (!m_claim)
+        m_claim = std::make_unique<ConsoleClaim>();
+    try {
+        const ConsoleClaim::Result result
+            = m_claim->take(m_settings, [this](const QString &sql) { return m_engine->run(sql); });
+        m_claimHeld = result.granted;
+        if (holder)
+            *holder = result.holder;
+    } catch (const DbError &error) {
+        m_claimHeld = false;
+        logLine(QStringLiteral("console claim not taken: %1").arg(error.message()));
+    }
+    return m_claimHeld;
+}
+
+void Conexao::takeClaimAgain()
+{
+    // The old session's claim went with it; until it is taken again this
+    // console must not run the queues.
+    m_claimHeld = false;
+    if (!m_claimWanted)
+        return;
+    if (claimConsole())
+        logLine(QStringLiteral("console claim taken again"));
+    else
+        logLine(QStringLiteral("console claim lost with the link"));
 }
 
 ResultSet Conexao::run(const QString &sql, bool repeatable)

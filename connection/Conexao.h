@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ConsoleClaim;
 class SqlEngine;
 
 // The program's database connection. One API over two engines, chosen by
@@ -53,6 +54,14 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    // One console per store database (see ConsoleClaim). claimConsole()
+    // asks for the claim when it is not held; once asked for, it is asked
+    // for again each time the link is opened anew, since a dropped session
+    // loses it. Never throws: a refusal or an error leaves it not held,
+    // with the holding workstation in `holder` when it can be told.
+    bool claimConsole(QString *holder = nullptr);
+    bool holdsConsole() const { return m_claimHeld; }
+
     // How many times the link was re-established (for tests and the log).
     int reconnects() const { return m_reconnects; }
 
@@ -64,9 +73,13 @@ private:
     SqlEngine &engine();
     void reconnect();
     ResultSet run(const QString &sql, bool repeatable);
+    void takeClaimAgain();
 
     ConnectionSettings m_settings;
     std::unique_ptr<SqlEngine> m_engine;
     bool m_inTransaction = false;
     int m_reconnects = 0;
+    std::unique_ptr<ConsoleClaim> m_claim;
+    bool m_claimWanted = false;
+    bool m_claimHeld = false;
 };

@@ -139,7 +139,11 @@ void Guia1::Listar_Registros_Impressos_Guia1()
     emit impressosChanged();
 }
 
-void Guia1::TimeGuia1Buscar_PedTimer() { Buscar_Pedidos_Guia1(); }
+void Guia1::TimeGuia1Buscar_PedTimer()
+{
+    if (m_state.queuesMayRun())
+        Buscar_Pedidos_Guia1();
+}
 
 void Guia1::TimeGuia1Listar_RegTimer()
 {
@@ -151,6 +155,8 @@ void Guia1::TimeGuia1Listar_RegTimer()
 void Guia1::TimeAuto_Impressora1Timer()
 {
     switchOff(TimeAuto_Impressora1);
+    if (!m_state.queuesMayRun())
+        return;
     // Nothing is selected once the current entry has been printed (by a
     // double-click meanwhile); the next listing selects the next one.
     if (Ordem_Bandeli.isEmpty())

@@ -187,7 +187,11 @@ void Guia2::Listar_Pedidos_Impressos_Guia2()
     emit impressosChanged();
 }
 
-void Guia2::TimeGuia2Buscar_PedTimer() { Buscar_Pedidos_Guia2(); }
+void Guia2::TimeGuia2Buscar_PedTimer()
+{
+    if (m_state.queuesMayRun())
+        Buscar_Pedidos_Guia2();
+}
 
 void Guia2::TimeGuia2Listar_RegTimer()
 {

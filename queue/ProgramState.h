@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The program-wide values that both queues and the main window share.
 // Each queue keeps its own current entry (see Guia1 and Guia2); what
 // stays shared is what the whole program has one of.
@@ -17,4 +19,9 @@ struct ProgramState {
     bool Reimpressao = false;
     // The title strip's preview box: prints go to the screen while ticked.
     bool CkBoxPreview = false;
+    // Whether this console may search and print by itself now: only the
+    // console holding the store's claim does; the others show the lists.
+    // Left empty (one console, as in tests) it always may.
+    std::function<bool()> consoleMayRun;
+    bool queuesMayRun() const { return !consoleMayRun || consoleMayRun(); }
 };

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,11 +26,15 @@ const QString program = QStringLiteral(BANDELI_PROGRAM);
 // One run of the program on a demo folder; killed when the test ends.
 class DemoRun {
 public:
-    explicit DemoRun(const QString &folder) : m_folder(folder)
+    // runtimeDir stands for a workstation of its own: each holds its own
+    // lock for the network.
+    explicit DemoRun(const QString &folder, const QString &runtimeDir = QString()) : m_folder(folder)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
+        if (!runtimeDir.isEmpty())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         m_process.setProcessEnvironment(env);
         m_process.start(program, {QStringLiteral("--demo"), folder});
         m_process.waitForStarted(10000);
@@ -47,6 +53,19 @@ public:
         return m_log;
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // Waits for the program to end by itself; its exit status, or -1.
+    int finished(int milliseconds)
+    {
+        if (!m_process.waitForFinished(milliseconds))
+            return -1;
+        log();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
     QStringList pdfs() const
     {
         return QDir(m_folder + QStringLiteral("/Impressos")).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
@@ -81,6 +100,50 @@ private:
     QString m_log;
 };
 
+// The queue entry of each PDF in a print folder ("registro-<Ordem>" of its
+// name, whichever queue printed it), once per file.
+QStringList printedEntries(const QString &folder)
+{
+    static const QRegularExpression entry(QStringLiteral("registro-\\d+"));
+    QStringList entries;
+    for (const QString &name : QDir(folder + QStringLiteral("/Impressos")).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        entries << entry.match(name).captured(0);
+    return entries;
+}
+
+QStringList duplicates(QStringList items)
+{
+    items.sort();
+    QStringList twice;
+    for (qsizetype i = 1; i < items.size(); ++i)
+        if (items.at(i) == items.at(i - 1) && !twice.contains(items.at(i)))
+            twice << items.at(i);
+    return twice;
+}
+
+// A demo store whose own documents are yesterday's and whose entries are
+// printed, so that only what a test adds is today's; store is left open on it.
+void quietStore(const QString &folder, Conexao &store)
+{
+    DemoSetup::prepare(folder);
+    store.setServer(DemoStore::serverFor(folder));
+    store.open();
+    const QString yesterday = QStringLiteral("'%1 10:00:00'").arg(Clock::current().today().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    store.execute(QStringLiteral("Set DateFormat dmy; Update M7_Real..Movimento Set Data_Efetivado_Financeiro = %1, "
+                                 "Data_Criacao = %1, Data_Alteracao = %1, Data_Movimento = %1")
+                      .arg(yesterday));
+    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+}
+
+void addSettledSale(Conexao &store, qint64 ordem)
+{
+    DemoStore::Document sale = DemoStore::Document::settledSale(ordem, Clock::current().now());
+    sale.Ordem_Financeiro = ordem;
+    DemoStore::insertRow(store, QStringLiteral("M7_Real..Financeiro_Contas"),
+                         {{QStringLiteral("Ordem"), ordem}, {QStringLiteral("Descricao"), QStringLiteral("Venda %1").arg(ordem)}});
+    DemoStore::addDocument(store, sale);
+}
+
 QString pdfText(const QString &path)
 {
     QProcess pdftotext;
@@ -98,6 +161,8 @@ private slots:
     void documentsOfTodayArePrintedWithinTwentySeconds();
     void demoFolderThatCannotBeMadeEndsTheProgram();
     void damagedTemplateLeavesTheSalePendingUntilRestored();
+    void demoStartedTwiceOnOneFolder();
+    void twoWorkstationsOnOneStoreTakeTurns();
 };
 
 void TestAppDemo::runsWithoutADisplayAndPrintsTheSettledSales()
@@ -122,15 +187,8 @@ void TestAppDemo::documentsOfTodayArePrintedWithinTwentySeconds()
     // pending entry printed, so that only the documents below are today's.
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Banco"));
-    DemoSetup::prepare(folder);
     Conexao store;
-    store.setServer(DemoStore::serverFor(folder));
-    store.open();
-    const QString yesterday = QStringLiteral("'%1 10:00:00'").arg(Clock::current().today().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
-    store.execute(QStringLiteral("Set DateFormat dmy; Update M7_Real..Movimento Set Data_Efetivado_Financeiro = %1, "
-                                 "Data_Criacao = %1, Data_Alteracao = %1, Data_Movimento = %1")
-                      .arg(yesterday));
-    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+    quietStore(folder, store);
 
     DemoRun run(folder);
     QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("queue 2 runs")); }, 20000), qPrintable(run.log()));
@@ -201,21 +259,13 @@ void TestAppDemo::demoFolderThatCannotBeMadeEndsTheProgram()
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(folder));
 }
 
-
 void TestAppDemo::damagedTemplateLeavesTheSalePendingUntilRestored()
 {
     // A quiet store as above, whose sale receipt template is damaged.
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Banco"));
-    DemoSetup::prepare(folder);
     Conexao store;
-    store.setServer(DemoStore::serverFor(folder));
-    store.open();
-    const QString yesterday = QStringLiteral("'%1 10:00:00'").arg(Clock::current().today().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
-    store.execute(QStringLiteral("Set DateFormat dmy; Update M7_Real..Movimento Set Data_Efetivado_Financeiro = %1, "
-                                 "Data_Criacao = %1, Data_Alteracao = %1, Data_Movimento = %1")
-                      .arg(yesterday));
-    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
+    quietStore(folder, store);
     const QString item = store.query(QStringLiteral("Select ID_Template From VX_Principal..VX_Bandeli_Template Where Template_Tipo = '1_1'"))
                              .text(0, QStringLiteral("ID_Template"));
     const QString templateSql = QStringLiteral("Select template From VX_Principal..rb_item Where item_id = ") + item;
@@ -229,11 +279,7 @@ void TestAppDemo::damagedTemplateLeavesTheSalePendingUntilRestored()
 
     DemoRun run(folder);
     QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("queue 1 runs")); }, 20000), qPrintable(run.log()));
-    DemoStore::Document sale = DemoStore::Document::settledSale(9201, Clock::current().now());
-    sale.Ordem_Financeiro = 9201;
-    DemoStore::insertRow(store, QStringLiteral("M7_Real..Financeiro_Contas"),
-                         {{QStringLiteral("Ordem"), 9201}, {QStringLiteral("Descricao"), QStringLiteral("Venda 9201")}});
-    DemoStore::addDocument(store, sale);
+    addSettledSale(store, 9201);
     const QString impresso = QStringLiteral("Select Impresso From VX_Principal..VX_Bandeli_Registros "
                                             "Where Ordem_Registro = 9201 and Template_Tipo = '1_1' and Impresso Is Not Null");
 
@@ -252,6 +298,77 @@ void TestAppDemo::damagedTemplateLeavesTheSalePendingUntilRestored()
     QVERIFY(run.waitUntil([&] { return store.query(impresso).rowCount() == 1; }, 3000));
     QTest::qWait(13000);
     QCOMPARE(run.pdfs().filter(QStringLiteral("1_1-9201")).size(), 1);
+}
+
+void TestAppDemo::demoStartedTwiceOnOneFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    DemoRun first(folder);
+    QVERIFY2(first.waitUntil([&] { return first.log().contains(QLatin1String("queue 1 runs")); }, 30000),
+             qPrintable(first.log()));
+
+    // The second copy on this workstation and network ends by itself, with
+    // its own status, before it queues or prints anything.
+    DemoRun second(folder);
+    QCOMPARE(second.finished(30000), 3);
+    QVERIFY2(second.log().contains(QStringLiteral("já está em execução")), qPrintable(second.log()));
+    QVERIFY(!second.log().contains(QLatin1String("queued")));
+    QVERIFY(!second.log().contains(QLatin1String("printed")));
+
+    // Three minutes of the first: each of its entries printed once.
+    first.waitUntil([] { return false; }, 180000);
+    QVERIFY2(first.running(), qPrintable(first.log()));
+    const QStringList documents = printedEntries(folder);
+    QVERIFY(!documents.isEmpty());
+    QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
+    Conexao store;
+    store.setServer(DemoStore::serverFor(folder));
+    store.open();
+    const int marked = store.query(QStringLiteral(
+        "Select Count(*) N From VX_Principal..VX_Bandeli_Registros Where Impresso Is Not Null")).value(0, QStringLiteral("N")).toInt();
+    QCOMPARE(documents.size(), marked);
+}
+
+void TestAppDemo::twoWorkstationsOnOneStoreTakeTurns()
+{
+    QTemporaryDir dir;
+    QTemporaryDir workstationA;
+    QTemporaryDir workstationB;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    Conexao store;
+    quietStore(folder, store);
+
+    DemoRun first(folder, workstationA.path());
+    QVERIFY2(first.waitUntil([&] { return first.log().contains(QLatin1String("this console runs the queues")); }, 30000),
+             qPrintable(first.log()));
+    DemoRun second(folder, workstationB.path());
+    QVERIFY2(second.waitUntil([&] { return second.log().contains(QLatin1String("held elsewhere")); }, 30000),
+             qPrintable(second.log()));
+    QVERIFY2(second.log().contains(QSysInfo::machineHostName()), qPrintable(second.log()));
+
+    addSettledSale(store, 9201);
+    QVERIFY2(first.waitUntil([&] { return !first.pdfNamed(QStringLiteral("1_1-9201")).isEmpty(); }, 30000),
+             qPrintable(first.log()));
+    // The second only lists.
+    QVERIFY2(!second.log().contains(QLatin1String("queued")), qPrintable(second.log()));
+    QVERIFY2(!second.log().contains(QLatin1String("printed")), qPrintable(second.log()));
+
+    // The first is killed; the second takes over within a search tick.
+    first.kill();
+    QVERIFY2(second.waitUntil([&] { return second.log().contains(QLatin1String("this console runs the queues")); }, 11000),
+             qPrintable(second.log()));
+    addSettledSale(store, 9202);
+    QVERIFY2(second.waitUntil([&] { return !second.pdfNamed(QStringLiteral("1_1-9202")).isEmpty(); }, 30000),
+             qPrintable(second.log()));
+
+    // Over the whole run every sale has one entry and one PDF.
+    const ResultSet entries = store.query(QStringLiteral(
+        "Select Ordem_Registro, Count(*) N From VX_Principal..VX_Bandeli_Registros Where Template_Tipo = '1_1' "
+        "Group By Ordem_Registro Having Count(*) > 1"));
+    QCOMPARE(entries.rowCount(), 0);
+    const QStringList documents = printedEntries(folder);
+    QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestAppDemo)

@@ -6,6 +6,7 @@
 #include "connection/TGetAliasSQL.h"
 #include "util/UserDialogs.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +20,7 @@ public:
         bool breakAfterRun = false; // the statement ran, then the link broke
         int refuseOpens = 0;       // opens that fail
         int opens = 0;
+        int appLockAnswer = 0;     // what the server answers sp_getapplock
     };
     explicit FlakyEngine(Script &script) : m_script(script) {}
 
@@ -44,6 +46,8 @@ public:
             throw DbError(QStringLiteral("Communication link failure"), DbError::Kind::ConnectionLost);
         }
         m_script.executed << batch;
+        if (batch.contains(QLatin1String("sp_getapplock")))
+            return ResultSet({QStringLiteral("Resultado")}, {{QVariant(m_script.appLockAnswer)}});
         return ResultSet({QStringLiteral("n")}, {{QVariant(qlonglong(m_script.executed.size()))}}, 1);
     }
     void beginTransaction() override {}
@@ -146,6 +150,60 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, conexao.query(QStringLiteral("select 1")));
         QVERIFY(script.executed.isEmpty());
         QVERIFY(!conexao.inTransaction());
+    }
+
+    void consoleClaimIsAskedForAgainAfterEveryReconnect()
+    {
+        Conexao conexao;
+        QVERIFY(!conexao.claimConsole()); // closed: nothing to ask
+        conexao.open();
+        QVERIFY(conexao.claimConsole());
+        QVERIFY(conexao.claimConsole()); // held: not asked again
+        QCOMPARE(script.executed.filter(QStringLiteral("sp_getapplock")).size(), 1);
+
+        script.breakNextRuns = 1;
+        conexao.query(QStringLiteral("select 1"));
+        QVERIFY(conexao.holdsConsole());
+        QCOMPARE(script.executed.filter(QStringLiteral("sp_getapplock")).size(), 2);
+
+        // Another console took it while the link was down: this one must not
+        // go on as if it still held it.
+        script.appLockAnswer = -1;
+        script.breakNextRuns = 1;
+        conexao.query(QStringLiteral("select 1"));
+        QVERIFY(!conexao.holdsConsole());
+        QVERIFY(!conexao.claimConsole());
+
+        // A reconnect that fails leaves it not held either.
+        script.appLockAnswer = 0;
+        QVERIFY(conexao.claimConsole());
+        script.breakNextRuns = 1;
+        script.refuseOpens = 1;
+        QVERIFY_THROWS_EXCEPTION(DbError, conexao.query(QStringLiteral("select 1")));
+        QVERIFY(!conexao.holdsConsole());
+    }
+
+    void embeddedClaimIsHeldByOneConnectionAtATime()
+    {
+        Conexao::setEngineFactory(nullptr);
+        QTemporaryDir dir;
+        QFile main(dir.filePath(QStringLiteral("VX_Principal.db")));
+        QVERIFY(main.open(QIODevice::WriteOnly));
+        main.close();
+        Conexao first;
+        Conexao second;
+        for (Conexao *conexao : {&first, &second}) {
+            conexao->setServer(ConnectionSettings::embeddedPrefix + dir.path());
+            conexao->open();
+        }
+        QVERIFY(first.claimConsole());
+        QString holder;
+        QVERIFY(!second.claimConsole(&holder));
+        QCOMPARE(holder, QSysInfo::machineHostName());
+        first.close();
+        QVERIFY(second.claimConsole());
+        first.open();
+        QVERIFY(!first.claimConsole());
     }
 
     void tconexaoShowsTheReasonAndStaysClosed()

@@ -125,6 +125,36 @@ int TdsPeer::batchesContaining(const QString &text) const
     return count;
 }
 
+int TdsPeer::getAppLock(const QString &resource, const void *session, const QString &host)
+{
+    std::lock_guard lock(m_mutex);
+    const auto held = m_appLocks.constFind(resource);
+    if (held != m_appLocks.cend() && held->session != session)
+        return -1;
+    m_appLocks.insert(resource, AppLock{session, host});
+    return 0;
+}
+
+void TdsPeer::releaseAppLock(const QString &resource, const void *session)
+{
+    std::lock_guard lock(m_mutex);
+    const auto held = m_appLocks.constFind(resource);
+    if (held != m_appLocks.cend() && held->session == session)
+        m_appLocks.remove(resource);
+}
+
+void TdsPeer::releaseAppLocks(const void *session)
+{
+    std::lock_guard lock(m_mutex);
+    m_appLocks.removeIf([session](const auto &entry) { return entry.value().session == session; });
+}
+
+QString TdsPeer::appLockHost(const QString &resource) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_appLocks.value(resource).host;
+}
+
 void TdsPeer::record(const QString &line)
 {
     std::lock_guard lock(m_mutex);

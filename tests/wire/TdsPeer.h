@@ -2,6 +2,7 @@
 
 #include "PeerBackend.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,15 @@ public:
     bool accepts(const QString &user, const QString &password) const;
     std::unique_ptr<PeerBackend> createBackend() const { return m_backend(); }
 
+    // Application locks owned by a session, as the server keeps them:
+    // exclusive, refused at once (-1) while another session holds the
+    // resource, granted (0) otherwise, and gone with the session.
+    int getAppLock(const QString &resource, const void *session, const QString &host);
+    void releaseAppLock(const QString &resource, const void *session);
+    void releaseAppLocks(const void *session);
+    // The workstation of the session holding a resource; empty when free.
+    QString appLockHost(const QString &resource) const;
+
 private:
     void acceptLoop();
 
@@ -78,6 +88,11 @@ private:
     QString m_dropText;
     bool m_dropArmed = false;
     bool m_dropRunFirst = false;
+    struct AppLock {
+        const void *session = nullptr;
+        QString host;
+    };
+    QHash<QString, AppLock> m_appLocks;
     std::list<std::shared_ptr<TdsSession>> m_sessions;
     std::list<std::thread> m_sessionThreads;
 };

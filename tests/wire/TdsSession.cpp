@@ -3,6 +3,7 @@
 #include "TdsPeer.h"
 #include "TdsWriter.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <sys/socket.h>
@@ -169,12 +170,14 @@ void TdsSession::run()
             going = false;
         }
     }
+    m_peer.releaseAppLocks(this);
     m_backend.reset();
     closeSocket();
 }
 
 bool TdsSession::login(const QByteArray &payload)
 {
+    m_host = fromUtf16(loginField(payload, 36));
     const QString user = fromUtf16(loginField(payload, 40));
     const QString password = decodePassword(loginField(payload, 44));
     QString database = fromUtf16(loginField(payload, 68));
@@ -212,6 +215,40 @@ bool TdsSession::login(const QByteArray &payload)
     return send(TdsWriter::packetReply, w.bytes());
 }
 
+// The server's application locks, which the program asks for with
+// sp_getapplock / sp_releaseapplock and looks up in sys.dm_tran_locks.
+bool TdsSession::answerAppLock(const QString &text, QList<PeerStatementResult> &results)
+{
+    static const QRegularExpression resourcePattern(QStringLiteral("@Resource\\s*=\\s*N?'([^']*)'"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch resource = resourcePattern.match(text);
+    if (text.contains(QStringLiteral("sp_getapplock"), Qt::CaseInsensitive) && resource.hasMatch()) {
+        PeerStatementResult r;
+        r.columns = {PeerColumn{QStringLiteral("Resultado"), TdsType::Int}};
+        r.rows = {{m_peer.getAppLock(resource.captured(1), this, m_host)}};
+        results = {r};
+        return true;
+    }
+    if (text.contains(QStringLiteral("sp_releaseapplock"), Qt::CaseInsensitive) && resource.hasMatch()) {
+        m_peer.releaseAppLock(resource.captured(1), this);
+        results = {PeerStatementResult::count(-1)};
+        return true;
+    }
+    static const QRegularExpression lookupPattern(QStringLiteral("dm_tran_locks.*\\[\\[\\]([A-Za-z_]+)\\]"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch lookup = lookupPattern.match(text);
+    if (lookup.hasMatch()) {
+        PeerStatementResult r;
+        r.columns = {PeerColumn{QStringLiteral("Estacao"), TdsType::NVarChar}};
+        const QString host = m_peer.appLockHost(lookup.captured(1));
+        if (!host.isEmpty())
+            r.rows = {{host}};
+        results = {r};
+        return true;
+    }
+    return false;
+}
+
 bool TdsSession::batch(const QByteArray &payload)
 {
     const QString text = fromUtf16(payload.mid(afterHeaders(payload)));
@@ -219,7 +256,9 @@ bool TdsSession::batch(const QByteArray &payload)
     const TdsPeer::Drop drop = m_peer.takeDrop(text);
 
     QList<PeerStatementResult> results;
-    if (!drop.armed || drop.runFirst) {
+    if (answerAppLock(text, results)) {
+        // Answered by the peer itself: the embedded engine has no locks.
+    } else if (!drop.armed || drop.runFirst) {
         try {
             results = m_backend->runBatch(text);
         } catch (const std::exception &e) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PeerBackend.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -29,10 +32,12 @@ private:
     bool login(const QByteArray &payload);
     bool batch(const QByteArray &payload);
     bool transaction(const QByteArray &payload);
+    bool answerAppLock(const QString &text, QList<PeerStatementResult> &results);
 
     TdsPeer &m_peer;
     std::mutex m_socketMutex;
     int m_socket;
     int m_packetSize = 4096;
+    QString m_host; // the client's workstation, from its login
     std::unique_ptr<PeerBackend> m_backend;
 };

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +44,7 @@ private slots:
     void droppedReadIsRepeatedOnce();
     void droppedWriteIsNotRepeated();
     void refusedLoginsEndFailoverWithServerWords();
+    void consoleClaimIsRefusedWhileAnotherSessionHoldsIt();
 
 private:
     // Rows straight from the SQLite file, bypassing the wire.
@@ -347,6 +349,35 @@ void TestWire::refusedLoginsEndFailoverWithServerWords()
         QVERIFY(!e.message().contains(wire->password()));
     }
     QVERIFY(wire->peer().logCount("login refused") >= 1);
+}
+
+void TestWire::consoleClaimIsRefusedWhileAnotherSessionHoldsIt()
+{
+    auto wire = startPeer();
+    Conexao first;
+    Conexao second;
+    connect(first, *wire);
+    connect(second, *wire);
+    QVERIFY(first.claimConsole());
+    QString holder;
+    QVERIFY(!second.claimConsole(&holder));
+    QVERIFY(!second.holdsConsole());
+    // The driver logs in with the workstation's name, which the refused
+    // console shows.
+    QCOMPARE(holder, QSysInfo::machineHostName());
+
+    // The holder's session drops: the server let go of the claim with it, so
+    // the reconnect asks again before the read is repeated.
+    wire->peer().dropDuringBatch(QStringLiteral("select Valor"), false);
+    first.query(QStringLiteral("select Valor from Contador where Id = 1"));
+    QCOMPARE(first.reconnects(), 1);
+    QVERIFY(first.holdsConsole());
+    QCOMPARE(wire->peer().batchesContaining(QStringLiteral("sp_getapplock")), 3);
+    QVERIFY(!second.claimConsole());
+
+    // Closed (or killed): the session ends and the other console takes over.
+    first.close();
+    QTRY_VERIFY(second.claimConsole());
 }
 
 QTEST_GUILESS_MAIN(TestWire)

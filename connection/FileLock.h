@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// An exclusive lock on one file, held by the operating system for as long
+// as this object keeps it: a process that ends in any way (closed, killed,
+// crashed) lets go of it at once, so a lock never has to be judged stale.
+// Other processes, on this workstation or on another one sharing the
+// folder, are refused while it is held; a second FileLock on the same file
+// in this process is refused too.
+//
+// The holder writes a line about itself into the file; whoever is refused
+// reads it back to say who holds the lock. The file itself is left in place
+// after release (removing it while another process opens it would let two
+// processes hold two different files).
+class FileLock {
+public:
+    explicit FileLock(QString path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Takes the lock without waiting and writes `about` into the file.
+    // False when another holder has it, or the file cannot be opened
+    // (then error() says why).
+    bool tryLock(const QString &about);
+    void unlock();
+    bool isLocked() const;
+
+    // What the current holder wrote (empty when unreadable or nothing).
+    QString holderText() const;
+    QString error() const { return m_error; }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    QString m_error;
+#if defined(_WIN32)
+    void *m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};

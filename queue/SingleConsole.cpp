@@ -1,0 +1,80 @@
+#include "SingleConsole.h"
+
+#include "connection/Conexao.h"
+#include "util/Log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+// The same network however its server was written: an embedded store by
+// its folder's real path, a server name without case or outer spaces.
+QString networkKey(const Conexao &conexao)
+{
+    const ConnectionSettings &settings = conexao.settings();
+    QString server = settings.server.trimmed();
+    if (settings.isEmbedded()) {
+        const QFileInfo folder(settings.embeddedFolder());
+        const QString path = folder.canonicalFilePath();
+        server = ConnectionSettings::embeddedPrefix + (path.isEmpty() ? folder.absoluteFilePath() : path);
+    } else {
+        server = server.toLower();
+    }
+    return server + QLatin1Char('|') + settings.database.trimmed().toLower();
+}
+}
+
+SingleConsole::SingleConsole(Conexao &conexao, QObject *parent) : QObject(parent), m_conexao(conexao) {}
+
+SingleConsole::~SingleConsole() = default;
+
+QString SingleConsole::workstationLockPath(const QString &folder) const
+{
+    QString dir = folder;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // A name, not the server text: a server string must not choose a path.
+    const QByteArray hash = QCryptographicHash::hash(networkKey(m_conexao).toUtf8(), QCryptographicHash::Sha256);
+    return QDir(dir).filePath(QStringLiteral("bandeli-%1.lock").arg(QString::fromLatin1(hash.toHex().left(16))));
+}
+
+bool SingleConsole::lockWorkstation(const QString &folder)
+{
+    const QString path = workstationLockPath(folder);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_workstationLock = std::make_unique<QLockFile>(path);
+    // Never stale by age: a copy that runs for weeks keeps its lock. A copy
+    // that died is found out by its process id.
+    m_workstationLock->setStaleLockTime(0);
+    if (m_workstationLock->tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host, application;
+    m_workstationLock->getLockInfo(&pid, &host, &application);
+    logLine(QStringLiteral("another copy runs on this workstation for this network (process %1)").arg(pid));
+    m_workstationLock.reset();
+    return false;
+}
+
+bool SingleConsole::mayRun()
+{
+    QString holder;
+    const bool held = m_conexao.claimConsole(&holder);
+    if (!m_asked || held != m_held || (!held && holder != m_holder)) {
+        m_asked = true;
+        m_held = held;
+        m_holder = held ? QString() : holder;
+        if (held)
+            logLine(QStringLiteral("console claim held: this console runs the queues"));
+        else
+            logLine(QStringLiteral("console claim held elsewhere (%1): lists only")
+                        .arg(m_holder.isEmpty() ? QStringLiteral("workstation unknown") : m_holder));
+        emit changed();
+    }
+    return held;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class Conexao;
+class QLockFile;
+
+// Keeps one console running the queues of a store:
+//
+// - one copy per workstation and network: a lock file in the user's
+//   runtime folder, named after the chosen server and database, held until
+//   the program ends (a copy that crashed leaves a file that the next
+//   start finds stale and takes over);
+// - one console per store database across workstations: the connection's
+//   claim (Conexao::claimConsole). The console that does not hold it keeps
+//   its lists up to date and asks again at each search tick, so it takes
+//   over within a tick of the holder ending.
+class SingleConsole : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleConsole(Conexao &conexao, QObject *parent = nullptr);
+    ~SingleConsole() override;
+
+    // Takes this workstation's lock for the connection's network. False
+    // when another copy here holds it. folder defaults to the user's
+    // runtime folder (the configuration folder when there is none).
+    bool lockWorkstation(const QString &folder = QString());
+    QString workstationLockPath(const QString &folder = QString()) const;
+
+    // Whether this console may run its queues now: the claim is held, or
+    // has just been taken. Asks the database only when it is not held.
+    bool mayRun();
+    bool held() const { return m_held; }
+    // The workstation that holds the claim while this one does not; empty
+    // when it cannot be told.
+    QString holder() const { return m_holder; }
+
+signals:
+    // The claim was taken, lost, or is now held by another workstation.
+    void changed();
+
+private:
+    Conexao &m_conexao;
+    std::unique_ptr<QLockFile> m_workstationLock;
+    bool m_asked = false;
+    bool m_held = false;
+    QString m_holder;
+};
