@@ -105,8 +105,9 @@ void bindText(sqlite3_stmt *stmt, int index, const QByteArray &text)
     sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// Fills the empty store in `folder` (made by the creation scripts).
-void fill(const QString &folder, const StoreShape &shape, const QDate &day)
+// Fills the empty store in `folder` (made by the creation scripts); both
+// queues print into the "Impressos" folder of `home`, where it will stay.
+void fill(const QString &folder, const QString &home, const StoreShape &shape, const QDate &day)
 {
     Bulk erp(QDir(folder).filePath(DemoStore::erpDatabase + QStringLiteral(".db")));
     Bulk own(QDir(folder).filePath(DemoStore::ownDatabase + QStringLiteral(".db")));
@@ -216,7 +217,7 @@ void fill(const QString &folder, const StoreShape &shape, const QDate &day)
 
     own.exec("INSERT INTO VX_Bandeli_Template (Template_Tipo, ID_Template) VALUES ('1_1', 0), ('1_2', 0), ('2_1', 0)");
     const QByteArray printer =
-        "'PDF:" + QDir(folder).filePath(QStringLiteral("Impressos")).toUtf8().replace('\'', "''") + '\'';
+        "'PDF:" + QDir(home).filePath(QStringLiteral("Impressos")).toUtf8().replace('\'', "''") + '\'';
     own.exec(("INSERT INTO VX_Bandeli_Impressoras (Guia, Impressora) VALUES (1, " + printer + "), (2, " + printer + ")")
                  .constData());
     erp.finish();
@@ -239,7 +240,8 @@ QString storeFor(const StoreShape &shape, const QDate &day)
     const QString folder = root.filePath(name + QLatin1Char('-') + day.toString(Qt::ISODate));
     if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("complete"))))
         return folder;
-    for (const QString &old : root.entryList({name + QStringLiteral("-*")}, QDir::Dirs))
+    const QString anyVersion = QStringLiteral("v*-%1-day%2-*").arg(shape.documents).arg(shape.dayDocuments);
+    for (const QString &old : root.entryList({anyVersion}, QDir::Dirs))
         QDir(root.filePath(old)).removeRecursively();
 
     QElapsedTimer timer;
@@ -247,7 +249,7 @@ QString storeFor(const StoreShape &shape, const QDate &day)
     const QString building = folder + QStringLiteral(".building");
     QDir(building).removeRecursively();
     DemoStore::createEmpty(building);
-    fill(building, shape, day);
+    fill(building, folder, shape, day);
     if (!QDir().rename(building, folder))
         qFatal("poll store: cannot rename %s", qPrintable(building));
     QFile complete(QDir(folder).filePath(QStringLiteral("complete")));
