@@ -81,6 +81,7 @@ public:
             DemoStore::addTemplate(conexao, code, 10);
     }
     QString file(const QString &database) const { return QDir(m_folder).filePath(database + u".db"_s); }
+    QString folder() const { return m_folder; }
 
     Conexao conexao;
 
@@ -129,6 +130,7 @@ private slots:
     void queue1PendingListTheSameEntries();
     void queue2SearchTakesTheSameOrders_data() { chosenDays_data(); }
     void queue2SearchTakesTheSameOrders();
+    void indexScriptsRunAgainChangeNothing();
     void everyPollSeeksThroughAnIndex_data();
     void everyPollSeeksThroughAnIndex();
 
@@ -235,6 +237,55 @@ void TestPollStatements::queue2SearchTakesTheSameOrders()
     }
     // Changed longest ago first.
     QCOMPARE(taken, (QList<qint64>{102, 101, 100}));
+}
+
+// An administrator may run the scripts again on a server that has the
+// tables and indexes: every batch runs and nothing is added twice.
+void TestPollStatements::indexScriptsRunAgainChangeNothing()
+{
+    Store store;
+    const QString indexes = u"Select name From %1.sqlite_master Where type = 'index' Order by name"_s;
+    const auto names = [&](const QString &schema) {
+        QStringList found;
+        const ResultSet rows = store.conexao.query(indexes.arg(schema));
+        for (int row = 0; row < rows.rowCount(); ++row)
+            found << rows.text(row, u"name"_s);
+        return found;
+    };
+    const QStringList own = names(u"main"_s);
+    const QStringList erp = names(u"M7_Real"_s);
+    QVERIFY2(own.contains(u"VX_Bandeli_Registros_Pendentes_idx"_s), qPrintable(own.join(u", "_s)));
+    QVERIFY2(erp.contains(u"Movimento_Bandeli_Efetivado_idx"_s), qPrintable(erp.join(u", "_s)));
+
+    const QList<std::pair<QString, QString>> scripts = {
+        {u":/sql/bandeli-queue-tables.sql"_s, DemoStore::ownDatabase},
+        {u":/sql/recommended-erp-indexes.sql"_s, DemoStore::erpDatabase},
+    };
+    for (const auto &[resource, database] : scripts) {
+        QFile script(resource);
+        QVERIFY(script.open(QIODevice::ReadOnly | QIODevice::Text));
+        Conexao again;
+        again.setServer(DemoStore::serverFor(store.folder()));
+        again.setDatabase(database);
+        again.open();
+        // Batches end at GO lines; the USE batch names the database the
+        // connection already has.
+        const QStringList batches = QString::fromUtf8(script.readAll())
+                                        .split(QRegularExpression(u"^GO$"_s, QRegularExpression::MultilineOption));
+        int ran = 0;
+        for (const QString &batch : batches) {
+            QStringList lines = batch.split(u'\n');
+            lines.removeIf([](const QString &line) { return line.trimmed().startsWith(u"--"_s); });
+            const QString statements = lines.join(u'\n').trimmed();
+            if (!statements.isEmpty() && !statements.startsWith(u"USE "_s)) {
+                again.execute(statements);
+                ++ran;
+            }
+        }
+        QVERIFY2(ran >= 4, qPrintable(resource));
+    }
+    QCOMPARE(names(u"main"_s), own);
+    QCOMPARE(names(u"M7_Real"_s), erp);
 }
 
 void TestPollStatements::everyPollSeeksThroughAnIndex_data()
