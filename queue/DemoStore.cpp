@@ -24,6 +24,9 @@ static void initResources() { Q_INIT_RESOURCE(demo_store_sql); }
 namespace {
 const QString erpScript = QStringLiteral(":/sql/demo-erp-tables.sql");
 const QString queueScript = QStringLiteral(":/sql/bandeli-queue-tables.sql");
+// The indexes recommended to a store's ERP administrator: the demo ERP has
+// them, as a well-kept store would.
+const QString erpIndexScript = QStringLiteral(":/sql/recommended-erp-indexes.sql");
 const QString insertStatement = QStringLiteral("Insert Into %1 (%2) Values (%3)");
 // The embedded engine's storage form of date-times, in which text order
 // is time order; the literal is stored as written.
@@ -122,6 +125,7 @@ void DemoStore::createTables(const QString &folder)
         Conexao erp;
         openOn(erp, folder, erpDatabase);
         runScript(erp, erpScript);
+        runScript(erp, erpIndexScript);
         erp.close();
         Conexao own;
         openOn(own, folder, ownDatabase);

@@ -14,7 +14,8 @@ class Conexao;
 // The demo store: both databases of a store on the embedded engine, as
 // "<folder>/M7_Real.db" (the ERP's tables Bandeli reads) and
 // "<folder>/VX_Principal.db" (the four queue tables). The tables come from
-// the same creation scripts an administrator runs on SQL Server.
+// the same creation scripts an administrator runs on SQL Server, and the
+// ERP's tables have the indexes recommended to its administrator.
 //
 // create() also fills them with a store day of today (Clock::current()):
 // employees, customers, accounts, settled sales that queue 1 takes,

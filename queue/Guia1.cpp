@@ -20,7 +20,10 @@
 namespace {
 // Settled sales of the chosen day without a "1_1" entry, latest first.
 const QString buscarPedidosSql = QStringLiteral(
-    " Set DateFormat dmy;  Select     M.Sequencia,     M.Qtde_Total_Prod Qtde_Produto,     M.Preco_Final_Somado,     Convert(Varchar,Data_Efetivado_Financeiro,103) Data,     M.Ordem Ordem_Registro,     M.Ordem_Funcionario_Efetivacao_Financeiro Ordem_Usuario     From M7_Real..Movimento M       Inner Join M7_Real..Financeiro_Contas FC         On M.Ordem_Financeiro = FC.Ordem       Inner Join M7_Real..Funcionarios F         On M.Ordem_Vendedor1 = F.Ordem       Inner Join M7_Real..Cli_For C         On M.Ordem_Cli_For = C.Ordem       Left Join VX_Principal..VX_Bandeli_Registros BR         On M.Ordem = BR.Ordem_Registro           and BR.Template_Tipo = '1_1'     where 1=1       and M.Tipo_Operacao in( 'VPC','VPC','VND' )       and M.Ordem_Filial = 1       and Desefetivado_Financeiro = 0       and M.Desefetivado_Estoque = 0       and M.Efetivado_Financeiro = 1  and Convert(Varchar,M.Data_Efetivado_Financeiro,103) = ");
+    " Set DateFormat dmy;  Select     M.Sequencia,     M.Qtde_Total_Prod Qtde_Produto,     M.Preco_Final_Somado,     Convert(Varchar,Data_Efetivado_Financeiro,103) Data,     M.Ordem Ordem_Registro,     M.Ordem_Funcionario_Efetivacao_Financeiro Ordem_Usuario     From M7_Real..Movimento M       Inner Join M7_Real..Financeiro_Contas FC         On M.Ordem_Financeiro = FC.Ordem       Inner Join M7_Real..Funcionarios F         On M.Ordem_Vendedor1 = F.Ordem       Inner Join M7_Real..Cli_For C         On M.Ordem_Cli_For = C.Ordem       Left Join VX_Principal..VX_Bandeli_Registros BR         On M.Ordem = BR.Ordem_Registro           and BR.Template_Tipo = '1_1'     where 1=1       and M.Tipo_Operacao in( 'VPC','VPC','VND' )       and M.Ordem_Filial = 1       and Desefetivado_Financeiro = 0       and M.Desefetivado_Estoque = 0       and M.Efetivado_Financeiro = 1  and M.Data_Efetivado_Financeiro >= ");
+// The day is a half-open range on the column itself, so that an index on
+// it can serve the test; the upper bound is the start of the next day.
+const QString buscarPedidosAte = QStringLiteral(" and M.Data_Efetivado_Financeiro < ");
 const QString buscarPedidosSemRegistro = QStringLiteral(" and BR.Ordem Is Null   ");
 const QString buscarPedidosOrdem = QStringLiteral(" Order by M.Data_Efetivado_Financeiro Desc ");
 
@@ -33,7 +36,8 @@ const QString quantidade = QStringLiteral("1");
 // Unprinted entries of branch 1 queued on the chosen day, whatever their
 // queue, lowest Prioridade first, then the most recently queued.
 const QString pendentesSql = QStringLiteral(
-    " Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,   Case When R.Template_Tipo = '1_1' Then M.Ordem        When R.Template_Tipo = '2_1' Then OS.Numero     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T     On T.Template_Tipo = R.Template_Tipo   Left Join M7_Real..Movimento M     On M.Ordem = R.Ordem_Registro       and T.Template_Tipo = '1_1'   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro       and R.Template_Tipo = '2_1'   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is Null     and Convert(Varchar,R.Gerada,103) = ");
+    " Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,   Case When R.Template_Tipo = '1_1' Then M.Ordem        When R.Template_Tipo = '2_1' Then OS.Numero     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T     On T.Template_Tipo = R.Template_Tipo   Left Join M7_Real..Movimento M     On M.Ordem = R.Ordem_Registro       and T.Template_Tipo = '1_1'   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro       and R.Template_Tipo = '2_1'   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is Null     and R.Gerada >= ");
+const QString pendentesAte = QStringLiteral("     and R.Gerada < ");
 const QString pendentesOrdem = QStringLiteral(" Order by R.Prioridade Asc, R.Gerada Desc ");
 
 // Printed entries of branch 1 queued from the first day up to the end of
@@ -61,6 +65,24 @@ QString insertStatement(const std::function<QString()> &build)
 }
 }
 
+QString Guia1::buscarPedidosStatement(const QDate &day)
+{
+    return buscarPedidosSql + SqlValues::quotedDate(day) + buscarPedidosAte + SqlValues::quotedDate(day.addDays(1))
+        + buscarPedidosSemRegistro + buscarPedidosOrdem;
+}
+
+QString Guia1::pendentesStatement(const QDate &day)
+{
+    return pendentesSql + SqlValues::quotedDate(day) + pendentesAte + SqlValues::quotedDate(day.addDays(1))
+        + pendentesOrdem;
+}
+
+QString Guia1::impressosStatement(const QDate &first, const QDate &last)
+{
+    return impressosSql + SqlValues::quotedDate(first) + impressosAte + SqlValues::quotedDate(last.addDays(1))
+        + impressosOrdem;
+}
+
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing)
 {
@@ -71,9 +93,7 @@ Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
 
 void Guia1::Buscar_Pedidos_Guia1()
 {
-    const QString statement = buscarPedidosSql + SqlValues::quotedDate(DtGuia1RegPendentes)
-        + buscarPedidosSemRegistro + buscarPedidosOrdem;
-    const ResultSet qry = m_conexao.query(statement);
+    const ResultSet qry = m_conexao.query(buscarPedidosStatement(DtGuia1RegPendentes));
     if (!qry.isEmpty())
         Inserir_Pedido_Guia1(qry);
 }
@@ -95,7 +115,7 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
 {
     const bool printAuto = CBoxGuia1PrintAuto;
     const QDate today = Clock::current().today();
-    const QString statement = pendentesSql + SqlValues::quotedDate(DtGuia1RegPendentes) + pendentesOrdem;
+    const QString statement = pendentesStatement(DtGuia1RegPendentes);
 
     m_pendentesStatement = statement;
     // A template saved again since an entry failed lets it print now.
@@ -127,8 +147,7 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
 
 void Guia1::Listar_Registros_Impressos_Guia1()
 {
-    const QString statement = impressosSql + SqlValues::quotedDate(DtGuia1RegImpressos1) + impressosAte
-        + SqlValues::quotedDate(DtGuia1RegImpressos2.addDays(1)) + impressosOrdem;
+    const QString statement = impressosStatement(DtGuia1RegImpressos1, DtGuia1RegImpressos2);
     m_impressos = ResultSet();
     try {
         m_impressos = m_conexao.query(statement);

@@ -66,6 +66,14 @@ public:
     // Empty once a print worked.
     QString statusLine() const;
 
+    // The polling statements exactly as the queue sends them. A day is
+    // tested as a half-open range on the column itself (from its start to
+    // the start of the next day), so that an index on the column serves it.
+    // An invalid date throws AppError.
+    static QString buscarPedidosStatement(const QDate &day);
+    static QString pendentesStatement(const QDate &day);
+    static QString impressosStatement(const QDate &first, const QDate &last);
+
     // Queues every settled sale of the chosen day that has no "1_1" entry.
     void Buscar_Pedidos_Guia1();
     // One "1_1" entry per row of a search result; stops at the first error.

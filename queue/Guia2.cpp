@@ -28,7 +28,10 @@ const QString buscarPedidoSql = QStringLiteral(
     " Set DateFormat dmy;  Select top 1     M.Sequencia,     M.Qtde_Total_Prod Qtde_Produto,     M.Preco_Final_Somado,     Convert(Varchar,M.Data_Alteracao,103) Data,     M.Ordem Ordem_Registro,     M.Ordem_Operador Ordem_Usuario,     BR.Ordem Ordem_Bandeli     From M7_Real..Movimento M       Inner Join M7_Real..Funcionarios F         On M.Ordem_Vendedor1 = F.Ordem       Inner Join M7_Real..Cli_For C         On M.Ordem_Cli_For = C.Ordem       Left Join VX_Principal..VX_Bandeli_Registros BR         On M.Ordem = BR.Ordem_Registro           and BR.Template_Tipo = '");
 const QString buscarPedidoFechaCodigo = QStringLiteral("' ");
 const QString buscarPedidoWhere = QStringLiteral("    where 1=1 ");
-const QString buscarPedidoCriacao = QStringLiteral("      and Convert(Varchar,M.Data_Criacao,103) = ");
+// The day of creation is a half-open range on the column itself, so that an
+// index on it can serve the test.
+const QString buscarPedidoCriacao = QStringLiteral("      and M.Data_Criacao >= ");
+const QString buscarPedidoCriacaoAte = QStringLiteral(" and M.Data_Criacao < ");
 const QString buscarPedidoFiltros = QStringLiteral(
     "      and M.Tipo_Operacao in( 'VPC','VPC','VND' ) "
     "      and M.Ordem_Filial = 1 "
@@ -80,6 +83,29 @@ const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
 constexpr int pausaAposBusca = 3000;
 }
 
+QString Guia2::templateStatement(const QString &templateTipo)
+{
+    return templateSql + SqlValues::templateCode(templateTipo) + templateFim;
+}
+
+QString Guia2::buscarPedidoStatement(const QString &templateTipo, const QDate &day)
+{
+    return buscarPedidoSql + SqlValues::templateCode(templateTipo) + buscarPedidoFechaCodigo + buscarPedidoWhere
+        + buscarPedidoCriacao + SqlValues::quotedDate(day) + buscarPedidoCriacaoAte
+        + SqlValues::quotedDate(day.addDays(1)) + buscarPedidoFiltros;
+}
+
+QString Guia2::produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro)
+{
+    return produtosSql + SqlValues::key(ordemBandeli) + produtosWhere + SqlValues::key(ordemRegistro) + produtosFim;
+}
+
+QString Guia2::impressosStatement(const QDate &first, const QDate &last)
+{
+    return impressosSql + SqlValues::quotedDate(first) + impressosAte + SqlValues::quotedDate(last.addDays(1))
+        + impressosOrdem;
+}
+
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing)
 {
@@ -95,10 +121,9 @@ void Guia2::Buscar_Pedidos_Guia2()
 
     Template_Tipo = templateTipoPedido;
     const QString codigo = SqlValues::templateCode(Template_Tipo);
-    const QString busca = buscarPedidoSql + codigo + buscarPedidoFechaCodigo + buscarPedidoWhere + buscarPedidoCriacao
-        + SqlValues::quotedDate(DtGuia2RegPendentes) + buscarPedidoFiltros;
+    const QString busca = buscarPedidoStatement(codigo, DtGuia2RegPendentes);
 
-    const ResultSet modelo = m_conexao.query(templateSql + codigo + templateFim);
+    const ResultSet modelo = m_conexao.query(templateStatement(codigo));
     ID_Template = modelo.isEmpty() ? QString() : modelo.text(0, QStringLiteral("ID_Template"));
     if (ID_Template.isEmpty()) {
         // Without a report for the code nothing is queued, and the search
@@ -153,8 +178,7 @@ void Guia2::Inserir_Pedido_Guia2(const ResultSet &qry)
 
 void Guia2::Inserir_Produtos_Guia2(const QString &pOrdem_Bandeli, const QString &pOrdem_Registro)
 {
-    const ResultSet linhas = m_conexao.query(produtosSql + SqlValues::key(pOrdem_Bandeli) + produtosWhere
-                                             + SqlValues::key(pOrdem_Registro) + produtosFim);
+    const ResultSet linhas = m_conexao.query(produtosStatement(pOrdem_Bandeli, pOrdem_Registro));
     for (int row = 0; row < linhas.rowCount(); ++row) {
         const QString funcionario = linhas.text(row, QStringLiteral("Ordem_Funcionario_Alteracao"));
         const QString linha = linhas.text(row, QStringLiteral("Ordem_Movimento_Prod_Serv"));
@@ -175,8 +199,7 @@ void Guia2::Gravar(const QString &pOrdem_Bandeli, const QString &pOrdem_Funciona
 
 void Guia2::Listar_Pedidos_Impressos_Guia2()
 {
-    const QString statement = impressosSql + SqlValues::quotedDate(DtGuia2RegImpressos1) + impressosAte
-        + SqlValues::quotedDate(DtGuia2RegImpressos2.addDays(1)) + impressosOrdem;
+    const QString statement = impressosStatement(DtGuia2RegImpressos1, DtGuia2RegImpressos2);
     m_impressos = ResultSet();
     try {
         m_impressos = m_failures.annotate(m_conexao.query(statement));

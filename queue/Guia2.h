@@ -67,6 +67,15 @@ public:
     bool foundEntryWaiting() const { return m_foundWaiting; }
     bool reprintWaiting() const { return !m_reprints.isEmpty(); }
 
+    // The polling statements exactly as the queue sends them. The day of
+    // creation is tested as a half-open range on the column itself, so that
+    // an index on it serves the search. A code, key or date the statement
+    // cannot take throws AppError.
+    static QString templateStatement(const QString &templateTipo);
+    static QString buscarPedidoStatement(const QString &templateTipo, const QDate &day);
+    static QString produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro);
+    static QString impressosStatement(const QDate &first, const QDate &last);
+
     // One search; queues at most one order and then starts the print run.
     // Always ends with the 3000 ms pause.
     void Buscar_Pedidos_Guia2();

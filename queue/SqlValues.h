@@ -15,7 +15,7 @@
 // - a template-type code, which statements place between two quotes that
 //   belong to their fixed fragments, must consist of [0-9A-Za-z_] only;
 // - dates are always written dd/mm/yyyy, the form the statements' "Set
-//   DateFormat dmy;" and Convert(..., 103) expect, whatever the
+//   DateFormat dmy;" makes the server read day first, whatever the
 //   workstation's short date format says.
 class SqlValues {
 public:
@@ -33,7 +33,7 @@ public:
     // [0-9A-Za-z_].
     static QString templateCode(const QString &code);
 
-    // dd/mm/yyyy, unquoted (for comparisons with Convert(Varchar, x, 103)).
+    // dd/mm/yyyy, unquoted.
     // An invalid date throws AppError.
     static QString dateText(const QDate &date);
     // The same, as a string literal: '05/06/2022'.

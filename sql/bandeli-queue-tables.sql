@@ -57,6 +57,16 @@ IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'VX_Bandeli_Registros_Gerad
 CREATE INDEX VX_Bandeli_Registros_Gerada_idx ON VX_Bandeli_Registros (Gerada);
 GO
 
+-- Queue 1's pending list: the unprinted entries of one day. Entries are
+-- never deleted, so without this index the list reads every entry ever
+-- printed. A plain index rather than one filtered on "Impresso IS NULL": a
+-- filtered index makes every insert, update and delete of the table fail
+-- unless the writing session has the ANSI SET options on, and another
+-- program writes entries into this table.
+IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'VX_Bandeli_Registros_Pendentes_idx')
+CREATE INDEX VX_Bandeli_Registros_Pendentes_idx ON VX_Bandeli_Registros (Impresso, Gerada);
+GO
+
 -- Product lines recorded for a queue-2 entry.
 --   Ordem          key, assigned by the database; never null.
 --   Impresso       null until the entry's next print.

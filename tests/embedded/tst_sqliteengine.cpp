@@ -1,13 +1,15 @@
 #include "EmbeddedFolder.h"
 
 #include "connection/Conexao.h"
+#include "queue/Guia1.h"
+#include "queue/Guia2.h"
 
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
-// The program's statements as it sends them; dates and keys are appended
-// by each test the way the queues append them.
+// The queues' polling statements come from their builders, as sent; the
+// inserts are written here as the queues write them, values appended.
 namespace {
 
 const QString queueTables[] = {
@@ -37,55 +39,9 @@ const QString queueTables[] = {
     " Insert Into VX_Principal..VX_Bandeli_Template (Template_Tipo, ID_Template) Values ('2_1', 30)"_s,
 };
 
-const QString searchGuia1 =
-    u" Set DateFormat dmy;  Select     M.Sequencia,     M.Qtde_Total_Prod Qtde_Produto,     M.Preco_Final_Somado,"
-    "     Convert(Varchar,Data_Efetivado_Financeiro,103) Data,     M.Ordem Ordem_Registro,"
-    "     M.Ordem_Funcionario_Efetivacao_Financeiro Ordem_Usuario     From M7_Real..Movimento M"
-    "       Inner Join M7_Real..Financeiro_Contas FC         On M.Ordem_Financeiro = FC.Ordem"
-    "       Inner Join M7_Real..Funcionarios F         On M.Ordem_Vendedor1 = F.Ordem"
-    "       Inner Join M7_Real..Cli_For C         On M.Ordem_Cli_For = C.Ordem"
-    "       Left Join VX_Principal..VX_Bandeli_Registros BR         On M.Ordem = BR.Ordem_Registro"
-    "           and BR.Template_Tipo = '1_1'     where 1=1       and M.Tipo_Operacao in( 'VPC','VPC','VND' )"
-    "       and M.Ordem_Filial = 1       and Desefetivado_Financeiro = 0       and M.Desefetivado_Estoque = 0"
-    "       and M.Efetivado_Financeiro = 1  and Convert(Varchar,M.Data_Efetivado_Financeiro,103) = "_s;
-const QString searchGuia1Tail = u" and BR.Ordem Is Null    Order by M.Data_Efetivado_Financeiro Desc "_s;
-
 const QString insertGuia1 =
     u" Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,"
     "Ordem_Registro,  Quantidade,Versao)  Values (1,1,'1_1',"_s;
-
-const QString pendingGuia1 =
-    u" Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,"
-    "   Case When R.Template_Tipo = '1_1' Then M.Ordem        When R.Template_Tipo = '2_1' Then OS.Numero"
-    "     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R"
-    "   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T     On T.Template_Tipo = R.Template_Tipo"
-    "   Left Join M7_Real..Movimento M     On M.Ordem = R.Ordem_Registro       and T.Template_Tipo = '1_1'"
-    "   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro"
-    "       and R.Template_Tipo = '2_1'   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is Null"
-    "     and Convert(Varchar,R.Gerada,103) = "_s;
-const QString pendingGuia1Tail = u" Order by R.Prioridade Asc, R.Gerada Desc "_s;
-
-const QString printedGuia1 =
-    u" Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,"
-    "   Case When R.Template_Tipo = '2_1'    Then OS.Numero     Else R.Ordem_Registro   End Registro,"
-    "   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T"
-    "      On R.Template_Tipo = T.Template_Tipo   Left Join M7_Real..Movimento_Ordem_Servico OS"
-    "     On OS.Ordem_Movimento = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1"
-    "     and R.Impresso is not Null     and R.Gerada >= "_s;
-
-const QString searchGuia2 =
-    u" Set DateFormat dmy;  Select top 1     M.Sequencia,     M.Qtde_Total_Prod Qtde_Produto,"
-    "     M.Preco_Final_Somado,     Convert(Varchar,M.Data_Alteracao,103) Data,     M.Ordem Ordem_Registro,"
-    "     M.Ordem_Operador Ordem_Usuario,     BR.Ordem Ordem_Bandeli     From M7_Real..Movimento M"
-    "       Inner Join M7_Real..Funcionarios F         On M.Ordem_Vendedor1 = F.Ordem"
-    "       Inner Join M7_Real..Cli_For C         On M.Ordem_Cli_For = C.Ordem"
-    "       Left Join VX_Principal..VX_Bandeli_Registros BR         On M.Ordem = BR.Ordem_Registro"
-    "           and BR.Template_Tipo = '1_2'     where 1=1       and Convert(Varchar,M.Data_Criacao,103) = "_s;
-const QString searchGuia2Tail =
-    u"      and M.Tipo_Operacao in( 'VPC','VPC','VND' )       and M.Ordem_Filial = 1 "
-    "      and Desefetivado_Financeiro = 0       and M.Desefetivado_Estoque = 0 "
-    "      and M.Data_Passou_Efetivacao_Estoque is null  and (BR.Gerada is null or M.Data_Alteracao > BR.Gerada ) "
-    " Order by M.Data_Alteracao Asc "_s;
 
 const QString insertGuia2 =
     u" Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,"
@@ -359,13 +315,10 @@ void TestSqliteEngine::dayTestMatchesExactlyThatDay()
     addSale(db, 5, u"2022-06-05 12:00:00.000"_s); // already queued
     addEntry(db, u"1_1"_s, 5, u"2022-06-05 12:00:01.000"_s);
 
-    const ResultSet rows = db.run(searchGuia1 + quoted(u"05/06/2022"_s) + searchGuia1Tail);
+    const ResultSet rows = db.run(Guia1::buscarPedidosStatement(QDate(2022, 6, 5)));
     QCOMPARE(column(rows, u"Ordem_Registro"_s), (QList<qlonglong>{3, 2}));
     QCOMPARE(rows.value(0, u"Data"_s), QVariant(u"05/06/2022"_s));
     QCOMPARE(rows.value(0, u"Ordem_Usuario"_s).toLongLong(), 7);
-
-    // A date text in another form matches nothing, as on the server.
-    QCOMPARE(db.run(searchGuia1 + quoted(u"2022-06-05"_s) + searchGuia1Tail).rowCount(), 0);
 }
 
 void TestSqliteEngine::pendingListOfTheDay()
@@ -381,7 +334,7 @@ void TestSqliteEngine::pendingListOfTheDay()
     addEntry(db, u"9_9"_s, 103, u"2022-06-05 11:00:00.000"_s);                            // 5 no template
     addEntry(db, u"1_2"_s, 104, u"2022-06-05 07:00:00.000"_s, u"null"_s, -1);             // 6 first by priority
 
-    const ResultSet rows = db.run(pendingGuia1 + quoted(u"05/06/2022"_s) + pendingGuia1Tail);
+    const ResultSet rows = db.run(Guia1::pendentesStatement(QDate(2022, 6, 5)));
     QCOMPARE(column(rows, u"Ordem"_s), (QList<qlonglong>{6, 2, 1}));
     QCOMPARE(column(rows, u"Registro"_s), (QList<qlonglong>{104, 777, 100}));
     QCOMPARE(column(rows, u"ID_Template"_s), (QList<qlonglong>{20, 30, 10}));
@@ -400,8 +353,7 @@ void TestSqliteEngine::rangeTakesTheLastDayWhole()
     addEntry(db, u"1_1"_s, 5, u"2022-06-03 12:00:00.000"_s); // not printed
 
     // A range from 1 June to 5 June: the upper bound is the start of 6 June.
-    const ResultSet rows = db.run(printedGuia1 + quoted(u"01/06/2022"_s) + u"    and R.Gerada < "_s
-                                  + quoted(u"06/06/2022"_s) + u" Order by R.Gerada Desc "_s);
+    const ResultSet rows = db.run(Guia1::impressosStatement(QDate(2022, 6, 1), QDate(2022, 6, 5)));
     QCOMPARE(column(rows, u"Ordem"_s), (QList<qlonglong>{3, 2}));
 }
 
@@ -422,8 +374,7 @@ void TestSqliteEngine::geradaDefaultsToLocalInsertionTime()
     QCOMPARE(entry.text(0, u"Versao"_s), u"1.1.0.0"_s);
 
     // The new entry is pending on today's list.
-    const QString today = quoted(QDate::currentDate().toString(u"dd/MM/yyyy"_s));
-    QCOMPARE(db.run(pendingGuia1 + today + pendingGuia1Tail).rowCount(), 1);
+    QCOMPARE(db.run(Guia1::pendentesStatement(QDate::currentDate())).rowCount(), 1);
 }
 
 void TestSqliteEngine::outputInsertedReturnsNewKey()
@@ -499,7 +450,7 @@ void TestSqliteEngine::topOneTakesOldestChange()
     db.run(order.arg(3).arg(u"2022-06-05 12:00:00.000"_s)); // new
     db.run(order.arg(4).arg(u"2022-06-05 09:00:00.000"_s).replace(u"'VPC'"_s, u"'ORC'"_s)); // other operation
 
-    const ResultSet rows = db.run(searchGuia2 + quoted(u"05/06/2022"_s) + searchGuia2Tail);
+    const ResultSet rows = db.run(Guia2::buscarPedidoStatement(u"1_2"_s, QDate(2022, 6, 5)));
     QCOMPARE(rows.rowCount(), 1);
     QCOMPARE(rows.value(0, u"Ordem_Registro"_s).toLongLong(), 2);
     QCOMPARE(rows.value(0, u"Ordem_Bandeli"_s).toLongLong(), 2);

@@ -54,6 +54,11 @@ void TestTsqlDialect::translatesForms_data()
     QTest::newRow("day test is a range on the column")
         << u"Set DateFormat dmy; Select 1 From T Where Convert(Varchar,R.Gerada,103) = '05/06/2022' Order by 1"_s
         << u"Select 1 From T Where (R.Gerada >= '2022-06-05' AND R.Gerada < '2022-06-06') Order by 1"_s;
+    // The queues' own day test: the column stays bare and the day-first
+    // literals become storage text, so the comparison orders as dates do.
+    QTest::newRow("range on the column compares storage forms")
+        << u" Set DateFormat dmy; Select 1 From T Where R.Gerada >= '31/01/2022' and R.Gerada < '01/02/2022'"_s
+        << u"Select 1 From T Where R.Gerada >= '2022-01-31 00:00:00.000' and R.Gerada < '2022-02-01 00:00:00.000'"_s;
     QTest::newRow("day test over the year's end")
         << u"Select 1 Where Convert(Varchar,x,103) = '31/12/2021'"_s
         << u"Select 1 Where (x >= '2021-12-31' AND x < '2022-01-01')"_s;

@@ -178,6 +178,42 @@ private slots:
         QCOMPARE(peer->logCount(QStringLiteral("attention")), 0);
     }
 
+    // The day tests reach the server as ranges on the columns themselves,
+    // exactly as the statement builders write them, and find the day's
+    // documents there.
+    void dayTestsReachTheServerAsRanges()
+    {
+        addSettledSales({100});
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::openOrder(200, at(chosenDay, 9, 0)));
+        fx->addEntry("1_1", 300, at(chosenDay, 8, 0));
+        auto guia1 = queue1();
+        auto guia2 = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
+        guia2->DtGuia2RegPendentes = guia2->DtGuia2RegImpressos1 = guia2->DtGuia2RegImpressos2 = chosenDay;
+
+        guia1->TimeGuia1Buscar_PedTimer();
+        guia1->TimeGuia1Listar_RegTimer();
+        guia2->TimeGuia2Buscar_PedTimer();
+        guia2->TimeGuia2Listar_RegTimer();
+
+        const QStringList sent = {
+            Guia1::buscarPedidosStatement(chosenDay), Guia1::pendentesStatement(chosenDay),
+            Guia1::impressosStatement(chosenDay, chosenDay), Guia2::templateStatement("1_2"),
+            Guia2::buscarPedidoStatement("1_2", chosenDay), Guia2::impressosStatement(chosenDay, chosenDay),
+        };
+        const QStringList log = peer->log();
+        for (const QString &statement : sent)
+            QVERIFY2(log.contains("batch " + statement), qPrintable(statement));
+        QCOMPARE(peer->batchesContaining("M.Data_Efetivado_Financeiro >= '05/06/2022' and M.Data_Efetivado_Financeiro < '06/06/2022'"), 1);
+        QCOMPARE(peer->batchesContaining("R.Impresso is Null     and R.Gerada >= '05/06/2022'     and R.Gerada < '06/06/2022'"), 1);
+        QCOMPARE(peer->batchesContaining("M.Data_Criacao >= '05/06/2022' and M.Data_Criacao < '06/06/2022'"), 1);
+        // No day is tested as text any more.
+        QCOMPARE(peer->batchesContaining(",103) ="), 0);
+        // The ranges found the day's sale and order.
+        QCOMPARE(entriesOf(100), 1);
+        QCOMPARE(entriesOf(200, "1_2"), 1);
+        QCOMPARE(column(guia1->pendentes(), "Ordem_Registro"), QStringList({"300"}));
+    }
+
     void queue1ListsPrintAndMark()
     {
         const QDate today = fx->clock.today();
