@@ -19,7 +19,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (!parser.parse(QStringList{QStringLiteral("bandeli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         line.error = unknown.isEmpty() ? QStringLiteral("argumento inválido: %1").arg(parser.errorText())
-                                       : QStringLiteral("opção desconhecida: %1").arg(unknown.first());
+                                       : QStringLiteral("opção desconhecida: %1%2")
+                                             .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                                  unknown.first());
         return line;
     }
     line.help = parser.isSet(help);

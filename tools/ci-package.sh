@@ -12,7 +12,10 @@ export DEBIAN_FRONTEND=noninteractive
 fail() { echo "ci-package: $*" >&2; exit 1; }
 
 rm -f build/bandeli_*.deb
-cmake --build build --target package >/dev/null
+# Only what the package holds is built here; cpack then installs it into
+# its staging folder.
+cmake --build build --target bandeli bandeli_package_files >/dev/null
+(cd build && cpack -G DEB >/dev/null)
 debs=(build/bandeli_*.deb)
 ((${#debs[@]} == 1)) && [ -f "${debs[0]}" ] || fail "expected one package in build/, found: ${debs[*]}"
 deb=${debs[0]}

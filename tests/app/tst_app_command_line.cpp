@@ -129,7 +129,7 @@ void TestAppCommandLine::helpVersionAndMistakes_data()
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "--log-file CAMINHO" << QString();
     QTest::newRow("version") << QStringList{"--version"} << 0 << "bandeli " BANDELI_VERSION "\n" << QString();
     QTest::newRow("unknown") << QStringList{"--bogus"} << CommandLineActions::badArgumentsStatus << QString()
-                             << "opção desconhecida: bogus";
+                             << QString::fromUtf8("opção desconhecida: --bogus");
     QTest::newRow("bad autostart") << QStringList{"--autostart", "sim"} << CommandLineActions::badArgumentsStatus
                                    << QString() << "--autostart precisa de on ou off";
 }
