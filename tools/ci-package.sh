@@ -51,6 +51,13 @@ if [ "$pdfs" -lt 1 ]; then
 fi
 echo "ci-package: the installed demo printed $pdfs PDF file(s)"
 [ -s "$work/.local/state/bandeli/bandeli.log" ] || fail "no log in the user's state folder"
+
+# The user entries the installed program writes are valid desktop entries.
+for state in on off; do
+  HOME="$work" XDG_CONFIG_HOME= /usr/bin/bandeli --autostart "$state" >/dev/null
+  desktop-file-validate "$work/.config/autostart/bandeli.desktop"
+done
+grep -qx 'Hidden=true' "$work/.config/autostart/bandeli.desktop" || fail "--autostart off did not hide the entry"
 rm -rf "$work"
 
 apt-get purge -y -qq bandeli >/dev/null

@@ -49,7 +49,7 @@ QByteArray entryText(bool enabled, const QString &program)
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
         QStringLiteral("Name=Bandeli"),
-        QStringLiteral("Comment=Imprime sozinho os documentos da loja"),
+        QStringLiteral("Comment=Imprime sozinho as vendas e os pedidos da loja"),
         QStringLiteral("Exec=%1").arg(execArgument(program)),
         QStringLiteral("Icon=bandeli"),
         QStringLiteral("Terminal=false"),
