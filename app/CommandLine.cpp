@@ -1,35 +1,78 @@
 #include "CommandLine.h"
 
+#include <QCommandLineParser>
+
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
+    // The help text is written out by usage(), in Portuguese; the parser
+    // only reads the arguments.
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    const QCommandLineOption demo(QStringLiteral("demo"), QString());
+    const QCommandLineOption networkList(QStringLiteral("network-list"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption logFile(QStringLiteral("log-file"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption autostart(QStringLiteral("autostart"), QString(), QStringLiteral("on|off"));
+    parser.addOptions({help, version, demo, networkList, logFile, autostart});
+
     CommandLine line;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--"));
-        if (argument == QLatin1String("--demo")) {
-            line.demo = true;
-            if (hasValue)
-                line.demoFolder = arguments[++i];
-        } else if (argument == QLatin1String("--network-list")) {
-            if (!hasValue) {
-                line.error = QStringLiteral("--network-list needs a path");
-                return line;
-            }
-            line.networkListPath = arguments[++i];
-        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            line.help = true;
+    if (!parser.parse(QStringList{QStringLiteral("bandeli")} + arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        line.error = unknown.isEmpty() ? QStringLiteral("argumento inválido: %1").arg(parser.errorText())
+                                       : QStringLiteral("opção desconhecida: %1%2")
+                                             .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                                  unknown.first());
+        return line;
+    }
+    line.help = parser.isSet(help);
+    line.version = parser.isSet(version);
+    line.demo = parser.isSet(demo);
+    line.networkListPath = parser.value(networkList);
+    line.logFilePath = parser.value(logFile);
+    if ((parser.isSet(networkList) && line.networkListPath.isEmpty())
+        || (parser.isSet(logFile) && line.logFilePath.isEmpty())) {
+        line.error = QStringLiteral("--network-list e --log-file precisam de um caminho");
+        return line;
+    }
+    if (parser.isSet(autostart)) {
+        const QString value = parser.value(autostart);
+        if (value == QLatin1String("on")) {
+            line.autostart = Autostart::On;
+        } else if (value == QLatin1String("off")) {
+            line.autostart = Autostart::Off;
         } else {
-            line.error = QStringLiteral("unknown argument: %1").arg(argument);
+            line.error = QStringLiteral("--autostart precisa de on ou off, não de \"%1\"").arg(value);
             return line;
         }
     }
+
+    // The demo's folder is the one plain argument, and only with --demo.
+    const QStringList folders = parser.positionalArguments();
+    if (folders.size() > (line.demo ? 1 : 0)) {
+        line.error = QStringLiteral("argumento inesperado: %1").arg(folders.last());
+        return line;
+    }
+    if (!folders.isEmpty())
+        line.demoFolder = folders.first();
     return line;
 }
 
 QString CommandLine::usage()
 {
-    return QStringLiteral("usage: bandeli [--network-list PATH] [--demo [FOLDER]]\n"
-                          "  --network-list PATH  read the list of networks from PATH\n"
-                          "  --demo [FOLDER]      create a demo store in FOLDER (default: the Banco folder\n"
-                          "                       beside the program) and run the queues on it\n");
+    return QStringLiteral(
+        "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO]\n"
+        "     bandeli --autostart on|off\n"
+        "     bandeli --version | --help\n"
+        "\n"
+        "  --network-list CAMINHO  lê a lista de redes de CAMINHO\n"
+        "  --demo [PASTA]          cria uma loja de demonstração em PASTA (padrão: a pasta\n"
+        "                          Banco dos dados do programa) e imprime nela\n"
+        "  --log-file CAMINHO      grava o registro também em CAMINHO (além da saída de erros)\n"
+        "  --autostart on|off      liga ou desliga o início do Bandeli ao entrar na sessão,\n"
+        "                          só para o usuário atual\n"
+        "  -v, --version           mostra a versão e termina\n"
+        "  -h, --help              mostra esta ajuda e termina\n"
+        "\n"
+        "Sem terminal (iniciado pela área de trabalho), o registro vai para\n"
+        "~/.local/state/bandeli/bandeli.log.\n");
 }

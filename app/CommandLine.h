@@ -4,15 +4,23 @@
 #include <QStringList>
 
 // What the program was started with.
-//   bandeli [--network-list PATH] [--demo [FOLDER]]
+//   bandeli [--network-list PATH] [--demo [FOLDER]] [--log-file PATH]
+//   bandeli --autostart on|off | --version | --help
 // --demo prepares a demo store in FOLDER (default: the "Banco" data folder
 // beside the program) and runs on it; --network-list reads the list of
-// networks from PATH instead of its usual place.
+// networks from PATH instead of its usual place; --log-file writes the log
+// to PATH as well as to standard error. --autostart switches starting at
+// login on or off for the current user and ends.
 struct CommandLine {
+    enum class Autostart { Unchanged, On, Off };
+
     bool demo = false;
     QString demoFolder;      // empty: the default folder
     QString networkListPath; // empty: the usual place
+    QString logFilePath;     // empty: the usual place, when there is one
+    Autostart autostart = Autostart::Unchanged;
     bool help = false;
+    bool version = false;
     QString error; // not empty: the arguments could not be understood
 
     static CommandLine parse(const QStringList &arguments); // arguments without the program name

@@ -1,9 +1,12 @@
 #include "AppFonts.h"
 #include "BandeliProgram.h"
 #include "CommandLine.h"
+#include "CommandLineActions.h"
+#include "connection/TDM.h"
+#include "util/Log.h"
+#include "util/LogFile.h"
 
 #include <QApplication>
-#include <cstdio>
 
 namespace {
 // Without a display the program still runs, on Qt's offscreen platform;
@@ -24,23 +27,36 @@ QStringList argumentsOf(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
 }
+
+// The program's own path, for the autostart entry; no window system is
+// needed to learn it.
+QString programPath(int argc, char **argv)
+{
+    QCoreApplication core(argc, argv);
+    return QCoreApplication::applicationFilePath();
+}
 }
 
 int main(int argc, char **argv)
 {
     const CommandLine commandLine = CommandLine::parse(argumentsOf(argc, argv));
-    if (!commandLine.error.isEmpty() || commandLine.help) {
-        const QByteArray text = (commandLine.error.isEmpty() ? QString() : commandLine.error + QLatin1Char('\n')).toLocal8Bit()
-            + CommandLine::usage().toLocal8Bit();
-        std::fputs(text.constData(), commandLine.help ? stdout : stderr);
-        return commandLine.help ? 0 : 2;
-    }
+    const bool needsPath = commandLine.error.isEmpty() && !commandLine.help && !commandLine.version
+        && commandLine.autostart != CommandLine::Autostart::Unchanged;
+    const int earlyStatus = CommandLineActions::runEarly(commandLine, needsPath ? programPath(argc, argv) : QString());
+    if (earlyStatus >= 0)
+        return earlyStatus;
+    setLogFile(CommandLineActions::logFilePath(commandLine, standardErrorIsTerminal()));
     chooseHeadlessPlatform();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bandeli"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bandeli"));
+    QApplication::setApplicationVersion(QStringLiteral(BANDELI_VERSION));
     AppFonts::setup();
+    const QString programFolder = CommandLineActions::installedProgramFolder(
+        QApplication::applicationDirPath(), QStringLiteral(BANDELI_INSTALLED_BINDIR));
+    if (!programFolder.isEmpty())
+        TDM::setProgramFolder(programFolder);
 
     BandeliProgram program(commandLine);
     return program.run();

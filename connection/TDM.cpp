@@ -30,6 +30,8 @@ TDM::TDM()
     s.localFailover = true;
 }
 
+void TDM::setProgramFolder(const QString &folder) { executableFolderOverride() = folder; }
+
 void TDM::setExecutableFolderForTesting(const QString &folder) { executableFolderOverride() = folder; }
 
 void TDM::DataModuleCreate()

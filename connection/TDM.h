@@ -49,6 +49,10 @@ public:
     bool Atualiza_Banco = false;
     QString Pasta_Principal; // the executable's folder, ending in a separator
 
+    // An installed program cannot write beside its executable; it keeps
+    // its data folder under `folder` instead, which then stands for the
+    // executable's folder.
+    static void setProgramFolder(const QString &folder);
     // The executable's folder; tests point it elsewhere.
     static void setExecutableFolderForTesting(const QString &folder);
     static QString dataFolderName() { return QStringLiteral("Banco"); }

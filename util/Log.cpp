@@ -1,13 +1,24 @@
 #include "Log.h"
 
+#include "LogFile.h"
+
 #include <QDateTime>
 #include <cstdio>
+#include <memory>
 
 namespace {
 bool logEnabled = true;
+std::unique_ptr<LogFile> logFile;
+bool logFileFailed = false; // reported once, then the file is left alone
 }
 
 void setLogEnabled(bool enabled) { logEnabled = enabled; }
+
+void setLogFile(const QString &path)
+{
+    logFile = path.isEmpty() ? nullptr : std::make_unique<LogFile>(path);
+    logFileFailed = false;
+}
 
 void logLine(const QString &line)
 {
@@ -17,4 +28,9 @@ void logLine(const QString &line)
         + " bandeli: " + line.toUtf8() + '\n';
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     std::fflush(stderr);
+    if (logFile && !logFileFailed && !logFile->append(text)) {
+        logFileFailed = true;
+        const QByteArray warning = "bandeli: cannot write the log file " + logFile->path().toLocal8Bit() + '\n';
+        std::fputs(warning.constData(), stderr);
+    }
 }

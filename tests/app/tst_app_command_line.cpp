@@ -1,0 +1,240 @@
+// The program's command line: how arguments are read, and the program
+// itself run for what ends before any window (help, version, mistakes,
+// the autostart switch against a temporary home folder) and for where its
+// log goes.
+#include "app/CommandLine.h"
+#include "app/CommandLineActions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString program = QStringLiteral(BANDELI_PROGRAM);
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The program with its own home folder and no display.
+Run runProgram(const QStringList &arguments, const QString &home, const QStringList &extraEnv = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &pair : extraEnv)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+}
+
+class TestAppCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parses_data();
+    void parses();
+    void helpVersionAndMistakes_data();
+    void helpVersionAndMistakes();
+    void autostartSwitchesTheUserEntry();
+    void autostartHonoursTheConfigFolder();
+    void logGoesToTheStateFolderWithoutATerminal();
+    void installedProgramKeepsItsDataInTheUserFolder();
+};
+
+void TestAppCommandLine::parses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("demoFolder");
+    QTest::addColumn<QString>("networkList");
+    QTest::addColumn<QString>("logFile");
+    QTest::addColumn<int>("autostart");
+    QTest::addColumn<bool>("error");
+
+    const int unchanged = int(CommandLine::Autostart::Unchanged);
+    QTest::newRow("nothing") << QStringList() << false << QString() << QString() << QString() << unchanged << false;
+    QTest::newRow("demo") << QStringList{"--demo"} << true << QString() << QString() << QString() << unchanged << false;
+    QTest::newRow("demo folder") << QStringList{"--demo", "/tmp/x"} << true << "/tmp/x" << QString() << QString()
+                                 << unchanged << false;
+    QTest::newRow("demo then list") << QStringList{"--demo", "--network-list", "/l.txt"} << true << QString()
+                                    << "/l.txt" << QString() << unchanged << false;
+    QTest::newRow("list then demo folder") << QStringList{"--network-list", "/l.txt", "--demo", "d"} << true << "d"
+                                           << "/l.txt" << QString() << unchanged << false;
+    QTest::newRow("log file") << QStringList{"--log-file", "/var/x.log"} << false << QString() << QString()
+                              << "/var/x.log" << unchanged << false;
+    QTest::newRow("log file with =") << QStringList{"--log-file=/var/x.log"} << false << QString() << QString()
+                                     << "/var/x.log" << unchanged << false;
+    QTest::newRow("autostart on") << QStringList{"--autostart", "on"} << false << QString() << QString() << QString()
+                                  << int(CommandLine::Autostart::On) << false;
+    QTest::newRow("autostart off") << QStringList{"--autostart", "off"} << false << QString() << QString()
+                                   << QString() << int(CommandLine::Autostart::Off) << false;
+    QTest::newRow("autostart maybe") << QStringList{"--autostart", "maybe"} << false << QString() << QString()
+                                     << QString() << unchanged << true;
+    QTest::newRow("list without path") << QStringList{"--network-list"} << false << QString() << QString()
+                                       << QString() << unchanged << true;
+    QTest::newRow("unknown") << QStringList{"--print"} << false << QString() << QString() << QString() << unchanged
+                             << true;
+    QTest::newRow("folder without demo") << QStringList{"folder"} << false << QString() << QString() << QString()
+                                         << unchanged << true;
+    QTest::newRow("two folders") << QStringList{"--demo", "a", "b"} << true << QString() << QString() << QString()
+                                 << unchanged << true;
+}
+
+void TestAppCommandLine::parses()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line = CommandLine::parse(arguments);
+    QTEST(!line.error.isEmpty(), "error");
+    if (!line.error.isEmpty())
+        return;
+    QTEST(line.demo, "demo");
+    QTEST(line.demoFolder, "demoFolder");
+    QTEST(line.networkListPath, "networkList");
+    QTEST(line.logFilePath, "logFile");
+    QTEST(int(line.autostart), "autostart");
+}
+
+void TestAppCommandLine::helpVersionAndMistakes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--autostart on|off" << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "--log-file CAMINHO" << QString();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "bandeli " BANDELI_VERSION "\n" << QString();
+    QTest::newRow("unknown") << QStringList{"--bogus"} << CommandLineActions::badArgumentsStatus << QString()
+                             << QString::fromUtf8("opção desconhecida: --bogus");
+    QTest::newRow("bad autostart") << QStringList{"--autostart", "sim"} << CommandLineActions::badArgumentsStatus
+                                   << QString() << "--autostart precisa de on ou off";
+}
+
+void TestAppCommandLine::helpVersionAndMistakes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir home;
+    const Run run = runProgram(arguments, home.path());
+    QTEST(run.status, "status");
+    QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.contains(out), qPrintable(run.out));
+    QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), qPrintable(run.err));
+    // Nothing of these writes into the home folder.
+    QVERIFY(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestAppCommandLine::autostartSwitchesTheUserEntry()
+{
+    QTemporaryDir home;
+    const QString entry = home.filePath(QStringLiteral(".config/autostart/bandeli.desktop"));
+
+    Run run = runProgram({QStringLiteral("--autostart"), QStringLiteral("on")}, home.path());
+    QCOMPARE(run.status, 0);
+    {
+        QSettings desktop(entry, QSettings::IniFormat);
+        desktop.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(desktop.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
+        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QFileInfo(program).absoluteFilePath());
+        QVERIFY(!desktop.contains(QStringLiteral("Hidden")));
+    }
+
+    // Off hides the system-wide entry of the same name for this user; on
+    // again brings the user entry back.
+    run = runProgram({QStringLiteral("--autostart"), QStringLiteral("off")}, home.path());
+    QCOMPARE(run.status, 0);
+    QVERIFY(readFile(entry).contains(QStringLiteral("\nHidden=true\n")));
+    QCOMPARE(runProgram({QStringLiteral("--autostart"), QStringLiteral("on")}, home.path()).status, 0);
+    QVERIFY(!readFile(entry).contains(QStringLiteral("Hidden")));
+
+    // A home folder that cannot take the entry: the status tells.
+    QTemporaryDir blockedHome;
+    QFile blocker(blockedHome.filePath(QStringLiteral(".config")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    run = runProgram({QStringLiteral("--autostart"), QStringLiteral("on")}, blockedHome.path());
+    QCOMPARE(run.status, CommandLineActions::autostartFailedStatus);
+    QVERIFY(!run.err.isEmpty());
+}
+
+void TestAppCommandLine::autostartHonoursTheConfigFolder()
+{
+    QTemporaryDir home;
+    QTemporaryDir config;
+    const Run run = runProgram({QStringLiteral("--autostart"), QStringLiteral("on")}, home.path(),
+                               {QStringLiteral("XDG_CONFIG_HOME=") + config.path()});
+    QCOMPARE(run.status, 0);
+    QVERIFY(QFile::exists(config.filePath(QStringLiteral("autostart/bandeli.desktop"))));
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral(".config"))));
+}
+
+void TestAppCommandLine::logGoesToTheStateFolderWithoutATerminal()
+{
+    // Standard error is a pipe here, as when the desktop starts the
+    // program; --log-file adds a second file.
+    QTemporaryDir home;
+    const QString extra = home.filePath(QStringLiteral("extra/run.log"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_STATE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--demo"), home.filePath(QStringLiteral("demo")), QStringLiteral("--log-file"), extra});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(extra).contains(QStringLiteral("connected to")), 30000);
+    process.kill();
+    process.waitForFinished();
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("connected to")));
+
+    const QString stateLog = home.filePath(QStringLiteral(".local/state/bandeli/bandeli.log"));
+    QVERIFY(!QFile::exists(stateLog)); // --log-file replaces the usual place
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {QStringLiteral("--demo"), home.filePath(QStringLiteral("demo"))});
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(stateLog).contains(QStringLiteral("connected to")), 30000);
+    second.kill();
+    second.waitForFinished();
+}
+
+void TestAppCommandLine::installedProgramKeepsItsDataInTheUserFolder()
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("usr/bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(CommandLineActions::installedProgramFolder(bin, QString()).isEmpty());
+    QVERIFY(CommandLineActions::installedProgramFolder(dir.path(), bin).isEmpty());
+    const QString folder = CommandLineActions::installedProgramFolder(bin + QStringLiteral("/"), bin);
+    QVERIFY(folder.endsWith(QStringLiteral("/bandeli")));
+    QVERIFY(!folder.startsWith(dir.path()));
+}
+
+QTEST_GUILESS_MAIN(TestAppCommandLine)
+#include "tst_app_command_line.moc"

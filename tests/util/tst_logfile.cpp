@@ -1,0 +1,101 @@
+// The rotated log file, with limits of a few bytes instead of a megabyte.
+#include "util/LogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray lineNumber(int n) { return QByteArray("line ") + QByteArray::number(n).rightJustified(3, '0') + '\n'; }
+}
+
+class TestLogFile : public QObject {
+    Q_OBJECT
+private slots:
+    void rotatesBeforeTheLimitAndKeepsTheNewestFiles();
+    void aLineLongerThanTheLimitStandsAlone();
+    void createsItsFolderAndReportsAnUnwritablePath();
+    void defaultPathFollowsTheStateFolder_data();
+    void defaultPathFollowsTheStateFolder();
+};
+
+void TestLogFile::rotatesBeforeTheLimitAndKeepsTheNewestFiles()
+{
+    QTemporaryDir dir;
+    // Nine bytes a line, three lines a file.
+    LogFile log(dir.filePath(QStringLiteral("bandeli.log")), 27, 5);
+    for (int n = 1; n <= 20; ++n)
+        QVERIFY(log.append(lineNumber(n)));
+
+    // 20 lines make 7 files of up to 3 lines; the two oldest are gone.
+    QCOMPARE(contentOf(log.rotatedPath(0)), lineNumber(19) + lineNumber(20));
+    QCOMPARE(contentOf(log.rotatedPath(1)), lineNumber(16) + lineNumber(17) + lineNumber(18));
+    QCOMPARE(contentOf(log.rotatedPath(4)), lineNumber(7) + lineNumber(8) + lineNumber(9));
+    QVERIFY(!QFile::exists(log.rotatedPath(5)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 5);
+    for (int n = 0; n < 5; ++n)
+        QVERIFY(QFileInfo(log.rotatedPath(n)).size() <= 27);
+}
+
+void TestLogFile::aLineLongerThanTheLimitStandsAlone()
+{
+    QTemporaryDir dir;
+    LogFile log(dir.filePath(QStringLiteral("bandeli.log")), 10, 3);
+    const QByteArray longLine(25, 'x');
+    QVERIFY(log.append("short\n"));
+    QVERIFY(log.append(longLine + '\n'));
+    QVERIFY(log.append("after\n"));
+    QCOMPARE(contentOf(log.rotatedPath(2)), QByteArray("short\n"));
+    QCOMPARE(contentOf(log.rotatedPath(1)), longLine + '\n');
+    QCOMPARE(contentOf(log.rotatedPath(0)), QByteArray("after\n"));
+}
+
+void TestLogFile::createsItsFolderAndReportsAnUnwritablePath()
+{
+    QTemporaryDir dir;
+    LogFile nested(dir.filePath(QStringLiteral("state/bandeli/bandeli.log")));
+    QVERIFY(nested.append("one\n"));
+    QCOMPARE(contentOf(nested.path()), QByteArray("one\n"));
+
+    // A folder standing where the file should be.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.log")));
+    LogFile blocked(dir.filePath(QStringLiteral("taken.log")));
+    QVERIFY(!blocked.append("two\n"));
+}
+
+void TestLogFile::defaultPathFollowsTheStateFolder_data()
+{
+    QTest::addColumn<QByteArray>("stateHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("set") << QByteArray("/srv/state") << QStringLiteral("/srv/state/bandeli/bandeli.log");
+    QTest::newRow("unset") << QByteArray() << QDir::homePath() + QStringLiteral("/.local/state/bandeli/bandeli.log");
+    QTest::newRow("relative is ignored") << QByteArray("state")
+                                         << QDir::homePath() + QStringLiteral("/.local/state/bandeli/bandeli.log");
+}
+
+void TestLogFile::defaultPathFollowsTheStateFolder()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("the state folder is a freedesktop convention");
+#endif
+    QFETCH(QByteArray, stateHome);
+    QFETCH(QString, expected);
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    if (stateHome.isEmpty())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", stateHome);
+    const QString path = defaultLogFilePath();
+    qputenv("XDG_STATE_HOME", saved);
+    QCOMPARE(path, expected);
+}
+
+QTEST_GUILESS_MAIN(TestLogFile)
+#include "tst_logfile.moc"

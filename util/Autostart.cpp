@@ -1,0 +1,79 @@
+#include "Autostart.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace Autostart {
+
+QString userEntryPath()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/autostart/bandeli.desktop");
+}
+
+QString execArgument(const QString &program)
+{
+    // A plain path goes as it is; anything else is double-quoted with the
+    // characters that stay special inside quotes escaped. Then the string
+    // level of the key file doubles every backslash, and '%' (a field
+    // code) is doubled.
+    bool plain = !program.isEmpty();
+    for (const QChar c : program) {
+        if (!(c.isLetterOrNumber() || QStringLiteral("/._-+").contains(c)))
+            plain = false;
+    }
+    QString argument;
+    if (plain) {
+        argument = program;
+    } else {
+        argument = QStringLiteral("\"");
+        for (const QChar c : program) {
+            if (QStringLiteral("\"`$\\").contains(c))
+                argument += QLatin1Char('\\');
+            argument += c;
+        }
+        argument += QLatin1Char('"');
+    }
+    argument.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return argument;
+}
+
+QByteArray entryText(bool enabled, const QString &program)
+{
+    QStringList lines{
+        QStringLiteral("[Desktop Entry]"),
+        QStringLiteral("Type=Application"),
+        QStringLiteral("Name=Bandeli"),
+        QStringLiteral("Comment=Imprime sozinho as vendas e os pedidos da loja"),
+        QStringLiteral("Exec=%1").arg(execArgument(program)),
+        QStringLiteral("Icon=bandeli"),
+        QStringLiteral("Terminal=false"),
+    };
+    if (!enabled)
+        lines << QStringLiteral("Hidden=true");
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+bool setEnabled(bool enabled, const QString &program, QString *reason)
+{
+    const QString path = userEntryPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (reason)
+            *reason = QStringLiteral("cannot create the folder of %1").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(entryText(enabled, program)) < 0 || !file.commit()) {
+        if (reason)
+            *reason = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Autostart

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Starting the program when the user logs in, for the current user only.
+// The package installs a system-wide autostart entry that is switched off
+// (Hidden=true); a user entry of the same name in the user's autostart
+// folder overrides it, which is how freedesktop sessions let one user
+// switch an entry on or off without touching the others.
+namespace Autostart {
+
+// $XDG_CONFIG_HOME/autostart/bandeli.desktop, with ~/.config when the
+// variable is unset or relative.
+QString userEntryPath();
+
+// The text of the user entry: starting `program` when `enabled`, hiding
+// the system-wide entry otherwise.
+QByteArray entryText(bool enabled, const QString &program);
+
+// Writes the user entry. Returns false, with the reason, when the file
+// could not be written.
+bool setEnabled(bool enabled, const QString &program, QString *reason);
+
+// Quotes a program path for a desktop entry's Exec key.
+QString execArgument(const QString &program);
+
+} // namespace Autostart
