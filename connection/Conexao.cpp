@@ -3,6 +3,7 @@
 #include "OdbcEngine.h"
 #include "SqlEngine.h"
 #include "SqliteEngine.h"
+#include "util/ErrorNotices.h"
 #include "util/Log.h"
 
 namespace {
@@ -37,6 +38,7 @@ void Conexao::open()
         throw;
     }
     m_inTransaction = false;
+    m_linkLost = false;
 }
 
 void Conexao::close()
@@ -45,12 +47,19 @@ void Conexao::close()
         m_engine->close();
     m_engine.reset();
     m_inTransaction = false;
+    m_linkLost = false;
 }
 
 bool Conexao::isConnected() const { return m_engine && m_engine->isOpen(); }
 
 SqlEngine &Conexao::engine()
 {
+    // A link that broke and could not be made again at once is tried again
+    // by each later statement, so the program goes on by itself once the
+    // server is back. A connection that was never opened, or was closed,
+    // stays closed.
+    if (m_linkLost && m_engine && !m_engine->isOpen())
+        reconnect();
     if (!isConnected())
         throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
     return *m_engine;
@@ -60,12 +69,33 @@ void Conexao::reconnect()
 {
     if (m_engine)
         m_engine->close();
-    m_engine->open(m_settings); // throws when the server is still away
+    try {
+        m_engine->open(m_settings);
+    } catch (const DbError &error) {
+        // The server is still away: the error tells the caller the link is
+        // lost, in the server's (or driver's) own words.
+        m_linkLost = true;
+        throw DbError(error.message(), DbError::Kind::ConnectionLost, error.nativeCode());
+    }
+    m_linkLost = false;
     ++m_reconnects;
     logLine(QStringLiteral("connection re-established"));
 }
 
 ResultSet Conexao::run(const QString &sql, bool repeatable)
+{
+    try {
+        ResultSet result = runOnce(sql, repeatable);
+        ErrorNotices::connectionBack();
+        return result;
+    } catch (const DbError &error) {
+        if (error.connectionLost())
+            ErrorNotices::connectionLost(error.message());
+        throw;
+    }
+}
+
+ResultSet Conexao::runOnce(const QString &sql, bool repeatable)
 {
     SqlEngine &e = engine();
     try {
@@ -94,8 +124,39 @@ void Conexao::startTransaction()
 
 void Conexao::commit()
 {
+    SqlEngine &e = engine();
+    try {
+        e.commit();
+    } catch (const DbError &) {
+        // The engine may still be inside the transaction (a locked store, a
+        // lost link): it is ended here, or every later write of the run
+        // would join a transaction that never commits.
+        m_inTransaction = false;
+        abandonTransaction();
+        throw;
+    }
     m_inTransaction = false;
-    engine().commit();
+}
+
+void Conexao::abandonTransaction()
+{
+    try {
+        if (m_engine && m_engine->isOpen()) {
+            m_engine->rollback();
+            return;
+        }
+    } catch (const DbError &error) {
+        logLine(QStringLiteral("rollback after a failed commit failed: %1").arg(error.message()));
+    }
+    // A session that cannot say where it stands is renewed; the server
+    // rolls back what the old one left open.
+    if (!m_engine)
+        return;
+    try {
+        reconnect();
+    } catch (const DbError &) {
+        // Still away: the next statement tries again.
+    }
 }
 
 void Conexao::rollback()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EarlierPending.h"
 #include "QueueEntry.h"
 #include "connection/ResultSet.h"
 #include "util/TGerais.h"
@@ -53,6 +54,8 @@ public:
     // ID_Template. Empty after a failed refresh.
     const ResultSet &pendentes() const { return m_pendentes; }
     const ResultSet &impressos() const { return m_impressos; }
+    // Pending entries of the days before today, as of the last list tick.
+    const EarlierPending &anteriores() const { return m_anteriores; }
 
     // Queues every settled sale of the chosen day that has no "1_1" entry.
     void Buscar_Pedidos_Guia1();
@@ -62,6 +65,9 @@ public:
     // decides the automatic print.
     void Listar_Registros_Nao_Impressos_Guia1();
     void Listar_Registros_Impressos_Guia1();
+    // Counts the pending entries of earlier days (third part of the list
+    // tick).
+    void Contar_Pendentes_Anteriores_Guia1();
 
     // Handlers. row is the grid's current row at the double-click, -1 when
     // the grid is empty.
@@ -74,6 +80,7 @@ public:
 signals:
     void pendentesChanged();
     void impressosChanged();
+    void anterioresChanged();
 
 private:
     using Entry = QueueEntry;
@@ -90,5 +97,6 @@ private:
     ReportPrinting &m_printing;
     ResultSet m_pendentes;
     ResultSet m_impressos;
+    EarlierPending m_anteriores;
     QString m_pendentesStatement;
 };

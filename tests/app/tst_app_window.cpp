@@ -11,6 +11,8 @@
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/AppError.h"
+#include "util/Clock.h"
+#include "util/DayRollover.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -63,6 +66,7 @@ private slots:
     void repositoryErrorsShowInAPlainBox_data();
     void repositoryErrorsShowInAPlainBox();
     void gridsShowTheQueuesLists();
+    void pickersOnTodayFollowMidnight();
     void picturesOfBothWindows();
 };
 
@@ -326,6 +330,34 @@ void TestAppWindow::gridsShowTheQueuesLists()
     QVERIFY(window->guia1().CBoxGuia1PrintAuto);
     QVERIFY(window->state().CkBoxPreview);
     QCOMPARE(window->CkBoxPreview->toolTip(), QStringLiteral("Preview"));
+}
+
+void TestAppWindow::pickersOnTodayFollowMidnight()
+{
+    AppFixture f;
+    FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)));
+    Clock::install(&clock);
+    const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+    auto window = f.makeWindow(f.writeNetworkList(
+        {{QStringLiteral("Loja Centro"), QStringLiteral("centro,1433"), QStringLiteral("sa"), QStringLiteral("x")},
+         {QStringLiteral("Depósito"), QStringLiteral("deposito,1401"), QStringLiteral("sa"), QStringLiteral("z")}}));
+    createWithChooser(*window, [](TFrmEscolhaRede &chooser) { chooser.DBGrid1DblClick(); });
+    const QDate chosen(2026, 3, 10);
+    window->TabGuia2->DtGuia2RegImpressos1->setDate(chosen); // the user looks further back
+
+    clock.set(QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1)));
+    QVERIFY(window->dayRollover().check());
+    const QDate after(2026, 3, 15);
+    QCOMPARE(window->TabGuia1->DtGuia1RegPendentes->date(), after);
+    QCOMPARE(window->TabGuia1->DtGuia1RegImpressos1->date(), after);
+    QCOMPARE(window->TabGuia1->DtGuia1RegImpressos2->date(), after);
+    QCOMPARE(window->TabGuia2->DtGuia2RegPendentes->date(), after);
+    QCOMPARE(window->TabGuia2->DtGuia2RegImpressos1->date(), chosen);
+    QCOMPARE(window->TabGuia2->DtGuia2RegImpressos2->date(), after);
+    // The queues work on the new day.
+    QCOMPARE(window->guia1().DtGuia1RegPendentes, after);
+    QCOMPARE(window->guia2().DtGuia2RegPendentes, after);
+    QCOMPARE(window->guia2().DtGuia2RegImpressos1, chosen);
 }
 
 void TestAppWindow::picturesOfBothWindows()

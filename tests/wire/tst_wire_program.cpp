@@ -214,11 +214,11 @@ private slots:
 
     void queue2QueuesOrderWithLinesAndMarksBoth()
     {
-        const QDate today = QDate::currentDate(); // the peer stamps entries with the real time
+        const QDate today = fx->clock.today(); // the peer's engine stamps entries by the same clock
         auto guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
         guia->DtGuia2RegPendentes = guia->DtGuia2RegImpressos1 = guia->DtGuia2RegImpressos2 = today;
         DemoStore::Document order = DemoStore::Document::openOrder(100, at(today, 0, 0));
-        order.Data_Alteracao = QDateTime::currentDateTime().addSecs(-3600);
+        order.Data_Alteracao = fx->clock.now().addSecs(-3600);
         order.Ordem_Operador = 5;
         DemoStore::addDocument(fx->conexao, order);
         const auto addLine = [this](qint64 ordem, int numero, int excluida = 0, const QVariant &funcionario = 1) {
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(entry.text(0, "Ordem_Usuario"), QStringLiteral("5"));
         QCOMPARE(entry.text(0, "Ordem_Registro"), QStringLiteral("100"));
         QCOMPARE(entry.text(0, "Template_Tipo"), QStringLiteral("1_2"));
-        QVERIFY(qAbs(entry.value(0, "Gerada").toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(entry.value(0, "Gerada").toDateTime(), fx->clock.now());
         const QString linesOfEntry = QStringLiteral("Select Ordem_Movimento_Prod_Serv From %1 Where Ordem_Bandeli = %2 %3 Order by Ordem");
         QCOMPARE(column(fx->rows(linesOfEntry.arg(entryLines, guia->Ordem_Bandeli, QString())), "Ordem_Movimento_Prod_Serv"),
                  QStringList({"1001", "1003"}));
@@ -267,10 +267,10 @@ private slots:
 
         // Changed since: the same entry is stamped again and takes only the
         // line added meanwhile.
-        QThread::msleep(20);
+        fx->clock.advance(1000);
         fx->exec(QStringLiteral("Update M7_Real..Movimento Set Data_Alteracao = %1 Where Ordem = 100")
-                     .arg(DemoStore::literal(QDateTime::currentDateTime())));
-        QThread::msleep(20);
+                     .arg(DemoStore::literal(fx->clock.now())));
+        fx->clock.advance(1000);
         addLine(1005, 5);
         const QString ordem = guia->Ordem_Bandeli;
         guia->TimeGuia2Buscar_PedTimer();
@@ -283,11 +283,11 @@ private slots:
 
     void queue2FailedLineRollsBackOnTheServer()
     {
-        const QDate today = QDate::currentDate();
+        const QDate today = fx->clock.today();
         auto guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
         guia->DtGuia2RegPendentes = guia->DtGuia2RegImpressos1 = guia->DtGuia2RegImpressos2 = today;
         DemoStore::Document order = DemoStore::Document::openOrder(100, at(today, 0, 0));
-        order.Data_Alteracao = QDateTime::currentDateTime().addSecs(-3600);
+        order.Data_Alteracao = fx->clock.now().addSecs(-3600);
         DemoStore::addDocument(fx->conexao, order);
         DemoStore::Line line;
         line.Ordem = 1001;
@@ -323,7 +323,7 @@ private slots:
         const QStringList stamps = look.column(QStringLiteral("SELECT Tabela FROM VX_Atualizacoes_Tabelas"));
         QCOMPARE(stamps, QStringList{"rb_field"});
         const ResultSet stamp = fx->rows(QStringLiteral("Select Data_Hora From VX_Atualizacoes_Tabelas Where Tabela = 'rb_field'"));
-        QVERIFY(qAbs(stamp.value(0, "Data_Hora").toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(stamp.value(0, "Data_Hora").toDateTime(), fx->clock.now());
 
         const QStringList before = snapshot();
         peer->clearLog();
