@@ -1,5 +1,6 @@
 #include "Guia1Page.h"
 
+#include "ClickableLabel.h"
 #include "ControlStyle.h"
 #include "QueueGrid.h"
 #include "queue/Guia1.h"
@@ -39,7 +40,14 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     pendentesLayout->addStretch();
     pendentesLayout->addWidget(CBoxGuia1PrintAuto, 0, Qt::AlignRight | Qt::AlignVCenter);
     DBGridGuia1Pendentes = new QueueGrid(listColumns, panel5);
+    LblGuia1Anteriores = new ClickableLabel(panel5);
+    LblGuia1Anteriores->setObjectName(QStringLiteral("LblGuia1Anteriores"));
+    LblGuia1Anteriores->setCursor(Qt::PointingHandCursor);
+    LblGuia1Anteriores->setWordWrap(true);
+    LblGuia1Anteriores->setStyleSheet(QStringLiteral("QLabel { color: #8a2a00; font-weight: bold; }"));
+    LblGuia1Anteriores->hide();
     panel5Layout->addWidget(pendentes);
+    panel5Layout->addWidget(LblGuia1Anteriores);
     panel5Layout->addWidget(DBGridGuia1Pendentes, 1);
 
     auto *panel3 = new QWidget(this);
@@ -65,6 +73,21 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     connect(CBoxGuia1PrintAuto, &QCheckBox::toggled, this, [&guia](bool on) { guia.CBoxGuia1PrintAuto = on; });
     connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] { DBGridGuia1Pendentes->setResult(guia.pendentes()); });
     connect(&guia, &Guia1::impressosChanged, this, [this, &guia] { DBGridGuia1Impressos->setResult(guia.impressos()); });
+    connect(&guia, &Guia1::anterioresChanged, this, [this, &guia] {
+        const EarlierPending &anteriores = guia.anteriores();
+        LblGuia1Anteriores->setVisible(anteriores.count > 0);
+        LblGuia1Anteriores->setText(
+            anteriores.count == 1
+                ? QStringLiteral("1 pendente de dias anteriores (desde %1): clique para ver")
+                      .arg(anteriores.oldestDay.toString(QStringLiteral("dd/MM/yyyy")))
+                : QStringLiteral("%1 pendentes de dias anteriores (desde %2): clique para ver")
+                      .arg(anteriores.count)
+                      .arg(anteriores.oldestDay.toString(QStringLiteral("dd/MM/yyyy"))));
+    });
+    connect(LblGuia1Anteriores, &ClickableLabel::clicked, this, [this, &guia] {
+        if (guia.anteriores().oldestDay.isValid())
+            DtGuia1RegPendentes->setDate(guia.anteriores().oldestDay);
+    });
     connect(DBGridGuia1Pendentes, &QueueGrid::rowDoubleClicked, this,
             [&guia](int row) { guarded([&] { guia.DBGridGuia1PendentesDblClick(row); }); });
     connect(DBGridGuia1Impressos, &QueueGrid::rowDoubleClicked, this,

@@ -15,6 +15,7 @@
 #include "util/TGerais.h"
 #include "util/TParametrosSQL.h"
 #include "util/Clock.h"
+#include "util/DayRollover.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
 #include "util/TimerSwitch.h"
@@ -58,6 +59,9 @@ TfrmBandeli::TfrmBandeli(TDM &dm, ReportPrinting &printing, Services services, Q
     setFont(AppFonts::tahoma(11));
     m_guia1 = new Guia1(m_dm.Conexao, m_state, printing, this);
     m_guia2 = new Guia2(m_dm.Conexao, m_state, printing, this);
+    m_dayRollover = new DayRollover(this);
+    connect(m_dayRollover, &DayRollover::dayChanged, this,
+            [this](const QDate &previous, const QDate &today) { followNewDay(previous, today); });
     buildLayout();
     resize(windowWidth, designHeight);
     dockToScreen();
@@ -131,6 +135,11 @@ void TfrmBandeli::buildLayout()
     m_notice->setWordWrap(true);
     m_notice->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #5a4500; padding: 2px; }"));
     m_notice->hide();
+    m_lastingNotice = new QLabel(PnlFundoImpressos);
+    m_lastingNotice->setObjectName(QStringLiteral("lastingNotice"));
+    m_lastingNotice->setWordWrap(true);
+    m_lastingNotice->setStyleSheet(QStringLiteral("QLabel { background: #f8d0d0; color: #6a0000; padding: 2px; }"));
+    m_lastingNotice->hide();
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
     m_noticeTimer->setInterval(noticeMilliseconds);
@@ -142,6 +151,7 @@ void TfrmBandeli::buildLayout()
     PnlMinimizar->setFont(AppFonts::tahoma(13, true));
     PnlMinimizar->setCursor(Qt::PointingHandCursor);
     fundo->addWidget(PgCtrl, 1);
+    fundo->addWidget(m_lastingNotice);
     fundo->addWidget(m_notice);
     fundo->addWidget(PnlMinimizar);
     outer->addWidget(PnlFundoImpressos, 1);
@@ -187,6 +197,18 @@ void TfrmBandeli::FormCreate()
     // only on a change; a picker already on today changes nothing.
     m_guia1->DtGuia1RegPendentes = m_guia1->DtGuia1RegImpressos1 = m_guia1->DtGuia1RegImpressos2 = today;
     m_guia2->DtGuia2RegPendentes = m_guia2->DtGuia2RegImpressos1 = m_guia2->DtGuia2RegImpressos2 = today;
+    m_dayRollover->start();
+}
+
+void TfrmBandeli::followNewDay(const QDate &previous, const QDate &today)
+{
+    // A picker left on the day that just ended follows the clock, so the
+    // queues go on with the new day by themselves; a day the user chose
+    // stays.
+    for (QDateEdit *picker : {TabGuia1->DtGuia1RegPendentes, TabGuia1->DtGuia1RegImpressos1,
+                              TabGuia1->DtGuia1RegImpressos2, TabGuia2->DtGuia2RegPendentes,
+                              TabGuia2->DtGuia2RegImpressos1, TabGuia2->DtGuia2RegImpressos2})
+        picker->setDate(DayRollover::follow(picker->date(), previous, today));
 }
 
 void TfrmBandeli::showEvent(QShowEvent *event)
@@ -293,4 +315,11 @@ void TfrmBandeli::showNotice(const QString &text)
     m_notice->setToolTip(text);
     m_notice->show();
     m_noticeTimer->start();
+}
+
+void TfrmBandeli::showLastingNotice(const QString &text)
+{
+    m_lastingNotice->setText(text);
+    m_lastingNotice->setToolTip(text);
+    m_lastingNotice->setVisible(!text.isEmpty());
 }

@@ -3,10 +3,14 @@
 #include "OdbcEngine.h"
 #include "SqlEngine.h"
 #include "SqliteEngine.h"
+#include "util/Clock.h"
 #include "util/ErrorNotices.h"
 #include "util/Log.h"
 
 namespace {
+// A lost link is tried again by a statement at most this often.
+constexpr qint64 reconnectEveryMs = 5000;
+
 Conexao::EngineFactory &engineFactory()
 {
     static Conexao::EngineFactory factory;
@@ -58,8 +62,15 @@ SqlEngine &Conexao::engine()
     // by each later statement, so the program goes on by itself once the
     // server is back. A connection that was never opened, or was closed,
     // stays closed.
-    if (m_linkLost && m_engine && !m_engine->isOpen())
+    if (m_linkLost && m_engine && !m_engine->isOpen()) {
+        // Not more often than this: with the server unreachable, each try
+        // may wait for the login timeout.
+        const QDateTime now = Clock::current().now();
+        if (m_lastReconnectTry.isValid() && m_lastReconnectTry <= now
+            && m_lastReconnectTry.msecsTo(now) < reconnectEveryMs)
+            throw DbError(m_linkLostMessage, DbError::Kind::ConnectionLost);
         reconnect();
+    }
     if (!isConnected())
         throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
     return *m_engine;
@@ -69,12 +80,14 @@ void Conexao::reconnect()
 {
     if (m_engine)
         m_engine->close();
+    m_lastReconnectTry = Clock::current().now();
     try {
         m_engine->open(m_settings);
     } catch (const DbError &error) {
         // The server is still away: the error tells the caller the link is
         // lost, in the server's (or driver's) own words.
         m_linkLost = true;
+        m_linkLostMessage = error.message();
         throw DbError(error.message(), DbError::Kind::ConnectionLost, error.nativeCode());
     }
     m_linkLost = false;

@@ -3,6 +3,8 @@
 #include "ConnectionSettings.h"
 #include "ResultSet.h"
 
+#include <QDateTime>
+
 #include <functional>
 #include <memory>
 
@@ -16,7 +18,8 @@ class SqlEngine;
 //   reconnects and repeats the read once. A write that may have taken
 //   effect is never repeated: the connection reconnects (so the next
 //   statement works) and the write's error reaches the caller.
-// - A link that stays broken is tried again by each later statement.
+// - A link that stays broken is tried again by a later statement, at most
+//   once every few seconds; statements between fail at once.
 // - No transaction is open unless a caller starts one; inside one nothing
 //   is repeated, since the server has rolled it back with the link.
 class Conexao {
@@ -74,5 +77,7 @@ private:
     std::unique_ptr<SqlEngine> m_engine;
     bool m_inTransaction = false;
     bool m_linkLost = false; // broken, and not made again yet
+    QString m_linkLostMessage;
+    QDateTime m_lastReconnectTry;
     int m_reconnects = 0;
 };

@@ -13,6 +13,7 @@
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/DayRollover.h"
+#include "util/ErrorNotices.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -392,6 +393,17 @@ void TestAppWindow::picturesOfBothWindows()
     window->TabGuia2->DBGridGuia2Impressos->setResult(
         sampleList({"Sequencia", "Gerada", "Template_Tipo"}, {{5120, at, "1_2"}, {5119, at.addSecs(-600), "1_1"}}));
     QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-guia2.png")));
+
+    // The lasting notice of a lost link, and queue 1's count of entries
+    // left from earlier days.
+    window->PgCtrl->setCurrentWidget(window->TabGuia1);
+    window->showLastingNotice(ErrorNotices::connectionLostText);
+    window->TabGuia1->LblGuia1Anteriores->setText(
+        QStringLiteral("3 pendentes de dias anteriores (desde 12/03/2026): clique para ver"));
+    window->TabGuia1->LblGuia1Anteriores->show();
+    QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-notices.png")));
+    window->showLastingNotice(QString());
+    QVERIFY(!window->findChild<QLabel *>(QStringLiteral("lastingNotice"))->isVisible());
 }
 
 QTEST_MAIN(TestAppWindow)

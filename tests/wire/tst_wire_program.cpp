@@ -14,6 +14,7 @@
 #include "report/ShippedTemplates.h"
 #include "schema/TGerenciadorTabela.h"
 #include "tests/report/PdfText.h"
+#include "util/ErrorNotices.h"
 #include "util/HandlerGuard.h"
 
 #include <QDir>
@@ -401,13 +402,14 @@ private slots:
 
         guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
         QCOMPARE(fx->conexao.reconnects(), 1);
-        QVERIFY(!fx->dialogs.messages.isEmpty());
-        QVERIFY2(fx->dialogs.messages.first().startsWith(QLatin1String("Erro: ")), qPrintable(fx->dialogs.messages.first()));
-        const int boxes = fx->dialogs.messages.size();
+        // A lost link is told by the lasting notice, not by boxes.
+        QCOMPARE(fx->dialogs.lasting, ErrorNotices::connectionLostText);
+        QCOMPARE(fx->dialogs.messages, QStringList());
 
         for (int tick = 0; tick < 2; ++tick)
             guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
-        QCOMPARE(fx->dialogs.messages.size(), boxes);
+        QCOMPARE(fx->dialogs.messages, QStringList());
+        QCOMPARE(fx->dialogs.lasting, QString());
         for (qint64 sale : {100, 101, 102})
             QVERIFY2(entriesOf(sale) == 1, qPrintable(QStringLiteral("sale %1: %2 entries").arg(sale).arg(entriesOf(sale))));
         // A write the link lost is never sent again by the failover; the
@@ -424,11 +426,28 @@ private slots:
 
         guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
         QVERIFY(peer->logCount(QStringLiteral("login refused")) >= 1);
-        QCOMPARE(fx->dialogs.messages.size(), 1);
-        const QString shown = fx->dialogs.messages.first();
-        QVERIFY2(shown.contains(QLatin1String("Login failed for user 'sa'.")), qPrintable(shown));
-        QVERIFY(!shown.contains(m_store->wire->password()));
+        QCOMPARE(fx->dialogs.messages, QStringList());
+        QCOMPARE(fx->dialogs.lasting, ErrorNotices::connectionLostText);
         QVERIFY(!fx->conexao.isConnected());
+        try {
+            fx->conexao.query(QStringLiteral("Select 1"));
+            QFAIL("a statement worked with every login refused");
+        } catch (const DbError &error) {
+            // The server's words, never the password.
+            QVERIFY(error.connectionLost());
+            QVERIFY2(error.message().contains(QLatin1String("Login failed for user 'sa'.")), qPrintable(error.message()));
+            QVERIFY(!error.message().contains(m_store->wire->password()));
+        }
+
+        // A minute later the server takes logins again: the next tick
+        // reconnects by itself, clears the notice and queues the sale.
+        peer->refuseLogins(0);
+        fx->clock.advance(60000);
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QVERIFY(fx->conexao.isConnected());
+        QCOMPARE(fx->dialogs.lasting, QString());
+        QCOMPARE(entriesOf(100), 1);
+        QCOMPARE(fx->dialogs.messages, QStringList());
     }
 };
 
