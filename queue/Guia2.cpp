@@ -68,8 +68,9 @@ const QString impressosAte = QStringLiteral("    and R.Gerada < ");
 const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
 
 
-// The search holds the interface this long after every run, so that the
-// print run's tick comes well after the queuing.
+// Queue 2 waits this long after every search before anything else of it
+// runs, so that the print run's tick comes well after the queuing. The
+// rest of the program goes on meanwhile.
 constexpr int pausaAposBusca = 3000;
 }
 
