@@ -70,6 +70,7 @@ int BandeliProgram::start()
         m_window->activateWindow();
     });
     m_dialogs.setNoticeSink([this](const QString &text) { m_window->showNotice(text); });
+    m_dialogs.setLastingNoticeSink([this](const QString &text) { m_window->showLastingNotice(text); });
     // The demo prints by itself from the start.
     if (m_commandLine.demo)
         m_window->TabGuia1->CBoxGuia1PrintAuto->setChecked(true);

@@ -1,5 +1,6 @@
 #include "Guia1Page.h"
 
+#include "ClickableLabel.h"
 #include "ControlStyle.h"
 #include "QueueGrid.h"
 #include "QueueStatusLine.h"
@@ -47,8 +48,15 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     DBGridGuia1Pendentes = new QueueGrid(pendingColumns, panel5);
     LblGuia1Situacao = makeQueueStatusLine(panel5);
     LblGuia1Situacao->setObjectName(QStringLiteral("LblGuia1Situacao"));
+    LblGuia1Anteriores = new ClickableLabel(panel5);
+    LblGuia1Anteriores->setObjectName(QStringLiteral("LblGuia1Anteriores"));
+    LblGuia1Anteriores->setCursor(Qt::PointingHandCursor);
+    LblGuia1Anteriores->setWordWrap(true);
+    LblGuia1Anteriores->setStyleSheet(QStringLiteral("QLabel { color: #8a2a00; font-weight: bold; }"));
+    LblGuia1Anteriores->hide();
     panel5Layout->addWidget(pendentes);
     panel5Layout->addWidget(LblGuia1Situacao);
+    panel5Layout->addWidget(LblGuia1Anteriores);
     panel5Layout->addWidget(DBGridGuia1Pendentes, 1);
 
     auto *panel3 = new QWidget(this);
@@ -75,6 +83,21 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] { DBGridGuia1Pendentes->setResult(guia.pendentes()); });
     connect(&guia, &Guia1::impressosChanged, this, [this, &guia] { DBGridGuia1Impressos->setResult(guia.impressos()); });
     connect(&guia, &Guia1::statusChanged, this, [this, &guia] { setQueueStatusLine(LblGuia1Situacao, guia.statusLine()); });
+    connect(&guia, &Guia1::anterioresChanged, this, [this, &guia] {
+        const EarlierPending &anteriores = guia.anteriores();
+        LblGuia1Anteriores->setVisible(anteriores.count > 0);
+        LblGuia1Anteriores->setText(
+            anteriores.count == 1
+                ? QStringLiteral("1 pendente de dias anteriores (desde %1): clique para ver")
+                      .arg(anteriores.oldestDay.toString(QStringLiteral("dd/MM/yyyy")))
+                : QStringLiteral("%1 pendentes de dias anteriores (desde %2): clique para ver")
+                      .arg(anteriores.count)
+                      .arg(anteriores.oldestDay.toString(QStringLiteral("dd/MM/yyyy"))));
+    });
+    connect(LblGuia1Anteriores, &ClickableLabel::clicked, this, [this, &guia] {
+        if (guia.anteriores().oldestDay.isValid())
+            DtGuia1RegPendentes->setDate(guia.anteriores().oldestDay);
+    });
     connect(DBGridGuia1Pendentes, &QueueGrid::rowDoubleClicked, this,
             [&guia](int row) { guarded([&] { guia.DBGridGuia1PendentesDblClick(row); }); });
     connect(DBGridGuia1Impressos, &QueueGrid::rowDoubleClicked, this,

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ClickableLabel;
 class Guia1;
 class QCheckBox;
 class QDateEdit;
@@ -20,6 +21,9 @@ public:
     QDateEdit *DtGuia1RegPendentes;
     QCheckBox *CBoxGuia1PrintAuto;
     QueueGrid *DBGridGuia1Pendentes;
+    // How many entries wait from earlier days; hidden when none. A click
+    // chooses the oldest such day.
+    ClickableLabel *LblGuia1Anteriores;
     QDateEdit *DtGuia1RegImpressos1;
     QDateEdit *DtGuia1RegImpressos2;
     QueueGrid *DBGridGuia1Impressos;

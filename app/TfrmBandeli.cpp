@@ -16,6 +16,7 @@
 #include "util/TGerais.h"
 #include "util/TParametrosSQL.h"
 #include "util/Clock.h"
+#include "util/DayRollover.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
 #include "util/TimerSwitch.h"
@@ -37,6 +38,18 @@ TfrmBandeli *frmBandeli = nullptr;
 TGerais *Gerais = nullptr;
 
 namespace {
+// A strip of text across the window above "Minimizar", hidden until it has
+// something to say.
+QLabel *makeStrip(QWidget *parent, const QString &name, const QString &background, const QString &color)
+{
+    auto *strip = new QLabel(parent);
+    strip->setObjectName(name);
+    strip->setWordWrap(true);
+    strip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 2px; }").arg(background, color));
+    strip->hide();
+    return strip;
+}
+
 const QString closeQuestion = QStringLiteral("Confirmar?");
 const QString closeQuestionTitle = QStringLiteral("Fechar aplicativo!");
 const QString alreadyRunningText = QStringLiteral(
@@ -61,6 +74,9 @@ TfrmBandeli::TfrmBandeli(TDM &dm, ReportPrinting &printing, Services services, Q
     setFont(AppFonts::tahoma(11));
     m_guia1 = new Guia1(m_dm.Conexao, m_state, printing, this);
     m_guia2 = new Guia2(m_dm.Conexao, m_state, printing, this);
+    m_dayRollover = new DayRollover(this);
+    connect(m_dayRollover, &DayRollover::dayChanged, this,
+            [this](const QDate &previous, const QDate &today) { followNewDay(previous, today); });
     buildLayout();
     resize(windowWidth, designHeight);
     dockToScreen();
@@ -129,16 +145,9 @@ void TfrmBandeli::buildLayout()
     PgCtrl->addTab(TabGuia1, QStringLiteral("Guia 1"));
     PgCtrl->addTab(TabGuia2, QStringLiteral("Guia 2"));
     PgCtrl->setCurrentIndex(0);
-    m_notice = new QLabel(PnlFundoImpressos);
-    m_notice->setObjectName(QStringLiteral("notice"));
-    m_notice->setWordWrap(true);
-    m_notice->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #5a4500; padding: 2px; }"));
-    m_notice->hide();
-    m_consoleLine = new QLabel(PnlFundoImpressos);
-    m_consoleLine->setObjectName(QStringLiteral("consoleLine"));
-    m_consoleLine->setWordWrap(true);
-    m_consoleLine->setStyleSheet(QStringLiteral("QLabel { background: #dde8f5; color: #1d3557; padding: 2px; }"));
-    m_consoleLine->hide();
+    m_notice = makeStrip(PnlFundoImpressos, QStringLiteral("notice"), QStringLiteral("#fff4c2"), QStringLiteral("#5a4500"));
+    m_consoleLine = makeStrip(PnlFundoImpressos, QStringLiteral("consoleLine"), QStringLiteral("#dde8f5"), QStringLiteral("#1d3557"));
+    m_lastingNotice = makeStrip(PnlFundoImpressos, QStringLiteral("lastingNotice"), QStringLiteral("#f8d0d0"), QStringLiteral("#6a0000"));
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
     m_noticeTimer->setInterval(noticeMilliseconds);
@@ -151,6 +160,7 @@ void TfrmBandeli::buildLayout()
     PnlMinimizar->setCursor(Qt::PointingHandCursor);
     fundo->addWidget(PgCtrl, 1);
     fundo->addWidget(m_consoleLine);
+    fundo->addWidget(m_lastingNotice);
     fundo->addWidget(m_notice);
     fundo->addWidget(PnlMinimizar);
     outer->addWidget(PnlFundoImpressos, 1);
@@ -196,6 +206,18 @@ void TfrmBandeli::FormCreate()
     // only on a change; a picker already on today changes nothing.
     m_guia1->DtGuia1RegPendentes = m_guia1->DtGuia1RegImpressos1 = m_guia1->DtGuia1RegImpressos2 = today;
     m_guia2->DtGuia2RegPendentes = m_guia2->DtGuia2RegImpressos1 = m_guia2->DtGuia2RegImpressos2 = today;
+    m_dayRollover->start();
+}
+
+void TfrmBandeli::followNewDay(const QDate &previous, const QDate &today)
+{
+    // A picker left on the day that just ended follows the clock, so the
+    // queues go on with the new day by themselves; a day the user chose
+    // stays.
+    for (QDateEdit *picker : {TabGuia1->DtGuia1RegPendentes, TabGuia1->DtGuia1RegImpressos1,
+                              TabGuia1->DtGuia1RegImpressos2, TabGuia2->DtGuia2RegPendentes,
+                              TabGuia2->DtGuia2RegImpressos1, TabGuia2->DtGuia2RegImpressos2})
+        picker->setDate(DayRollover::follow(picker->date(), previous, today));
 }
 
 void TfrmBandeli::showEvent(QShowEvent *event)
@@ -333,4 +355,11 @@ void TfrmBandeli::showNotice(const QString &text)
     m_notice->setToolTip(text);
     m_notice->show();
     m_noticeTimer->start();
+}
+
+void TfrmBandeli::showLastingNotice(const QString &text)
+{
+    m_lastingNotice->setText(text);
+    m_lastingNotice->setToolTip(text);
+    m_lastingNotice->setVisible(!text.isEmpty());
 }

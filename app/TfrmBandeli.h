@@ -8,6 +8,7 @@
 #include <functional>
 
 class ClickableLabel;
+class DayRollover;
 class Conexao;
 class Guia1;
 class Guia1Page;
@@ -74,11 +75,16 @@ public:
 
     // A non-blocking notice, shown in a strip above "Minimizar".
     void showNotice(const QString &text);
+    // A notice that stays until cleared (empty text), in its own strip.
+    void showLastingNotice(const QString &text);
 
     ProgramState &state() { return m_state; }
     Guia1 &guia1() { return *m_guia1; }
     Guia2 &guia2() { return *m_guia2; }
     bool firstShowDone() const { return m_firstShowDone; }
+    // Watches for a new day: the date pickers that showed the old one
+    // move to it.
+    DayRollover &dayRollover() { return *m_dayRollover; }
 
     // The controls, named as the layout names them.
     ClickableLabel *ImgFecharAplicativo;
@@ -109,6 +115,7 @@ private:
     void runRepositoryCommand();
     bool startSingleConsole(Conexao &conexao);
     void showConsoleState();
+    void followNewDay(const QDate &previous, const QDate &today);
 
     TDM &m_dm;
     Services m_services;
@@ -118,7 +125,9 @@ private:
     QLabel *m_notice;
     QLabel *m_consoleLine; // which workstation runs the queues, when not this one
     SingleConsole *m_console = nullptr;
+    QLabel *m_lastingNotice;
     QTimer *m_noticeTimer;
+    DayRollover *m_dayRollover;
     bool m_firstShowDone = false;
 };
 

@@ -58,3 +58,29 @@ void WidgetDialogs::notice(const QString &text)
     if (m_noticeSink)
         m_noticeSink(text);
 }
+
+void WidgetDialogs::errorBox(const QString &text, std::function<void()> closed)
+{
+    if (!canShowBoxes()) {
+        m_headless.message(text, QString(), DialogIcon::Error);
+        if (closed)
+            closed();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Critical, boxTitle(QString()), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] {
+        if (closed)
+            closed();
+    });
+    box->show();
+}
+
+void WidgetDialogs::lastingNotice(const QString &text)
+{
+    UserDialogs::lastingNotice(text);
+    if (m_lastingSink)
+        m_lastingSink(text);
+}

@@ -16,7 +16,13 @@ public:
     bool question(const QString &text, const QString &title) override;
     // Logs the notice and hands it to the sink (the main window's strip).
     void notice(const QString &text) override;
+    // A box without a modal loop of its own: the handler that raised the
+    // error ends at once and nothing waits for the OK.
+    void errorBox(const QString &text, std::function<void()> closed) override;
+    // Logs it and hands it to the lasting sink (empty text clears it).
+    void lastingNotice(const QString &text) override;
     void setNoticeSink(std::function<void(const QString &)> sink) { m_noticeSink = std::move(sink); }
+    void setLastingNoticeSink(std::function<void(const QString &)> sink) { m_lastingSink = std::move(sink); }
 
     // True when boxes can be seen on this platform.
     static bool canShowBoxes();
@@ -24,4 +30,5 @@ public:
 private:
     LoggingDialogs m_headless;
     std::function<void(const QString &)> m_noticeSink;
+    std::function<void(const QString &)> m_lastingSink;
 };

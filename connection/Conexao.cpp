@@ -4,9 +4,14 @@
 #include "OdbcEngine.h"
 #include "SqlEngine.h"
 #include "SqliteEngine.h"
+#include "util/Clock.h"
+#include "util/ErrorNotices.h"
 #include "util/Log.h"
 
 namespace {
+// A lost link is tried again by a statement at most this often.
+constexpr qint64 reconnectEveryMs = 5000;
+
 Conexao::EngineFactory &engineFactory()
 {
     static Conexao::EngineFactory factory;
@@ -38,6 +43,7 @@ void Conexao::open()
         throw;
     }
     m_inTransaction = false;
+    m_linkLost = false;
     takeClaimAgain();
 }
 
@@ -50,12 +56,26 @@ void Conexao::close()
         m_engine->close();
     m_engine.reset();
     m_inTransaction = false;
+    m_linkLost = false;
 }
 
 bool Conexao::isConnected() const { return m_engine && m_engine->isOpen(); }
 
 SqlEngine &Conexao::engine()
 {
+    // A link that broke and could not be made again at once is tried again
+    // by each later statement, so the program goes on by itself once the
+    // server is back. A connection that was never opened, or was closed,
+    // stays closed.
+    if (m_linkLost && m_engine && !m_engine->isOpen()) {
+        // Not more often than this: with the server unreachable, each try
+        // may wait for the login timeout.
+        const QDateTime now = Clock::current().now();
+        if (m_lastReconnectTry.isValid() && m_lastReconnectTry <= now
+            && m_lastReconnectTry.msecsTo(now) < reconnectEveryMs)
+            throw DbError(m_linkLostMessage, DbError::Kind::ConnectionLost);
+        reconnect();
+    }
     if (!isConnected())
         throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
     return *m_engine;
@@ -66,7 +86,17 @@ void Conexao::reconnect()
     m_claimHeld = false; // the session that held it is gone
     if (m_engine)
         m_engine->close();
-    m_engine->open(m_settings); // throws when the server is still away
+    m_lastReconnectTry = Clock::current().now();
+    try {
+        m_engine->open(m_settings);
+    } catch (const DbError &error) {
+        // The server is still away: the error tells the caller the link is
+        // lost, in the server's (or driver's) own words.
+        m_linkLost = true;
+        m_linkLostMessage = error.message();
+        throw DbError(error.message(), DbError::Kind::ConnectionLost, error.nativeCode());
+    }
+    m_linkLost = false;
     ++m_reconnects;
     logLine(QStringLiteral("connection re-established"));
     takeClaimAgain();
@@ -90,6 +120,11 @@ bool Conexao::claimConsole(QString *holder)
     } catch (const DbError &error) {
         m_claimHeld = false;
         logLine(QStringLiteral("console claim not taken: %1").arg(error.message()));
+        if (error.connectionLost()) {
+            // As for any statement: the next one makes the link again.
+            m_linkLost = true;
+            m_linkLostMessage = error.message();
+        }
     }
     return m_claimHeld;
 }
@@ -108,6 +143,19 @@ void Conexao::takeClaimAgain()
 }
 
 ResultSet Conexao::run(const QString &sql, bool repeatable)
+{
+    try {
+        ResultSet result = runOnce(sql, repeatable);
+        ErrorNotices::connectionBack();
+        return result;
+    } catch (const DbError &error) {
+        if (error.connectionLost())
+            ErrorNotices::connectionLost(error.message());
+        throw;
+    }
+}
+
+ResultSet Conexao::runOnce(const QString &sql, bool repeatable)
 {
     SqlEngine &e = engine();
     try {
@@ -136,8 +184,39 @@ void Conexao::startTransaction()
 
 void Conexao::commit()
 {
+    SqlEngine &e = engine();
+    try {
+        e.commit();
+    } catch (const DbError &) {
+        // The engine may still be inside the transaction (a locked store, a
+        // lost link): it is ended here, or every later write of the run
+        // would join a transaction that never commits.
+        m_inTransaction = false;
+        abandonTransaction();
+        throw;
+    }
     m_inTransaction = false;
-    engine().commit();
+}
+
+void Conexao::abandonTransaction()
+{
+    try {
+        if (m_engine && m_engine->isOpen()) {
+            m_engine->rollback();
+            return;
+        }
+    } catch (const DbError &error) {
+        logLine(QStringLiteral("rollback after a failed commit failed: %1").arg(error.message()));
+    }
+    // A session that cannot say where it stands is renewed; the server
+    // rolls back what the old one left open.
+    if (!m_engine)
+        return;
+    try {
+        reconnect();
+    } catch (const DbError &) {
+        // Still away: the next statement tries again.
+    }
 }
 
 void Conexao::rollback()

@@ -3,6 +3,8 @@
 #include "ConnectionSettings.h"
 #include "ResultSet.h"
 
+#include <QDateTime>
+
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,8 @@ class SqlEngine;
 //   reconnects and repeats the read once. A write that may have taken
 //   effect is never repeated: the connection reconnects (so the next
 //   statement works) and the write's error reaches the caller.
+// - A link that stays broken is tried again by a later statement, at most
+//   once every few seconds; statements between fail at once.
 // - No transaction is open unless a caller starts one; inside one nothing
 //   is repeated, since the server has rolled it back with the link.
 class Conexao {
@@ -50,6 +54,8 @@ public:
     ResultSet execute(const QString &sql);
 
     void startTransaction();
+    // A commit that fails leaves no transaction open: it is rolled back (or
+    // the session renewed) before the error reaches the caller.
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -72,12 +78,17 @@ public:
 private:
     SqlEngine &engine();
     void reconnect();
+    void abandonTransaction();
     ResultSet run(const QString &sql, bool repeatable);
     void takeClaimAgain();
+    ResultSet runOnce(const QString &sql, bool repeatable);
 
     ConnectionSettings m_settings;
     std::unique_ptr<SqlEngine> m_engine;
     bool m_inTransaction = false;
+    bool m_linkLost = false; // broken, and not made again yet
+    QString m_linkLostMessage;
+    QDateTime m_lastReconnectTry;
     int m_reconnects = 0;
     std::unique_ptr<ConsoleClaim> m_claim;
     bool m_claimWanted = false;

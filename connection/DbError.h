@@ -18,7 +18,7 @@ public:
 
     Kind kind() const noexcept { return m_kind; }
     int nativeCode() const noexcept { return m_nativeCode; }
-    bool connectionLost() const noexcept { return m_kind == Kind::ConnectionLost; }
+    bool connectionLost() const noexcept override { return m_kind == Kind::ConnectionLost; }
 
 private:
     Kind m_kind;

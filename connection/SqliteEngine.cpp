@@ -1,5 +1,6 @@
 #include "SqliteEngine.h"
 
+#include "SqliteClock.h"
 #include "SqliteDateTime.h"
 #include "SqliteNumberFormat.h"
 #include "TsqlDialect.h"
@@ -234,7 +235,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
 
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(mainFile.filePath()).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, SqliteClock::vfsName());
     if (rc != SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);

@@ -9,6 +9,7 @@
 #include "report/ReportPrinting.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
+#include "util/ErrorNotices.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
 #include "util/TimerSwitch.h"
@@ -59,7 +60,7 @@ QString insertStatement(const std::function<QString()> &build)
     try {
         return build();
     } catch (const AppError &error) {
-        UserDialogs::current().message(QStringLiteral("Erro: ") + error.message(), QString(), DialogIcon::Error);
+        ErrorNotices::error(QStringLiteral("Erro: ") + error.message());
         throw;
     }
 }
@@ -169,6 +170,20 @@ void Guia1::TimeGuia1Listar_RegTimer()
     retryMarks();
     Listar_Registros_Nao_Impressos_Guia1();
     Listar_Registros_Impressos_Guia1();
+    Contar_Pendentes_Anteriores_Guia1();
+}
+
+void Guia1::Contar_Pendentes_Anteriores_Guia1()
+{
+    const EarlierPending anteriores = EarlierPending::read(m_conexao, Clock::current().today());
+    if (anteriores.count != m_anteriores.count || anteriores.oldestDay != m_anteriores.oldestDay) {
+        m_anteriores = anteriores;
+        if (anteriores.count > 0)
+            logLine(QStringLiteral("Guia 1: %1 entries pending from earlier days, oldest %2")
+                        .arg(anteriores.count)
+                        .arg(anteriores.oldestDay.toString(Qt::ISODate)));
+        emit anterioresChanged();
+    }
 }
 
 void Guia1::TimeAuto_Impressora1Timer()

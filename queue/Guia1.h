@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintFailures.h"
+#include "EarlierPending.h"
 #include "QueueEntry.h"
 #include "UnmarkedPrints.h"
 #include "connection/ResultSet.h"
@@ -57,6 +58,8 @@ public:
     // produced no paper, empty for the others.
     const ResultSet &pendentes() const { return m_pendentes; }
     const ResultSet &impressos() const { return m_impressos; }
+    // Pending entries of the days before today, as of the last list tick.
+    const EarlierPending &anteriores() const { return m_anteriores; }
 
     // Prints that produced no paper, and entries printed whose mark is
     // still to be written.
@@ -82,6 +85,9 @@ public:
     // decides the automatic print.
     void Listar_Registros_Nao_Impressos_Guia1();
     void Listar_Registros_Impressos_Guia1();
+    // Counts the pending entries of earlier days (third part of the list
+    // tick).
+    void Contar_Pendentes_Anteriores_Guia1();
 
     // Handlers. row is the grid's current row at the double-click, -1 when
     // the grid is empty.
@@ -95,6 +101,7 @@ signals:
     void pendentesChanged();
     void impressosChanged();
     void statusChanged();
+    void anterioresChanged();
 
 private:
     using Entry = QueueEntry;
@@ -123,5 +130,6 @@ private:
     PrintFailures m_failures;
     UnmarkedPrints m_unmarked;
     ResultSet m_impressos;
+    EarlierPending m_anteriores;
     QString m_pendentesStatement;
 };

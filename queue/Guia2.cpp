@@ -78,8 +78,9 @@ const QString impressosAte = QStringLiteral("    and R.Gerada < ");
 const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
 
 
-// The search holds the interface this long after every run, so that the
-// print run's tick comes well after the queuing.
+// Queue 2 waits this long after every search before anything else of it
+// runs, so that the print run's tick comes well after the queuing. The
+// rest of the program goes on meanwhile.
 constexpr int pausaAposBusca = 3000;
 }
 
@@ -117,7 +118,10 @@ Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
 void Guia2::Buscar_Pedidos_Guia2()
 {
     switchOff(TimeGuia2Buscar_Ped);
-    const auto pauseAtEnd = qScopeGuard([] { Pause::current().pause(pausaAposBusca); });
+    const auto pauseAtEnd = qScopeGuard([this] { startPause(); });
+    // After a database error the search runs again on its own: the queuing
+    // is one transaction, so a retry cannot queue an order twice.
+    auto resumeAfterError = qScopeGuard([this] { switchOn(TimeGuia2Buscar_Ped); });
 
     Template_Tipo = templateTipoPedido;
     const QString codigo = SqlValues::templateCode(Template_Tipo);
@@ -129,15 +133,18 @@ void Guia2::Buscar_Pedidos_Guia2()
         // Without a report for the code nothing is queued, and the search
         // stays off; the list goes on.
         logLine(QStringLiteral("Guia 2: no report for %1, search stopped").arg(Template_Tipo));
+        resumeAfterError.dismiss();
         return;
     }
 
     const ResultSet qry = m_conexao.query(busca);
     if (qry.isEmpty()) {
+        resumeAfterError.dismiss();
         switchOn(TimeGuia2Buscar_Ped);
         return;
     }
     Inserir_Pedido_Guia2(qry);
+    resumeAfterError.dismiss();
     m_state.Reimpressao = false;
     m_foundWaiting = true;
     switchOn(TimeAuto_Impressora2);
@@ -212,12 +219,16 @@ void Guia2::Listar_Pedidos_Impressos_Guia2()
 
 void Guia2::TimeGuia2Buscar_PedTimer()
 {
+    if (deferWhilePaused([this] { TimeGuia2Buscar_PedTimer(); }))
+        return;
     if (m_state.queuesMayRun())
         Buscar_Pedidos_Guia2();
 }
 
 void Guia2::TimeGuia2Listar_RegTimer()
 {
+    if (deferWhilePaused([this] { TimeGuia2Listar_RegTimer(); }))
+        return;
     retryMarks();
     Listar_Pedidos_Impressos_Guia2();
     startDueRetry();
@@ -225,6 +236,8 @@ void Guia2::TimeGuia2Listar_RegTimer()
 
 void Guia2::TimeAuto_Impressora2Timer()
 {
+    if (deferWhilePaused([this] { TimeAuto_Impressora2Timer(); }))
+        return;
     switchOff(TimeAuto_Impressora2);
     switchOff(TimeGuia2Buscar_Ped);
     switchOff(TimeGuia2Listar_Reg);
@@ -273,6 +286,8 @@ void Guia2::TimeAuto_Impressora2Timer()
 
 void Guia2::DBGridGuia2ImpressosDblClick(int row)
 {
+    if (deferWhilePaused([this, row] { DBGridGuia2ImpressosDblClick(row); }))
+        return;
     switchOff(TimeGuia2Buscar_Ped);
     switchOff(TimeGuia2Listar_Reg);
     if (row < 0 || row >= m_impressos.rowCount()) {
@@ -396,5 +411,31 @@ void Guia2::resumeTimers()
         switchOn(TimeAuto_Impressora2);
     } else {
         switchOn(TimeGuia2Buscar_Ped);
+    }
+}
+
+void Guia2::startPause()
+{
+    m_paused = true;
+    Pause::current().start(pausaAposBusca, this, [this] { endPause(); });
+}
+
+bool Guia2::deferWhilePaused(std::function<void()> handler)
+{
+    if (!m_paused)
+        return false;
+    m_deferred.append(std::move(handler));
+    return true;
+}
+
+void Guia2::endPause()
+{
+    m_paused = false;
+    // What came during the pause runs now, in its order, each as its own
+    // event; a search among it starts the next pause, which the rest waits
+    // for.
+    while (!m_paused && !m_deferred.isEmpty()) {
+        const std::function<void()> handler = m_deferred.takeFirst();
+        guarded(handler);
     }
 }

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <functional>
+
 class Conexao;
 struct ProgramState;
 
@@ -66,6 +68,8 @@ public:
     // (also after the printer could not take it).
     bool foundEntryWaiting() const { return m_foundWaiting; }
     bool reprintWaiting() const { return !m_reprints.isEmpty(); }
+    // True during the pause after a search.
+    bool paused() const { return m_paused; }
 
     // The polling statements exactly as the queue sends them. The day of
     // creation is tested as a half-open range on the column itself, so that
@@ -77,7 +81,10 @@ public:
     static QString impressosStatement(const QDate &first, const QDate &last);
 
     // One search; queues at most one order and then starts the print run.
-    // Always ends with the 3000 ms pause.
+    // Always ends with the 3000 ms pause: until it is over nothing else of
+    // queue 2 runs (its timer ticks and a double-click wait for its end),
+    // while the event loop, the window and queue 1 go on. After a database
+    // error the search timer is on again.
     void Buscar_Pedidos_Guia2();
     // Queues (or re-stamps) the order of the search result's row together
     // with its lines, in one transaction.
@@ -116,6 +123,10 @@ private:
     // The end of every operation: the list runs; the search runs unless an
     // entry waits, in which case the print run does.
     void resumeTimers();
+    void startPause();
+    void endPause();
+    // True (and the handler kept for the pause's end) while paused.
+    bool deferWhilePaused(std::function<void()> handler);
 
     Conexao &m_conexao;
     ProgramState &m_state;
@@ -125,4 +136,6 @@ private:
     QList<Entry> m_reprints; // confirmed reprints, oldest first
     PrintFailures m_failures;
     UnmarkedPrints m_unmarked;
+    bool m_paused = false;
+    QList<std::function<void()>> m_deferred; // handlers that came during the pause
 };

@@ -13,6 +13,9 @@ public:
     explicit AppError(QString message)
         : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
     const QString &message() const noexcept { return m_message; }
+    // True when the link to the database server is gone: the user is told
+    // once by a lasting notice rather than a box per error.
+    virtual bool connectionLost() const noexcept { return false; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:

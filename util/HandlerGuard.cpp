@@ -1,8 +1,8 @@
 #include "HandlerGuard.h"
 
 #include "AppError.h"
+#include "ErrorNotices.h"
 #include "Log.h"
-#include "UserDialogs.h"
 
 #include <QObject>
 #include <QTimer>
@@ -16,12 +16,16 @@ void guarded(const std::function<void()> &handler)
     } catch (const SilentAbort &) {
         return;
     } catch (const AppError &error) {
+        if (error.connectionLost()) {
+            ErrorNotices::connectionLost(error.message());
+            return;
+        }
         message = error.message();
     } catch (const std::exception &error) {
         message = QString::fromUtf8(error.what());
     }
     logLine(QStringLiteral("error: %1").arg(message));
-    UserDialogs::current().message(message, QString(), DialogIcon::Error);
+    ErrorNotices::error(message);
 }
 
 void connectTimer(QTimer &timer, int intervalMs, QObject *context, std::function<void()> handler)

@@ -5,8 +5,9 @@
 class QObject;
 class QTimer;
 
-// Runs one event or timer handler. An error that leaves it is shown in the
-// standard error box with its message and the program goes on; a
+// Runs one event or timer handler. An error that leaves it is shown in an
+// error box with its message that waits for nobody (see ErrorNotices) and
+// the program goes on; a lost link shows the lasting notice instead; a
 // SilentAbort passes without a box. Every handler of the program runs
 // through here, so no error is lost and none ends the program.
 void guarded(const std::function<void()> &handler);

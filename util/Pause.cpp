@@ -1,12 +1,42 @@
 #include "Pause.h"
 
-#include <QThread>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 Pause realPause;
 Pause *installedPause = nullptr;
 }
 
-void Pause::pause(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+void Pause::start(int milliseconds, QObject *context, std::function<void()> done)
+{
+    QTimer::singleShot(milliseconds, context, std::move(done));
+}
+
 Pause &Pause::current() { return installedPause ? *installedPause : realPause; }
 void Pause::install(Pause *pause) { installedPause = pause; }
+
+void CountingPause::start(int milliseconds, QObject *, std::function<void()> done)
+{
+    ++calls;
+    total += milliseconds;
+    done();
+}
+
+void ManualPause::start(int milliseconds, QObject *context, std::function<void()> done)
+{
+    m_milliseconds = milliseconds;
+    QPointer<QObject> guard(context);
+    m_done = [guard, done = std::move(done)] {
+        if (guard)
+            done();
+    };
+}
+
+void ManualPause::finish()
+{
+    auto done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done();
+}

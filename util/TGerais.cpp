@@ -4,6 +4,7 @@
 #include "connection/Conexao.h"
 #include "connection/TDM.h"
 #include "util/AppError.h"
+#include "util/ErrorNotices.h"
 #include "util/UserDialogs.h"
 
 #include <QStringList>
@@ -85,7 +86,10 @@ bool TGerais::ExecuteQry(Conexao &Con, const QString &strQry)
     try {
         Con.execute(strQry);
     } catch (const AppError &error) {
-        UserDialogs::current().message(errorPrefix + error.message(), QString(), DialogIcon::Error);
+        // A lost link is told by its lasting notice, not by a box per write.
+        if (error.connectionLost())
+            throw;
+        ErrorNotices::error(errorPrefix + error.message());
         throw AppError(error.message());
     }
     return true;

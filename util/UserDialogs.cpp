@@ -22,3 +22,15 @@ bool LoggingDialogs::question(const QString &text, const QString &title)
 }
 
 void UserDialogs::notice(const QString &text) { logLine(QStringLiteral("notice: %1").arg(text)); }
+
+void UserDialogs::errorBox(const QString &text, std::function<void()> closed)
+{
+    message(text, QString(), DialogIcon::Error);
+    if (closed)
+        closed();
+}
+
+void UserDialogs::lastingNotice(const QString &text)
+{
+    logLine(text.isEmpty() ? QStringLiteral("lasting notice cleared") : QStringLiteral("lasting notice: %1").arg(text));
+}

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
+#include <functional>
+#include <utility>
+
 enum class DialogIcon { None, Information, Warning, Error, Question };
 
 // Message and question boxes, behind a seam. The windows install a
@@ -21,6 +26,13 @@ public:
     // A notice that does not block (shown in the main window's strip,
     // timers keep running). Every notice is also written to the log.
     virtual void notice(const QString &text);
+    // An error box that does not wait for its OK: the caller goes on at
+    // once; `closed` runs when the user has dismissed it. Without a real
+    // box it is a message() that closes at once.
+    virtual void errorBox(const QString &text, std::function<void()> closed);
+    // A notice that stays until it is replaced or cleared (empty text);
+    // logged like a notice.
+    virtual void lastingNotice(const QString &text);
 
     static UserDialogs &current();
     static void install(UserDialogs *dialogs); // not owned; nullptr restores the logging one
@@ -50,9 +62,36 @@ public:
         return answers.isEmpty() ? true : answers.takeFirst();
     }
     void notice(const QString &text) override { notices << text; }
+    // With holdErrorBoxes, error boxes stay open (as nobody answered them)
+    // until closeErrorBoxes().
+    void errorBox(const QString &text, std::function<void()> closed) override
+    {
+        message(text, QString(), DialogIcon::Error);
+        if (holdErrorBoxes)
+            m_openErrorBoxes.append(std::move(closed));
+        else
+            closed();
+    }
+    void closeErrorBoxes()
+    {
+        const auto boxes = std::exchange(m_openErrorBoxes, {});
+        for (const auto &closed : boxes)
+            closed();
+    }
+    void lastingNotice(const QString &text) override
+    {
+        lasting = text;
+        lastingHistory << text;
+    }
+    bool holdErrorBoxes = false;
+    QString lasting;
+    QStringList lastingHistory;
     QStringList messages;
     QStringList questions;
     QStringList titles;
     QStringList notices;
     QList<bool> answers;
+
+private:
+    QList<std::function<void()>> m_openErrorBoxes;
 };

@@ -11,6 +11,9 @@
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/AppError.h"
+#include "util/Clock.h"
+#include "util/DayRollover.h"
+#include "util/ErrorNotices.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -63,6 +67,7 @@ private slots:
     void repositoryErrorsShowInAPlainBox_data();
     void repositoryErrorsShowInAPlainBox();
     void gridsShowTheQueuesLists();
+    void pickersOnTodayFollowMidnight();
     void picturesOfBothWindows();
 };
 
@@ -328,6 +333,34 @@ void TestAppWindow::gridsShowTheQueuesLists()
     QCOMPARE(window->CkBoxPreview->toolTip(), QStringLiteral("Preview"));
 }
 
+void TestAppWindow::pickersOnTodayFollowMidnight()
+{
+    AppFixture f;
+    FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)));
+    Clock::install(&clock);
+    const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+    auto window = f.makeWindow(f.writeNetworkList(
+        {{QStringLiteral("Loja Centro"), QStringLiteral("centro,1433"), QStringLiteral("sa"), QStringLiteral("x")},
+         {QStringLiteral("Depósito"), QStringLiteral("deposito,1401"), QStringLiteral("sa"), QStringLiteral("z")}}));
+    createWithChooser(*window, [](TFrmEscolhaRede &chooser) { chooser.DBGrid1DblClick(); });
+    const QDate chosen(2026, 3, 10);
+    window->TabGuia2->DtGuia2RegImpressos1->setDate(chosen); // the user looks further back
+
+    clock.set(QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1)));
+    QVERIFY(window->dayRollover().check());
+    const QDate after(2026, 3, 15);
+    QCOMPARE(window->TabGuia1->DtGuia1RegPendentes->date(), after);
+    QCOMPARE(window->TabGuia1->DtGuia1RegImpressos1->date(), after);
+    QCOMPARE(window->TabGuia1->DtGuia1RegImpressos2->date(), after);
+    QCOMPARE(window->TabGuia2->DtGuia2RegPendentes->date(), after);
+    QCOMPARE(window->TabGuia2->DtGuia2RegImpressos1->date(), chosen);
+    QCOMPARE(window->TabGuia2->DtGuia2RegImpressos2->date(), after);
+    // The queues work on the new day.
+    QCOMPARE(window->guia1().DtGuia1RegPendentes, after);
+    QCOMPARE(window->guia2().DtGuia2RegPendentes, after);
+    QCOMPARE(window->guia2().DtGuia2RegImpressos1, chosen);
+}
+
 void TestAppWindow::picturesOfBothWindows()
 {
     AppFixture f;
@@ -360,6 +393,17 @@ void TestAppWindow::picturesOfBothWindows()
     window->TabGuia2->DBGridGuia2Impressos->setResult(
         sampleList({"Sequencia", "Gerada", "Template_Tipo"}, {{5120, at, "1_2"}, {5119, at.addSecs(-600), "1_1"}}));
     QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-guia2.png")));
+
+    // The lasting notice of a lost link, and queue 1's count of entries
+    // left from earlier days.
+    window->PgCtrl->setCurrentWidget(window->TabGuia1);
+    window->showLastingNotice(ErrorNotices::connectionLostText);
+    window->TabGuia1->LblGuia1Anteriores->setText(
+        QStringLiteral("3 pendentes de dias anteriores (desde 12/03/2026): clique para ver"));
+    window->TabGuia1->LblGuia1Anteriores->show();
+    QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-notices.png")));
+    window->showLastingNotice(QString());
+    QVERIFY(!window->findChild<QLabel *>(QStringLiteral("lastingNotice"))->isVisible());
 }
 
 QTEST_MAIN(TestAppWindow)

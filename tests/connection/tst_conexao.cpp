@@ -4,9 +4,11 @@
 #include "connection/TConexao.h"
 #include "connection/TDM.h"
 #include "connection/TGetAliasSQL.h"
+#include "util/Clock.h"
 #include "util/UserDialogs.h"
 
 #include <QSysInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -139,6 +141,39 @@ private slots:
             QVERIFY2(error.message().contains(QStringLiteral("Login failed")), qPrintable(error.message()));
         }
         QVERIFY(!conexao.isConnected());
+    }
+
+    void lostLinkIsTriedAgainByLaterStatements()
+    {
+        FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        Clock::install(&clock);
+        const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+        Conexao conexao;
+        conexao.open();
+        script.breakNextRuns = 1;
+        script.refuseOpens = 2;
+        const auto lost = [&] {
+            try {
+                conexao.query(QStringLiteral("select 1"));
+            } catch (const DbError &error) {
+                return error.connectionLost();
+            }
+            return false;
+        };
+        QVERIFY(lost()); // broke, and the server refused the reconnect
+        const int opens = script.opens;
+        QVERIFY(lost()); // too soon to try again: fails at once
+        QCOMPARE(script.opens, opens);
+        clock.advance(5000);
+        QVERIFY(lost()); // tried, refused again
+        QCOMPARE(script.opens, opens + 1);
+        clock.advance(5000);
+        QCOMPARE(conexao.query(QStringLiteral("select 1")).rowCount(), 1); // back, with no one's help
+        QVERIFY(conexao.isConnected());
+        // A connection closed on purpose stays closed.
+        conexao.close();
+        QVERIFY_THROWS_EXCEPTION(DbError, conexao.query(QStringLiteral("select 1")));
+        QCOMPARE(script.opens, opens + 2);
     }
 
     void nothingIsRepeatedInsideATransaction()

@@ -1,9 +1,14 @@
 #include "EmbeddedFolder.h"
+#include "FailingCommitEngine.h"
 
 #include "connection/Conexao.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
+#include "util/Clock.h"
 
+#include "connection/SqliteDateTime.h"
+
+#include <QScopeGuard>
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
@@ -168,6 +173,7 @@ private slots:
     void literalsPassUnchanged();
     void valuesComeBackTyped();
     void transactionsCommitAndRollBack();
+    void failedCommitLeavesNoTransactionOpen();
     void anotherWriterAtTheSameTime();
 
 private:
@@ -359,22 +365,70 @@ void TestSqliteEngine::rangeTakesTheLastDayWhole()
 
 void TestSqliteEngine::geradaDefaultsToLocalInsertionTime()
 {
+    // The engine's "now" is the program's clock: a default, GetDate() and
+    // Current_Timestamp all read it.
+    FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 58, 250)));
+    Clock::install(&clock);
+    const auto restore = qScopeGuard([] { Clock::install(nullptr); });
     EmbeddedFolder db;
     createQueueTables(db);
-    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
     db.run(insertGuia1 + u"7,42,1,"_s + quoted(u"1.1.0.0"_s) + u"); "_s);
-    const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
 
     const ResultSet entry = db.run(u"Select Gerada, Impresso, Versao, Ordem_Usuario From VX_Principal..VX_Bandeli_Registros"_s);
     QCOMPARE(entry.rowCount(), 1);
     const QVariant gerada = entry.value(0, u"Gerada"_s);
     QCOMPARE(gerada.typeId(), QMetaType::QDateTime);
-    QVERIFY2(gerada.toDateTime() >= before && gerada.toDateTime() <= after, qPrintable(gerada.toDateTime().toString()));
+    QCOMPARE(gerada.toDateTime(), clock.now());
     QVERIFY(entry.isNull(0, u"Impresso"_s));
     QCOMPARE(entry.text(0, u"Versao"_s), u"1.1.0.0"_s);
 
-    // The new entry is pending on today's list.
-    QCOMPARE(db.run(Guia1::pendentesStatement(QDate::currentDate())).rowCount(), 1);
+    // The new entry is pending on the clock's day, and the next one, after
+    // midnight, on the next day.
+    const auto pending = [&](const QDate &day) {
+        return db.run(Guia1::pendentesStatement(day)).rowCount();
+    };
+    QCOMPARE(pending(clock.today()), 1);
+    clock.advance(2000);
+    db.run(insertGuia1 + u"7,43,1,"_s + quoted(u"1.1.0.0"_s) + u"); "_s);
+    QCOMPARE(pending(QDate(2026, 3, 15)), 1);
+
+    const ResultSet now = db.run(u"Select GetDate() Agora, Current_Timestamp Marca, SysDateTime() Sistema"_s);
+    for (const QString &column : {u"Agora"_s, u"Marca"_s, u"Sistema"_s})
+        QCOMPARE(SqliteDateTime::fromStorage(now.text(0, column)), clock.now());
+}
+
+void TestSqliteEngine::failedCommitLeavesNoTransactionOpen()
+{
+    EmbeddedFolder db;
+    db.run(u"Create Table Contas (Numero int)"_s);
+    int failures = 1;
+    Conexao::setEngineFactory([&failures](const ConnectionSettings &) -> std::unique_ptr<SqlEngine> {
+        return std::make_unique<FailingCommitEngine>(std::make_unique<SqliteEngine>(), failures);
+    });
+    const auto restore = qScopeGuard([] { Conexao::setEngineFactory(nullptr); });
+    Conexao conexao;
+    conexao.settings() = db.settings();
+    conexao.open();
+
+    conexao.startTransaction();
+    conexao.execute(u"Insert Into Contas Values (1)"_s);
+    try {
+        conexao.commit();
+        QFAIL("the failed commit went unreported");
+    } catch (const DbError &error) {
+        QCOMPARE(error.message(), u"database is locked"_s);
+    }
+    QVERIFY(!conexao.inTransaction());
+
+    // The failed transaction's write is gone, and a later write takes
+    // effect for every other connection at once.
+    conexao.execute(u"Insert Into Contas Values (2)"_s);
+    QCOMPARE(column(db.run(u"Select Numero From Contas"_s), u"Numero"_s), QList<qlonglong>{2});
+    // A transaction after it commits as usual.
+    conexao.startTransaction();
+    conexao.execute(u"Insert Into Contas Values (3)"_s);
+    conexao.commit();
+    QCOMPARE(column(db.run(u"Select Numero From Contas Order By Numero"_s), u"Numero"_s), (QList<qlonglong>{2, 3}));
 }
 
 void TestSqliteEngine::outputInsertedReturnsNewKey()

@@ -1,11 +1,24 @@
 #include "QueueFixture.h"
 
+#include "util/ErrorNotices.h"
 #include "util/Log.h"
 
 #include <QtTest>
 
+void FaultyEngine::open(const ConnectionSettings &settings)
+{
+    if (m_faults.serverAway)
+        throw DbError(QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist"),
+                      DbError::Kind::Connect);
+    m_inner->open(settings);
+}
+
 ResultSet FaultyEngine::run(const QString &batch)
 {
+    if (m_faults.serverAway) {
+        m_inner->close();
+        throw DbError(QStringLiteral("Communication link failure"), DbError::Kind::ConnectionLost);
+    }
     const bool matches = m_faults.kind != Faults::None && m_faults.times > 0 && !m_faults.marker.isEmpty()
         && batch.contains(m_faults.marker, Qt::CaseInsensitive);
     if (!matches)
@@ -18,9 +31,19 @@ ResultSet FaultyEngine::run(const QString &batch)
     throw DbError(QStringLiteral("Communication link failure"), DbError::Kind::ConnectionLost);
 }
 
+void FaultyEngine::commit()
+{
+    if (m_faults.failCommits > 0) {
+        --m_faults.failCommits;
+        throw DbError(QStringLiteral("database is locked"));
+    }
+    m_inner->commit();
+}
+
 QueueFixture::QueueFixture()
 {
     setLogEnabled(false);
+    ErrorNotices::reset();
     UserDialogs::install(&dialogs);
     Pause::install(&pause);
     Clock::install(&clock);
@@ -44,6 +67,7 @@ QueueFixture::~QueueFixture()
     Conexao::setEngineFactory(nullptr);
     Clock::install(nullptr);
     Pause::install(nullptr);
+    ErrorNotices::reset();
     UserDialogs::install(nullptr);
 }
 

@@ -22,17 +22,22 @@ struct Faults {
     Kind kind = None;
     QString marker;
     int times = 1; // how many matching statements fail
+    // The server is gone: every statement loses the link and no session
+    // opens, until it is false again.
+    bool serverAway = false;
+    // Commits that fail and leave the transaction open (a locked store).
+    int failCommits = 0;
 };
 
 class FaultyEngine : public SqlEngine {
 public:
     FaultyEngine(std::unique_ptr<SqlEngine> inner, Faults &faults) : m_inner(std::move(inner)), m_faults(faults) {}
-    void open(const ConnectionSettings &settings) override { m_inner->open(settings); }
+    void open(const ConnectionSettings &settings) override;
     void close() override { m_inner->close(); }
     bool isOpen() const override { return m_inner->isOpen(); }
     ResultSet run(const QString &batch) override;
     void beginTransaction() override { m_inner->beginTransaction(); }
-    void commit() override { m_inner->commit(); }
+    void commit() override;
     void rollback() override { m_inner->rollback(); }
 
 private:
@@ -66,7 +71,10 @@ public:
     FakePrinting printing;
     TestDialogs dialogs;
     CountingPause pause;
-    FixedClock clock{QDateTime::currentDateTime()};
+    // The program's clock, which the engine's GetDate() follows too: a
+    // fixed morning, far from midnight, moved only by the tests.
+    static QDateTime startTime() { return QDateTime(QDate(2026, 3, 14), QTime(10, 0)); }
+    FixedClock clock{startTime()};
     Faults faults;
 
     // Reads one value of the own database or the ERP (null: invalid).

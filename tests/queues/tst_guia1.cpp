@@ -1,6 +1,8 @@
 #include "QueueFixture.h"
 #include "queue/Carregar_Impressora.h"
 #include "queue/Guia1.h"
+#include "util/DayRollover.h"
+#include "util/ErrorNotices.h"
 #include "util/HandlerGuard.h"
 
 #include <QtTest>
@@ -380,13 +382,136 @@ private slots:
         fx->faults = {Faults::LoseLinkAfterRun, "Insert Into VX_Principal..VX_Bandeli_Registros", 1};
 
         guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
-        QVERIFY(!fx->dialogs.messages.isEmpty());
+        // Told by the lasting notice, not by a box.
+        QCOMPARE(fx->dialogs.lasting, ErrorNotices::connectionLostText);
+        QVERIFY(fx->dialogs.messages.isEmpty());
         QCOMPARE(fx->conexao.reconnects(), 1);
         guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
         guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
 
         QCOMPARE(entriesOf(100), 1);
         QCOMPARE(entriesOf(101), 1);
+        QCOMPARE(fx->dialogs.lasting, QString()); // statements work again
+    }
+
+    // Each statement of queue 1 failing once: the box (which waits for
+    // nobody), the timers after it, and the next cycle, which queues and
+    // prints the sale once.
+    void databaseErrorInEachStatement_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("prints");
+
+        const QStringList injected{"Injected failure"};
+        QTest::newRow("search") << "Order by M.Data_Efetivado_Financeiro" << "search" << injected << "110" << 1;
+        QTest::newRow("insert") << "Insert Into VX_Principal..VX_Bandeli_Registros  (Guia" << "search"
+                                << QStringList({"Erro: Injected failure", "Injected failure"}) << "110" << 1;
+        QTest::newRow("pending list") << "R.Impresso is Null     and R.Gerada" << "list" << injected << "110" << 1;
+        QTest::newRow("printed list") << "R.Impresso is not Null" << "list" << injected << "111" << 1;
+        QTest::newRow("earlier days") << "Min(R.Gerada)" << "list" << injected << "111" << 1;
+        // Printed but not marked: the mark is retried, the sale not printed again.
+        QTest::newRow("marking") << "Set Impresso = GetDate()  Where Ordem" << "print" << injected << "110" << 1;
+    }
+    void databaseErrorInEachStatement()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QString, handler);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, after);
+        QFETCH(int, prints);
+        fx->dialogs.holdErrorBoxes = true; // nobody answers
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
+        guia->CBoxGuia1PrintAuto = true;
+        setTimerState(*guia, "110");
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(100, at(today, 9, 0)));
+        if (handler != "search")
+            guia->TimeGuia1Buscar_PedTimer();
+        if (handler == "print")
+            guia->TimeGuia1Listar_RegTimer();
+        fx->faults = {Faults::FailStatement, marker, 1};
+
+        const auto run = [&] {
+            if (handler == "search")
+                guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+            else if (handler == "list")
+                guarded([&] { guia->TimeGuia1Listar_RegTimer(); });
+            else
+                guarded([&] { guia->TimeAuto_Impressora1Timer(); });
+        };
+        run();
+        QCOMPARE(fx->dialogs.messages, boxes);
+        QCOMPARE(timerState(*guia), after);
+        QVERIFY(fx->dialogs.lasting.isEmpty());
+        // Again while the boxes are open: no new box, a counted notice.
+        if (handler != "print") {
+            fx->faults = {Faults::FailStatement, marker, 1};
+            run();
+            QCOMPARE(fx->dialogs.messages, boxes);
+            QVERIFY2(!fx->dialogs.notices.isEmpty() && fx->dialogs.notices.last().contains("(2 vezes)"),
+                     qPrintable(fx->dialogs.notices.join('|')));
+        }
+
+        // The next ticks queue and print the sale, once.
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            guia->TimeGuia1Buscar_PedTimer();
+            guia->TimeGuia1Listar_RegTimer();
+            if (guia->TimeAuto_Impressora1.isActive())
+                guia->TimeAuto_Impressora1Timer();
+        }
+        QCOMPARE(entriesOf(100), 1);
+        QCOMPARE(fx->printing.printedRegistros(), QStringList(prints, "100"));
+    }
+
+    void midnightMovesTheDayAndPrintingGoesOn()
+    {
+        fx->clock.set(at(QDate(2026, 3, 14), 23, 59, 40));
+        const QDate before = fx->clock.today();
+        const QDate after = before.addDays(1);
+        DayRollover rollover;
+        rollover.start();
+        // The window's pickers: the pending day and the end of the printed
+        // range showed today, the user set the start of the range earlier.
+        guia->DtGuia1RegPendentes = guia->DtGuia1RegImpressos2 = before;
+        guia->DtGuia1RegImpressos1 = before.addDays(-3);
+        connect(&rollover, &DayRollover::dayChanged, &rollover, [&](const QDate &previous, const QDate &today) {
+            for (QDate *picker : {&guia->DtGuia1RegPendentes, &guia->DtGuia1RegImpressos1, &guia->DtGuia1RegImpressos2})
+                *picker = DayRollover::follow(*picker, previous, today);
+        });
+        guia->CBoxGuia1PrintAuto = true;
+        fx->printing.next = {PrintOutcome::PrinterUnavailable, QStringLiteral("off")};
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(100, at(before, 23, 59, 30)));
+        guia->TimeGuia1Buscar_PedTimer();
+        guia->TimeGuia1Listar_RegTimer();
+        guia->TimeAuto_Impressora1Timer(); // the printer is off: 100 stays pending on the old day
+        fx->printing.requests.clear();
+        QVERIFY(!rollover.check());
+
+        fx->clock.set(at(after, 0, 0, 30));
+        fx->printing.next = PrintOutcome::printed();
+        QVERIFY(rollover.check());
+        QCOMPARE(guia->DtGuia1RegPendentes, after);
+        QCOMPARE(guia->DtGuia1RegImpressos2, after);
+        QCOMPARE(guia->DtGuia1RegImpressos1, before.addDays(-3));
+
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(200, fx->clock.now()));
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(200), 1);
+        guia->TimeGuia1Listar_RegTimer();
+        QVERIFY(guia->TimeAuto_Impressora1.isActive());
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"200"});
+
+        // Yesterday's entry is counted, with its day.
+        QCOMPARE(guia->anteriores().count, 1);
+        QCOMPARE(guia->anteriores().oldestDay, before);
+        guia->DtGuia1RegPendentes = guia->anteriores().oldestDay; // what a click on the count does
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->pendentes().rowCount(), 1);
+        QCOMPARE(guia->pendentes().text(0, "Registro"), QStringLiteral("100"));
     }
 
     // Only paper marks an entry printed. What produced none leaves it

@@ -1,6 +1,7 @@
 #include "QueueFixture.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
+#include "util/ErrorNotices.h"
 #include "util/HandlerGuard.h"
 
 #include <QtTest>
@@ -34,17 +35,17 @@ class TestGuia2 : public QObject {
     void addOrder(qint64 ordem, int minutesAgo = 60)
     {
         DemoStore::Document order = DemoStore::Document::openOrder(ordem, at(today, 0, 0));
-        order.Data_Alteracao = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+        order.Data_Alteracao = fx->clock.now().addSecs(-60 * minutesAgo);
         DemoStore::addDocument(fx->conexao, order);
     }
     // Changed now: after the entry's last stamp and before its next one.
     void changeOrder(qint64 ordem)
     {
-        QThread::msleep(20);
+        fx->clock.advance(1000);
         fx->exec(QStringLiteral("Update M7_Real..Movimento Set Data_Alteracao = %1 Where Ordem = %2")
-                     .arg(DemoStore::literal(QDateTime::currentDateTime()))
+                     .arg(DemoStore::literal(fx->clock.now()))
                      .arg(ordem));
-        QThread::msleep(20);
+        fx->clock.advance(1000);
     }
     void addLine(qint64 ordem, qint64 movimento, int numero, int excluida = 0, const QVariant &funcionario = 1)
     {
@@ -85,7 +86,7 @@ private slots:
     void init()
     {
         fx = std::make_unique<QueueFixture>();
-        today = QDate::currentDate(); // the engine stamps entries with the real time
+        today = fx->clock.today();
         guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
         guia->DtGuia2RegPendentes = today;
         guia->DtGuia2RegImpressos1 = today;
@@ -125,7 +126,7 @@ private slots:
         QCOMPARE(entry.text(0, "Ordem_Registro"), QStringLiteral("100"));
         QCOMPARE(entry.text(0, "Quantidade"), QStringLiteral("1"));
         QCOMPARE(entry.text(0, "Versao"), QStringLiteral("1.1.0.0"));
-        QVERIFY(qAbs(entry.value(0, "Gerada").toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(entry.value(0, "Gerada").toDateTime(), fx->clock.now());
         QCOMPARE(recordedLines(ordem), QStringList({"1001", "1003", "1005"}));
 
         guia->TimeAuto_Impressora2Timer();
@@ -208,8 +209,8 @@ private slots:
 
         QTest::newRow("other operation code") << "Tipo_Operacao" << QVariant("DEV");
         QTest::newRow("other branch") << "Ordem_Filial" << QVariant(2);
-        QTest::newRow("through stock settlement") << "Data_Passou_Efetivacao_Estoque" << QVariant(QDateTime::currentDateTime());
-        QTest::newRow("created the day before") << "Data_Criacao" << QVariant(QDateTime::currentDateTime().addDays(-1));
+        QTest::newRow("through stock settlement") << "Data_Passou_Efetivacao_Estoque" << QVariant(QueueFixture::startTime());
+        QTest::newRow("created the day before") << "Data_Criacao" << QVariant(QueueFixture::startTime().addDays(-1));
         QTest::newRow("financially undone") << "Desefetivado_Financeiro" << QVariant(1);
         QTest::newRow("stock undone") << "Desefetivado_Estoque" << QVariant(1);
         QTest::newRow("salesperson missing") << "Ordem_Vendedor1" << QVariant(99);
@@ -229,7 +230,7 @@ private slots:
 
     void reprintFlagAndOwnReport()
     {
-        const qint64 sale = fx->addEntry("1_1", 300, QDateTime::currentDateTime().addSecs(-60), QDateTime::currentDateTime().addDays(-1));
+        const qint64 sale = fx->addEntry("1_1", 300, fx->clock.now().addSecs(-60), fx->clock.now().addDays(-1));
         DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(300, at(today, 0, 0)));
         guia->TimeGuia2Listar_RegTimer();
         QCOMPARE(guia->impressos().rowCount(), 1);
@@ -254,7 +255,7 @@ private slots:
 
     void reprintWaitsForTheFoundEntry()
     {
-        const qint64 old = fx->addEntry("1_2", 300, QDateTime::currentDateTime().addSecs(-60), QDateTime::currentDateTime());
+        const qint64 old = fx->addEntry("1_2", 300, fx->clock.now().addSecs(-60), fx->clock.now());
         DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(300, at(today, 0, 0)));
         guia->TimeGuia2Listar_RegTimer();
         addOrder(100);
@@ -289,7 +290,7 @@ private slots:
         QFETCH(bool, listed);
         QFETCH(bool, answer);
         if (listed) {
-            fx->addEntry("1_2", 300, QDateTime::currentDateTime(), QDateTime::currentDateTime());
+            fx->addEntry("1_2", 300, fx->clock.now(), fx->clock.now());
             DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(300, at(today, 0, 0)));
         }
         guia->TimeGuia2Listar_RegTimer();
@@ -335,7 +336,7 @@ private slots:
 
         guarded([&] { guia->TimeGuia2Buscar_PedTimer(); });
         QCOMPARE(fx->dialogs.messages, QStringList{"Injected failure"});
-        QCOMPARE(timerState(*guia), QString(stopped));
+        QCOMPARE(timerState(*guia), QString(searching)); // tries again by itself
         QCOMPARE(fx->pause.calls, queuedBefore ? 2 : 1);
         QCOMPARE(entries(), entriesBefore);
         QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), linesBefore);
@@ -470,6 +471,188 @@ private slots:
         QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList());
         QCOMPARE(timerState(*guia), QString(searching));
         QVERIFY(guia->statusLine().isEmpty());
+    }
+
+    void pauseLetsEverythingElseRun()
+    {
+        ManualPause pause;
+        Pause::install(&pause);
+        const auto restore = qScopeGuard([this] { Pause::install(&fx->pause); });
+        Guia1 guia1(fx->conexao, fx->state, fx->printing);
+        guia1.DtGuia1RegPendentes = guia1.DtGuia1RegImpressos1 = guia1.DtGuia1RegImpressos2 = today;
+        fx->addEntry("1_1", 300, fx->clock.now());
+        addOrder(100);
+
+        guia->TimeGuia2Buscar_PedTimer();
+        QVERIFY(pause.running());
+        QCOMPARE(pause.lastMilliseconds(), 3000);
+        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+
+        // The event loop goes on during the pause: a posted event is handled
+        // at once, and queue 1 lists as usual.
+        struct Probe : QObject {
+            bool handled = false;
+            bool event(QEvent *e) override
+            {
+                if (e->type() != QEvent::User)
+                    return QObject::event(e);
+                handled = true;
+                return true;
+            }
+        } probe;
+        QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.handled, 100);
+        guia1.TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia1.pendentes().rowCount(), 2); // the sale and queue 2's entry
+
+        // Nothing of queue 2 runs until the pause is over; what came in
+        // meanwhile runs then, in order.
+        guia->TimeGuia2Listar_RegTimer();
+        guia->TimeAuto_Impressora2Timer();
+        QVERIFY(guia->impressos().isEmpty());
+        QVERIFY(fx->printing.requests.isEmpty());
+        pause.finish();
+        QVERIFY(!guia->paused());
+        QCOMPARE(guia->impressos().rowCount(), 1);
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
+        QCOMPARE(timerState(*guia), QString(searching));
+    }
+
+    // Each statement of queue 2 failing once: the box (which waits for
+    // nobody), the timers after it, and the next cycle, which queues and
+    // prints the order once.
+    void databaseErrorInEachStatement_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<bool>("queuedBefore");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("printsAfterRetry");
+
+        QTest::newRow("report lookup") << "From VX_PRINCIPAL..VX_Bandeli_Template" << "search" << false << searching << 1;
+        QTest::newRow("search") << "Select top 1" << "search" << false << searching << 1;
+        QTest::newRow("new entry") << "output Inserted.Ordem" << "search" << false << searching << 1;
+        QTest::newRow("re-stamp") << "Set Gerada = Getdate()" << "search" << true << searching << 2;
+        QTest::newRow("lines search") << "Movimento_Prod_Serv MPS" << "search" << false << searching << 1;
+        QTest::newRow("line insert") << "Insert Into VX_Principal..VX_Bandeli_Registros_Produtos" << "search" << false << searching << 1;
+        QTest::newRow("commit") << "commit" << "search" << false << searching << 1;
+        QTest::newRow("printed list") << "R.Gerada >=" << "list" << false << searching << 1;
+        // Printed but not marked: the entry stays pending and the order is
+        // found again only after its next change.
+        QTest::newRow("marking") << "Set Impresso" << "print" << false << searching << 1;
+    }
+    void databaseErrorInEachStatement()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QString, handler);
+        QFETCH(bool, queuedBefore);
+        QFETCH(QString, after);
+        QFETCH(int, printsAfterRetry);
+        fx->dialogs.holdErrorBoxes = true; // nobody answers
+        addOrder(100);
+        addLine(1001, 100, 1);
+        if (queuedBefore) {
+            cycle();
+            changeOrder(100);
+        }
+        if (handler == "print")
+            guia->TimeGuia2Buscar_PedTimer();
+        if (marker == "commit")
+            fx->faults.failCommits = 1;
+        else
+            fx->faults = {Faults::FailStatement, marker, 1};
+
+        if (handler == "search")
+            guarded([&] { guia->TimeGuia2Buscar_PedTimer(); });
+        else if (handler == "list")
+            guarded([&] { guia->TimeGuia2Listar_RegTimer(); });
+        else
+            guarded([&] { guia->TimeAuto_Impressora2Timer(); });
+        QCOMPARE(fx->dialogs.messages, QStringList{marker == "commit" ? "database is locked" : "Injected failure"});
+        QCOMPARE(timerState(*guia), after);
+        QVERIFY(fx->dialogs.lasting.isEmpty());
+
+        // The same error again while its box is open: no second box, a
+        // counted notice.
+        if (handler != "print") {
+            if (marker == "commit")
+                fx->faults.failCommits = 1;
+            else
+                fx->faults = {Faults::FailStatement, marker, 1};
+            guarded([&] { handler == "list" ? guia->TimeGuia2Listar_RegTimer() : guia->TimeGuia2Buscar_PedTimer(); });
+            QCOMPARE(fx->dialogs.messages.size(), 1);
+            QVERIFY2(!fx->dialogs.notices.isEmpty() && fx->dialogs.notices.last().contains("(2 vezes)"),
+                     qPrintable(fx->dialogs.notices.join('|')));
+        }
+
+        cycle();
+        cycle();
+        QCOMPARE(entries(), 1);
+        QCOMPARE(fx->printing.printedRegistros().count("100"), printsAfterRetry);
+        QCOMPARE(recordedLines(guia->Ordem_Bandeli), QStringList{"1001"});
+    }
+
+    void failedCommitIsQueuedAgainNextTick()
+    {
+        addOrder(100);
+        addLine(1001, 100, 1);
+        fx->faults.failCommits = 1;
+        guarded([&] { guia->TimeGuia2Buscar_PedTimer(); });
+        QCOMPARE(fx->dialogs.messages, QStringList{"database is locked"});
+        QCOMPARE(entries(), 0);
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), 0);
+        QVERIFY(!fx->conexao.inTransaction());
+        QCOMPARE(timerState(*guia), QString(searching));
+
+        cycle();
+        QCOMPARE(entries(), 1);
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
+        // Written outside any transaction: a second connection sees it.
+        Conexao other;
+        other.settings() = fx->conexao.settings();
+        other.open();
+        QVERIFY(other.query("Select Impresso From VX_Principal..VX_Bandeli_Registros").value(0, "Impresso").isValid());
+    }
+
+    void serverAwayForAMinute()
+    {
+        fx->dialogs.holdErrorBoxes = true; // nobody answers a box
+        Guia1 guia1(fx->conexao, fx->state, fx->printing);
+        guia1.DtGuia1RegPendentes = guia1.DtGuia1RegImpressos1 = guia1.DtGuia1RegImpressos2 = today;
+        guia1.CBoxGuia1PrintAuto = true;
+        guia1.TimeGuia1Buscar_Ped.start();
+        guia1.TimeGuia1Listar_Reg.start();
+
+        fx->faults.serverAway = true;
+        for (int second = 0; second < 60; second += 5) {
+            fx->clock.advance(5000);
+            guarded([&] { guia1.TimeGuia1Buscar_PedTimer(); });
+            guarded([&] { guia1.TimeGuia1Listar_RegTimer(); });
+            guarded([&] { guia->TimeGuia2Buscar_PedTimer(); });
+            guarded([&] { guia->TimeGuia2Listar_RegTimer(); });
+            QCOMPARE(timerState(*guia), QString(searching));
+            QVERIFY(guia1.TimeGuia1Buscar_Ped.isActive() && guia1.TimeGuia1Listar_Reg.isActive());
+        }
+        // One lasting notice, no box.
+        QCOMPARE(fx->dialogs.lasting, ErrorNotices::connectionLostText);
+        QCOMPARE(fx->dialogs.lastingHistory.size(), 1);
+        QCOMPARE(fx->dialogs.messages, QStringList());
+
+        // Back: the next ticks reconnect, clear the notice, queue and print.
+        fx->faults.serverAway = false;
+        fx->clock.advance(5000);
+        guarded([&] { guia->TimeGuia2Listar_RegTimer(); });
+        QCOMPARE(fx->dialogs.lasting, QString());
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(500, fx->clock.now()));
+        addOrder(100);
+        guarded([&] { guia1.TimeGuia1Buscar_PedTimer(); });
+        guarded([&] { guia1.TimeGuia1Listar_RegTimer(); });
+        QVERIFY(guia1.TimeAuto_Impressora1.isActive());
+        guarded([&] { guia1.TimeAuto_Impressora1Timer(); });
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"500", "100"}));
+        QCOMPARE(fx->dialogs.messages, QStringList());
+        QCOMPARE(fx->dialogs.lastingHistory, QStringList({ErrorNotices::connectionLostText, QString()}));
     }
 
     void searchOfQueue2LeavesQueue1Alone()

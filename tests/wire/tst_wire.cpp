@@ -4,6 +4,8 @@
 #include "WirePeer.h"
 
 #include "connection/Conexao.h"
+#include "connection/SqliteEngine.h"
+#include "tests/embedded/FailingCommitEngine.h"
 #include "connection/OdbcConnectionString.h"
 #include "connection/OdbcEngine.h"
 #include "util/Log.h"
@@ -38,6 +40,7 @@ private slots:
     void errorInLaterStatementIsReported();
     void transactionEndsAsAsked_data();
     void transactionEndsAsAsked();
+    void failedCommitLeavesNoTransactionOpen();
     void wrongPasswordShowsServerWordsOnly();
     void passwordsThatNeedBracesLogIn_data();
     void passwordsThatNeedBracesLogIn();
@@ -255,6 +258,33 @@ void TestWire::transactionEndsAsAsked()
     QCOMPARE(conexao.query(QStringLiteral("select Valor from Contador where Id = 1")).text(0, "Valor"),
              QString::number(expected));
     QCOMPARE(fileValue("select Valor from Contador where Id = 1").toInt(), expected);
+}
+
+void TestWire::failedCommitLeavesNoTransactionOpen()
+{
+    // The server refuses the first commit and keeps its transaction open.
+    int failures = 1;
+    WirePeer wire(m_folder->path(), [&failures]() -> std::unique_ptr<SqlEngine> {
+        return std::make_unique<FailingCommitEngine>(std::make_unique<SqliteEngine>(), failures);
+    });
+    Conexao conexao;
+    connect(conexao, wire);
+    conexao.startTransaction();
+    conexao.execute(QStringLiteral("update Contador set Valor = Valor + 1 where Id = 1"));
+    try {
+        conexao.commit();
+        QFAIL("the refused commit went unreported");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("database is locked")), qPrintable(e.message()));
+    }
+    QCOMPARE(failures, 0);
+    QVERIFY(!conexao.inTransaction());
+
+    // Nothing of the failed transaction stays, and later writes take
+    // effect on the server as each completes.
+    conexao.execute(QStringLiteral("update Contador set Valor = 50 where Id = 2"));
+    QCOMPARE(fileValue("select Valor from Contador where Id = 1").toInt(), 10);
+    QCOMPARE(fileValue("select Valor from Contador where Id = 2").toInt(), 50);
 }
 
 void TestWire::wrongPasswordShowsServerWordsOnly()

@@ -14,6 +14,7 @@
 #include "report/ShippedTemplates.h"
 #include "schema/TGerenciadorTabela.h"
 #include "tests/report/PdfText.h"
+#include "util/ErrorNotices.h"
 #include "util/HandlerGuard.h"
 
 #include <QDir>
@@ -250,11 +251,11 @@ private slots:
 
     void queue2QueuesOrderWithLinesAndMarksBoth()
     {
-        const QDate today = QDate::currentDate(); // the peer stamps entries with the real time
+        const QDate today = fx->clock.today(); // the peer's engine stamps entries by the same clock
         auto guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
         guia->DtGuia2RegPendentes = guia->DtGuia2RegImpressos1 = guia->DtGuia2RegImpressos2 = today;
         DemoStore::Document order = DemoStore::Document::openOrder(100, at(today, 0, 0));
-        order.Data_Alteracao = QDateTime::currentDateTime().addSecs(-3600);
+        order.Data_Alteracao = fx->clock.now().addSecs(-3600);
         order.Ordem_Operador = 5;
         DemoStore::addDocument(fx->conexao, order);
         const auto addLine = [this](qint64 ordem, int numero, int excluida = 0, const QVariant &funcionario = 1) {
@@ -280,7 +281,7 @@ private slots:
         QCOMPARE(entry.text(0, "Ordem_Usuario"), QStringLiteral("5"));
         QCOMPARE(entry.text(0, "Ordem_Registro"), QStringLiteral("100"));
         QCOMPARE(entry.text(0, "Template_Tipo"), QStringLiteral("1_2"));
-        QVERIFY(qAbs(entry.value(0, "Gerada").toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(entry.value(0, "Gerada").toDateTime(), fx->clock.now());
         const QString linesOfEntry = QStringLiteral("Select Ordem_Movimento_Prod_Serv From %1 Where Ordem_Bandeli = %2 %3 Order by Ordem");
         QCOMPARE(column(fx->rows(linesOfEntry.arg(entryLines, guia->Ordem_Bandeli, QString())), "Ordem_Movimento_Prod_Serv"),
                  QStringList({"1001", "1003"}));
@@ -303,10 +304,10 @@ private slots:
 
         // Changed since: the same entry is stamped again and takes only the
         // line added meanwhile.
-        QThread::msleep(20);
+        fx->clock.advance(1000);
         fx->exec(QStringLiteral("Update M7_Real..Movimento Set Data_Alteracao = %1 Where Ordem = 100")
-                     .arg(DemoStore::literal(QDateTime::currentDateTime())));
-        QThread::msleep(20);
+                     .arg(DemoStore::literal(fx->clock.now())));
+        fx->clock.advance(1000);
         addLine(1005, 5);
         const QString ordem = guia->Ordem_Bandeli;
         guia->TimeGuia2Buscar_PedTimer();
@@ -319,11 +320,11 @@ private slots:
 
     void queue2FailedLineRollsBackOnTheServer()
     {
-        const QDate today = QDate::currentDate();
+        const QDate today = fx->clock.today();
         auto guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
         guia->DtGuia2RegPendentes = guia->DtGuia2RegImpressos1 = guia->DtGuia2RegImpressos2 = today;
         DemoStore::Document order = DemoStore::Document::openOrder(100, at(today, 0, 0));
-        order.Data_Alteracao = QDateTime::currentDateTime().addSecs(-3600);
+        order.Data_Alteracao = fx->clock.now().addSecs(-3600);
         DemoStore::addDocument(fx->conexao, order);
         DemoStore::Line line;
         line.Ordem = 1001;
@@ -359,7 +360,7 @@ private slots:
         const QStringList stamps = look.column(QStringLiteral("SELECT Tabela FROM VX_Atualizacoes_Tabelas"));
         QCOMPARE(stamps, QStringList{"rb_field"});
         const ResultSet stamp = fx->rows(QStringLiteral("Select Data_Hora From VX_Atualizacoes_Tabelas Where Tabela = 'rb_field'"));
-        QVERIFY(qAbs(stamp.value(0, "Data_Hora").toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(stamp.value(0, "Data_Hora").toDateTime(), fx->clock.now());
 
         const QStringList before = snapshot();
         peer->clearLog();
@@ -437,13 +438,14 @@ private slots:
 
         guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
         QCOMPARE(fx->conexao.reconnects(), 1);
-        QVERIFY(!fx->dialogs.messages.isEmpty());
-        QVERIFY2(fx->dialogs.messages.first().startsWith(QLatin1String("Erro: ")), qPrintable(fx->dialogs.messages.first()));
-        const int boxes = fx->dialogs.messages.size();
+        // A lost link is told by the lasting notice, not by boxes.
+        QCOMPARE(fx->dialogs.lasting, ErrorNotices::connectionLostText);
+        QCOMPARE(fx->dialogs.messages, QStringList());
 
         for (int tick = 0; tick < 2; ++tick)
             guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
-        QCOMPARE(fx->dialogs.messages.size(), boxes);
+        QCOMPARE(fx->dialogs.messages, QStringList());
+        QCOMPARE(fx->dialogs.lasting, QString());
         for (qint64 sale : {100, 101, 102})
             QVERIFY2(entriesOf(sale) == 1, qPrintable(QStringLiteral("sale %1: %2 entries").arg(sale).arg(entriesOf(sale))));
         // A write the link lost is never sent again by the failover; the
@@ -460,11 +462,28 @@ private slots:
 
         guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
         QVERIFY(peer->logCount(QStringLiteral("login refused")) >= 1);
-        QCOMPARE(fx->dialogs.messages.size(), 1);
-        const QString shown = fx->dialogs.messages.first();
-        QVERIFY2(shown.contains(QLatin1String("Login failed for user 'sa'.")), qPrintable(shown));
-        QVERIFY(!shown.contains(m_store->wire->password()));
+        QCOMPARE(fx->dialogs.messages, QStringList());
+        QCOMPARE(fx->dialogs.lasting, ErrorNotices::connectionLostText);
         QVERIFY(!fx->conexao.isConnected());
+        try {
+            fx->conexao.query(QStringLiteral("Select 1"));
+            QFAIL("a statement worked with every login refused");
+        } catch (const DbError &error) {
+            // The server's words, never the password.
+            QVERIFY(error.connectionLost());
+            QVERIFY2(error.message().contains(QLatin1String("Login failed for user 'sa'.")), qPrintable(error.message()));
+            QVERIFY(!error.message().contains(m_store->wire->password()));
+        }
+
+        // A minute later the server takes logins again: the next tick
+        // reconnects by itself, clears the notice and queues the sale.
+        peer->refuseLogins(0);
+        fx->clock.advance(60000);
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QVERIFY(fx->conexao.isConnected());
+        QCOMPARE(fx->dialogs.lasting, QString());
+        QCOMPARE(entriesOf(100), 1);
+        QCOMPARE(fx->dialogs.messages, QStringList());
     }
 };
 
