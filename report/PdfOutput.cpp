@@ -1,5 +1,6 @@
 #include "PdfOutput.h"
 
+#include "CairoPdf.h"
 #include "DocumentPainter.h"
 #include "ReportError.h"
 
@@ -13,6 +14,9 @@
 
 QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
 {
+#ifdef BANDELI_HAVE_CAIRO
+    return CairoPdf::toBytes(doc);
+#else
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -31,6 +35,7 @@ QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
             throw ReportError(QStringLiteral("não foi possível gerar o PDF"));
     }
     return bytes;
+#endif
 }
 
 QString PdfOutput::safeFileStem(const QString &document)
