@@ -298,8 +298,7 @@ ResultSet OdbcEngine::run(const QString &batch)
     QSqlQuery query(database());
     // Scrollable queries become server cursors, which refuse batches.
     query.setForwardOnly(true);
-    // Decimals as the driver's text, so that no digit of a large sum is lost.
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.exec(batch)) {
         DbError error = statementError(query.lastError(), &query);
         if (error.connectionLost())
@@ -323,12 +322,22 @@ ResultSet OdbcEngine::run(const QString &batch)
             QStringList columns;
             for (int i = 0; i < record.count(); ++i)
                 columns << record.fieldName(i);
+            // Decimal columns are fetched as the driver's text, so that no
+            // digit of a large sum is lost; the rest as before (FreeTDS
+            // refuses to give a float column as text of the column's size).
+            // Qt's ODBC driver fetches each column when it is first read,
+            // with the policy in force then.
+            QList<bool> decimal;
+            for (int i = 0; i < record.count(); ++i)
+                decimal << (record.field(i).typeID() == odbcNumeric || record.field(i).typeID() == odbcDecimal);
             QList<QVariantList> rows;
             while (query.next()) {
                 QVariantList row;
                 row.reserve(columns.size());
-                for (int i = 0; i < columns.size(); ++i)
+                for (int i = 0; i < columns.size(); ++i) {
+                    query.setNumericalPrecisionPolicy(decimal.at(i) ? QSql::HighPrecision : QSql::LowPrecisionDouble);
                     row << typed(query.value(i), record.field(i));
+                }
                 rows << row;
             }
             first = ResultSet(columns, rows);
