@@ -94,7 +94,11 @@ public:
     explicit CairoEngine(cairo_t *cr) : QPaintEngine(AllFeatures), m_cr(cr) {}
 
     bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
+    bool end() override
+    {
+        flushText();
+        return true;
+    }
     Type type() const override { return User; }
     void updateState(const QPaintEngineState &) override {} // read from the painter when drawing
 
@@ -186,44 +190,53 @@ public:
         layout.endLayout();
         const QList<QGlyphRun> runs = line.glyphRuns();
 
-        enter();
-        setColor(m_cr, painter()->pen().color());
         const QPointF offset = origin - QPointF(0, line.ascent());
         const QByteArray utf8 = text.toUtf8();
         const QList<uint> codePoints = text.toUcs4();
+        const QColor color = painter()->pen().color();
+        const QTransform transform = painter()->transform();
+        const bool clipped = painter()->hasClipping();
         for (const QGlyphRun &run : runs) {
             cairo_font_face_t *face = faceFor(run.rawFont());
             if (!face)
                 continue;
-            cairo_set_font_face(m_cr, face);
-            cairo_set_font_size(m_cr, run.rawFont().pixelSize());
+            const double size = run.rawFont().pixelSize();
+            if (clipped || face != m_text.face || size != m_text.size || color != m_text.color
+                || transform != m_text.transform)
+                flushText();
+            m_text.face = face;
+            m_text.size = size;
+            m_text.color = color;
+            m_text.transform = transform;
+            m_text.clip = clipped ? painter()->clipPath() : QPainterPath();
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
-            std::vector<cairo_glyph_t> glyphs(size_t(indexes.size()));
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                glyphs[size_t(i)] = {indexes[i], offset.x() + positions[i].x(), offset.y() + positions[i].y()};
-            if (runs.size() == 1 && glyphs.size() == size_t(codePoints.size())) {
+                m_text.glyphs.push_back({indexes[i], offset.x() + positions[i].x(), offset.y() + positions[i].y()});
+            if (runs.size() == 1 && indexes.size() == codePoints.size()) {
                 // One glyph per character: each glyph carries its character,
                 // so text read back from the PDF is the text.
-                std::vector<cairo_text_cluster_t> clusters(glyphs.size());
-                for (size_t i = 0; i < clusters.size(); ++i) {
-                    const uint c = codePoints[qsizetype(i)];
-                    clusters[i] = {c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4, 1};
-                }
-                cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
-                                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+                for (const uint c : codePoints)
+                    m_text.clusters.push_back({c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4, 1});
+            } else if (runs.size() == 1) {
+                // Ligatures: the whole text stands for all its glyphs.
+                m_text.clusters.push_back({int(utf8.size()), int(indexes.size())});
             } else {
-                // Ligatures or fallback fonts: the text comes from the fonts' maps.
-                cairo_show_glyphs(m_cr, glyphs.data(), int(glyphs.size()));
+                // Fallback fonts: the text comes from each font's own map.
+                m_text.withoutText = true;
             }
+            if (runs.size() == 1)
+                m_text.utf8 += utf8;
+            if (clipped)
+                flushText();
         }
-        leave();
     }
 
 private:
     // Applies the painter's transformation and clip for one drawing.
     void enter()
     {
+        flushText();
         cairo_save(m_cr);
         const QTransform t = painter()->transform();
         const cairo_matrix_t matrix{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
@@ -270,7 +283,51 @@ private:
         cairo_stroke(m_cr);
     }
 
+    // Text is handed to cairo in runs of one font and colour rather than
+    // item by item: cairo's PDF surface keeps a region of every drawing's
+    // extents, whose cost grows with the number of drawings on a page.
+    void flushText()
+    {
+        if (m_text.glyphs.empty())
+            return;
+        cairo_save(m_cr);
+        const QTransform &t = m_text.transform;
+        const cairo_matrix_t matrix{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+        cairo_transform(m_cr, &matrix);
+        if (!m_text.clip.isEmpty()) {
+            appendPath(m_cr, m_text.clip);
+            cairo_clip(m_cr);
+        }
+        setColor(m_cr, m_text.color);
+        cairo_set_font_face(m_cr, m_text.face);
+        cairo_set_font_size(m_cr, m_text.size);
+        if (m_text.withoutText)
+            cairo_show_glyphs(m_cr, m_text.glyphs.data(), int(m_text.glyphs.size()));
+        else
+            cairo_show_text_glyphs(m_cr, m_text.utf8.constData(), int(m_text.utf8.size()), m_text.glyphs.data(),
+                                   int(m_text.glyphs.size()), m_text.clusters.data(), int(m_text.clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+        cairo_restore(m_cr);
+        m_text.glyphs.clear();
+        m_text.clusters.clear();
+        m_text.utf8.clear();
+        m_text.withoutText = false;
+    }
+
+    struct PendingText {
+        cairo_font_face_t *face = nullptr;
+        double size = 0;
+        QColor color;
+        QTransform transform;
+        QPainterPath clip; // only ever for a run of one item
+        std::vector<cairo_glyph_t> glyphs;
+        std::vector<cairo_text_cluster_t> clusters;
+        QByteArray utf8;
+        bool withoutText = false;
+    };
+
     cairo_t *m_cr;
+    PendingText m_text;
 };
 
 // A page of the document as a paint device of `resolution` pixels per inch.
