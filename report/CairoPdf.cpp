@@ -3,6 +3,7 @@
 #include "DocumentPainter.h"
 #include "ReportError.h"
 
+#include <QFile>
 #include <QGlyphRun>
 #include <QHash>
 #include <QMutex>
@@ -49,7 +50,19 @@ cairo_font_face_t *faceFor(const QRawFont &font)
     FcPatternDestroy(pattern);
     cairo_font_face_t *face = nullptr;
     if (match) {
-        face = cairo_ft_font_face_create_for_pattern(match);
+        // Fontconfig answers with a stand-in when it does not know the
+        // family: its glyph numbers would be other glyphs.
+        bool sameFamily = false;
+        FcChar8 *name = nullptr;
+        for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+            sameFamily = QString::fromUtf8(reinterpret_cast<const char *>(name)).compare(font.familyName(), Qt::CaseInsensitive) == 0;
+        // A font Qt was handed as bytes is known to fontconfig by a name
+        // that is no file.
+        FcChar8 *file = nullptr;
+        const bool onDisk = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+            && QFile::exists(QString::fromUtf8(reinterpret_cast<const char *>(file)));
+        if (sameFamily && onDisk)
+            face = cairo_ft_font_face_create_for_pattern(match);
         FcPatternDestroy(match);
     }
     faces.insert(key, face);
@@ -167,6 +180,9 @@ public:
         cairo_surface_destroy(surface);
     }
 
+    // Whether Qt used a font that cairo cannot reach.
+    bool missingFont() const { return m_missingFont; }
+
     void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override
     {
         drawImage(target, pixmap.toImage(), source, Qt::AutoColor);
@@ -198,8 +214,10 @@ public:
         const bool clipped = painter()->hasClipping();
         for (const QGlyphRun &run : runs) {
             cairo_font_face_t *face = faceFor(run.rawFont());
-            if (!face)
+            if (!face) {
+                m_missingFont = true;
                 continue;
+            }
             const double size = run.rawFont().pixelSize();
             if (clipped || face != m_text.face || size != m_text.size || color != m_text.color
                 || transform != m_text.transform)
@@ -328,6 +346,7 @@ private:
 
     cairo_t *m_cr;
     PendingText m_text;
+    bool m_missingFont = false;
 };
 
 // A page of the document as a paint device of `resolution` pixels per inch.
@@ -337,6 +356,7 @@ public:
     ~CairoPage() override = default;
 
     QPaintEngine *paintEngine() const override { return &m_engine; }
+    bool missingFont() const { return m_engine.missingFont(); }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -391,6 +411,7 @@ QByteArray CairoPdf::toBytes(const RenderedDocument &doc)
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
 
+    bool missingFont = false;
     {
         CairoPage page(cr, landscape ? layout.fullRect(QPageLayout::Millimeter).size() : portrait);
         QPainter painter;
@@ -402,6 +423,7 @@ QByteArray CairoPdf::toBytes(const RenderedDocument &doc)
             DocumentPainter::paintPage(painter, doc.pages.at(i), resolution / 25.4);
             painter.end();
         }
+        missingFont = page.missingFont();
     }
 
     const cairo_status_t status = cairo_status(cr);
@@ -409,6 +431,8 @@ QByteArray CairoPdf::toBytes(const RenderedDocument &doc)
     cairo_surface_finish(surface);
     const cairo_status_t finished = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    if (missingFont)
+        return {};
     if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
         throw ReportError(QStringLiteral("não foi possível gerar o PDF: %1")
                               .arg(QString::fromUtf8(cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished))));

@@ -12,7 +12,9 @@
 // re-reads glyph outlines for every document, most of a small receipt's
 // time; cairo subsets the fonts from the glyphs used alone.
 namespace CairoPdf {
-// The whole document as PDF bytes, made in memory. Throws ReportError
-// when the page size is invalid or cairo fails.
+// The whole document as PDF bytes, made in memory; empty when a font of
+// the document is one fontconfig does not know (the caller then writes it
+// another way). Throws ReportError when the page size is invalid or cairo
+// fails.
 QByteArray toBytes(const RenderedDocument &doc);
 }

@@ -12,11 +12,9 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
+namespace {
+QByteArray throughQt(const RenderedDocument &doc)
 {
-#ifdef BANDELI_HAVE_CAIRO
-    return CairoPdf::toBytes(doc);
-#else
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -35,7 +33,17 @@ QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
             throw ReportError(QStringLiteral("não foi possível gerar o PDF"));
     }
     return bytes;
+}
+}
+
+QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
+{
+#ifdef BANDELI_HAVE_CAIRO
+    QByteArray bytes = CairoPdf::toBytes(doc);
+    if (!bytes.isEmpty())
+        return bytes;
 #endif
+    return throughQt(doc);
 }
 
 QString PdfOutput::safeFileStem(const QString &document)

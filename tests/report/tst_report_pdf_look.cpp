@@ -11,9 +11,11 @@
 
 #include "report/PdfOutput.h"
 #include "report/Report.h"
+#include "report/ReportTemplate.h"
 #include "util/Log.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
@@ -141,6 +143,38 @@ private slots:
                          && fields.at(fields.size() - 3) == QLatin1String("yes"),
                      qPrintable(font));
         }
+    }
+
+    // A font handed to Qt as bytes has no file that cairo could embed; the
+    // document is still written, in that font, by Qt's own writer.
+    void fontWithoutFileIsStillEmbedded()
+    {
+        QFile file(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+        if (!file.open(QIODevice::ReadOnly) || !PdfText::available())
+            QSKIP("fonts-wine or poppler-utils not installed");
+        const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(file.readAll()));
+        QVERIFY(!families.isEmpty());
+        ReportTemplate t;
+        t.page.paper = QStringLiteral("A4");
+        t.page.marginsMm = QMarginsF(5, 5, 5, 5);
+        ReportElement label;
+        label.rectMm = QRectF(0, 0, 80, 8);
+        label.text = QStringLiteral("Cupom em Tahoma");
+        label.font.family = families.first();
+        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}});
+        Report report;
+        QString error;
+        QVERIFY2(report.setDefinition(t, &error), qPrintable(error));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("tahoma.pdf"));
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(PdfOutput::toBytes(report.render(nullptr, printTime)));
+        out.close();
+        QVERIFY(PdfText::text(pdf).contains(QStringLiteral("Cupom em Tahoma")));
+        const QString fonts = PdfText::run(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.contains(families.first(), Qt::CaseInsensitive) && !fonts.contains(QStringLiteral("DejaVu")),
+                 qPrintable(fonts));
     }
 };
 
