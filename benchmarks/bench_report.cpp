@@ -2,22 +2,29 @@
 // process, on an embedded store: with the template loaded once and reused
 // (the steady state), and loaded afresh for every print (what the print
 // routine does), and the two halves of it apart: the layout with its
-// queries, and the PDF writing. With repetitions it reports the median;
-// every run reports the process's peak resident memory (ru_maxrss, kB).
+// queries, and the PDF writing; a receipt of 1000 lines; and the whole
+// print, from Imprimir until the CUPS scheduler has accepted the job, on
+// the set-up's "Bandeli_PDF" queue (skipped without it). With repetitions
+// it reports the median; every run reports the process's peak resident
+// memory (ru_maxrss, kB).
 //
 //   bandeli_bench_report --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
 
 #include "connection/Conexao.h"
 #include "queue/DemoStore.h"
 #include "report/PdfOutput.h"
+#include "report/PrintRoutine.h"
+#include "report/PrinterDevices.h"
 #include "report/Report.h"
 #include "report/ShippedTemplates.h"
 #include "schema/TGerenciadorTabela.h"
 #include "util/Log.h"
+#include "util/UserDialogs.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -25,7 +32,9 @@
 namespace {
 const QDateTime printTime(QDate(2026, 12, 12), QTime(10, 15));
 
-// One store for the whole run: a sale of eight lines, as a busy counter's.
+// One store for the whole run: a sale of eight lines, as a busy counter's,
+// and one of 1000 lines (quantities 1 to 1000 at R$ 2.167,75: 500.500
+// units, R$ 1.084.958.875,00).
 struct Store {
     QTemporaryDir dir;
     Conexao conexao;
@@ -37,7 +46,7 @@ struct Store {
         conexao.setServer(DemoStore::serverFor(folder));
         conexao.open();
         TGerenciadorTabela(&conexao).CriarTabelaReportBuild();
-        ShippedTemplates::install(conexao);
+        itemId = ShippedTemplates::install(conexao).value(QStringLiteral("1_1"));
         DemoStore::addPeople(conexao, {1});
         DemoStore::addDocument(conexao, DemoStore::Document::settledSale(4711, printTime));
         for (int i = 1; i <= 8; ++i) {
@@ -50,7 +59,22 @@ struct Store {
             line.Preco_Unitario = 3.25 * i;
             DemoStore::addLine(conexao, line);
         }
+        DemoStore::addDocument(conexao, DemoStore::Document::settledSale(4712, printTime));
+        conexao.startTransaction();
+        for (int i = 1; i <= 1000; ++i) {
+            DemoStore::Line line;
+            line.Ordem = 4712000 + i;
+            line.Ordem_Movimento = 4712;
+            line.Numero_Linha = i;
+            line.Descricao = QStringLiteral("Produto de exemplo número %1").arg(i);
+            line.Quantidade = i;
+            line.Preco_Unitario = 2167.75;
+            DemoStore::addLine(conexao, line);
+        }
+        conexao.commit();
     }
+
+    qint64 itemId = 0;
 };
 
 Store &store()
@@ -59,11 +83,11 @@ Store &store()
     return s;
 }
 
-void loadReceipt(Report &report)
+void loadReceipt(Report &report, const QString &sale = QStringLiteral("4711"))
 {
     QString error;
     if (!report.loadFromBytes(ShippedTemplates::bytes(QStringLiteral("1_1")), &error)
-        || !report.setParameter(QStringLiteral("Ordem_Registro"), QStringLiteral("4711"), &error)
+        || !report.setParameter(QStringLiteral("Ordem_Registro"), sale, &error)
         || !report.setParameter(QStringLiteral("Reimpressao"), false, &error))
         qFatal("%s", qPrintable(error));
 }
@@ -123,16 +147,65 @@ void receiptPdfOnly(benchmark::State &state)
     }
 }
 
+void receiptOf1000LinesToPdf(benchmark::State &state)
+{
+    Report report;
+    loadReceipt(report, QStringLiteral("4712"));
+    qint64 pages = 0;
+    for (auto _ : state) {
+        const RenderedDocument doc = report.render(&store().conexao, printTime);
+        const QByteArray pdf = PdfOutput::toBytes(doc);
+        pages = doc.pages.size();
+        benchmark::DoNotOptimize(pdf.constData());
+    }
+    state.counters["pages"] = double(pages);
+    peakMemory(state);
+}
+
+// Imprimir as the queues call it, up to the job accepted by the scheduler:
+// Qt's print support hands the job over (cupsPrintFile) before the painter
+// ends, and the routine reports Printed only then.
+void receiptImprimirToCupsJobAccepted(benchmark::State &state)
+{
+    const QString queue = QStringLiteral("Bandeli_PDF");
+    if (QPrinterInfo::printerInfo(queue).isNull()) {
+        state.SkipWithError("no CUPS queue \"Bandeli_PDF\" (tools/start-printing.sh creates it)");
+        return;
+    }
+    ScriptedDialogs dialogs;
+    UserDialogs::install(&dialogs);
+    Report report;
+    PrinterDevices devices;
+    PrintRoutine routine(store().conexao, report, devices);
+    PrintRequest request;
+    request.itemId = QString::number(store().itemId);
+    request.ordemRegistro = QStringLiteral("4711");
+    request.printer = queue;
+    request.document = QStringLiteral("1_1-4711");
+    for (auto _ : state) {
+        const PrintOutcome outcome = routine.imprimir(request);
+        if (outcome.status != PrintOutcome::Printed) {
+            state.SkipWithError(qPrintable(outcome.reason));
+            break;
+        }
+    }
+    UserDialogs::install(nullptr);
+    peakMemory(state);
+}
+
 BENCHMARK(receiptLayoutOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptPdfOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedEachTime)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(receiptOf1000LinesToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every iteration is a real job on the queue: few of them.
+BENCHMARK(receiptImprimirToCupsJobAccepted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts need the GUI application
+    QApplication app(argc, argv); // fonts and printers need the application
     setLogEnabled(false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -71,10 +72,51 @@ bool textSaysLinkFailed(const QString &text)
     return false;
 }
 
-QVariant typed(const QVariant &value)
+// ODBC's type codes of SQL Server's decimal and numeric columns.
+constexpr int odbcNumeric = 2;
+constexpr int odbcDecimal = 3;
+
+// Decimal columns are read as the driver's exact text. Up to 15 significant
+// digits a double stands for the decimal exactly (it reads back as the same
+// digits), so such values stay the numbers they always were; a longer one,
+// as a large sum can be, stays the exact text, which the report formats read
+// digit by digit.
+QVariant decimalValue(const QString &text)
+{
+    int significant = 0;
+    bool leading = true;
+    int pendingZeros = 0;
+    const qsizetype dot = text.indexOf(u'.');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c < u'0' || c > u'9')
+            continue;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        if (c == u'0' && dot >= 0 && i > dot) {
+            ++pendingZeros; // trailing zeros of the fraction do not count
+            continue;
+        }
+        significant += pendingZeros + 1;
+        pendingZeros = 0;
+    }
+    if (dot < 0)
+        significant += pendingZeros;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok && significant <= 15 ? QVariant(number) : QVariant(text.trimmed());
+}
+
+QVariant typed(const QVariant &value, const QSqlField &field)
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
+    if (value.typeId() == QMetaType::QString && field.metaType().id() == QMetaType::Double) {
+        if (field.typeID() == odbcNumeric || field.typeID() == odbcDecimal)
+            return decimalValue(value.toString());
+        return QVariant(value.toString().toDouble());
+    }
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -280,12 +322,22 @@ ResultSet OdbcEngine::run(const QString &batch)
             QStringList columns;
             for (int i = 0; i < record.count(); ++i)
                 columns << record.fieldName(i);
+            // Decimal columns are fetched as the driver's text, so that no
+            // digit of a large sum is lost; the rest as before (FreeTDS
+            // refuses to give a float column as text of the column's size).
+            // Qt's ODBC driver fetches each column when it is first read,
+            // with the policy in force then.
+            QList<bool> decimal;
+            for (int i = 0; i < record.count(); ++i)
+                decimal << (record.field(i).typeID() == odbcNumeric || record.field(i).typeID() == odbcDecimal);
             QList<QVariantList> rows;
             while (query.next()) {
                 QVariantList row;
                 row.reserve(columns.size());
-                for (int i = 0; i < columns.size(); ++i)
-                    row << typed(query.value(i));
+                for (int i = 0; i < columns.size(); ++i) {
+                    query.setNumericalPrecisionPolicy(decimal.at(i) ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+                    row << typed(query.value(i), record.field(i));
+                }
                 rows << row;
             }
             first = ResultSet(columns, rows);

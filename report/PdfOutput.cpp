@@ -1,5 +1,6 @@
 #include "PdfOutput.h"
 
+#include "CairoPdf.h"
 #include "DocumentPainter.h"
 #include "ReportError.h"
 
@@ -11,7 +12,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
+namespace {
+QByteArray throughQt(const RenderedDocument &doc)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -31,6 +33,17 @@ QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
             throw ReportError(QStringLiteral("não foi possível gerar o PDF"));
     }
     return bytes;
+}
+}
+
+QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
+{
+#ifdef BANDELI_HAVE_CAIRO
+    QByteArray bytes = CairoPdf::toBytes(doc);
+    if (!bytes.isEmpty())
+        return bytes;
+#endif
+    return throughQt(doc);
 }
 
 QString PdfOutput::safeFileStem(const QString &document)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,40 +34,126 @@ bool decimalsOf(const QString &format, int *decimals)
     return true;
 }
 
-bool asNumber(const QVariant &value, double *number)
+// A number as the decimal it stands for: its sign and digits, kept as text
+// so that no size a database sum can reach loses a digit.
+struct Decimal {
+    bool negative = false;
+    QString whole;    // at least one digit, no leading zeros
+    QString fraction; // digits after the decimal mark
+
+    bool isZero() const
+    {
+        return whole == QLatin1String("0") && std::all_of(fraction.cbegin(), fraction.cend(), [](QChar c) { return c == u'0'; });
+    }
+};
+
+// Reads "[-+]digits[.|,digits]": how databases and templates write numbers.
+bool plainDecimal(QStringView text, Decimal *out)
+{
+    Decimal d;
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
+        d.negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    qsizetype mark = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((c == u'.' || c == u',') && mark < 0)
+            mark = i;
+        else if (c < u'0' || c > u'9')
+            return false;
+    }
+    d.whole = (mark < 0 ? text : text.left(mark)).toString();
+    d.fraction = mark < 0 ? QString() : text.mid(mark + 1).toString();
+    if (d.whole.isEmpty() && d.fraction.isEmpty())
+        return false;
+    while (d.whole.size() > 1 && d.whole.front() == u'0')
+        d.whole.remove(0, 1);
+    if (d.whole.isEmpty())
+        d.whole = QStringLiteral("0");
+    *out = d;
+    return true;
+}
+
+// A binary double stands for the shortest decimal that reads back as it:
+// 2.675 is held as 2.67499999... yet was written, and is printed, as 2,675.
+bool decimalOfDouble(double number, Decimal *out)
+{
+    if (!std::isfinite(number))
+        return false;
+    return plainDecimal(QString::number(number, 'f', QLocale::FloatingPointShortest), out);
+}
+
+bool asDecimal(const QVariant &value, Decimal *out)
 {
     switch (value.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong:
-        *number = value.toDouble();
-        return true;
+    case QMetaType::Int: case QMetaType::LongLong:
+        return plainDecimal(QString::number(value.toLongLong()), out);
+    case QMetaType::UInt: case QMetaType::ULongLong:
+        return plainDecimal(QString::number(value.toULongLong()), out);
+    case QMetaType::Double: case QMetaType::Float:
+        return decimalOfDouble(value.toDouble(), out);
     case QMetaType::QString: {
-        // Texts from the database may carry either decimal mark.
+        // Texts from the database may carry either decimal mark; exact
+        // decimals (large sums) arrive as text and are read digit by digit.
+        const QString text = value.toString().trimmed();
+        if (plainDecimal(text, out))
+            return true;
         bool ok = false;
-        QString text = value.toString().trimmed();
-        *number = text.toDouble(&ok);
+        double number = text.toDouble(&ok);
         if (!ok)
-            *number = brazil().toDouble(text, &ok);
-        return ok;
+            number = brazil().toDouble(text, &ok);
+        return ok && decimalOfDouble(number, out);
     }
     default:
         return false;
     }
 }
 
-// Rounds half away from zero as the decimal the value stands for would:
-// 2.675 is held as 2.67499999... in binary, yet a price of 2,675 prints
-// as 2,68 on every other document of the store.
-double roundDecimal(double number, int decimals)
+// Rounds half away from zero to `decimals` places, on the digits.
+Decimal rounded(Decimal d, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = number * scale;
-    return std::round(scaled + std::copysign(1e-9 * std::max(1.0, std::abs(scaled)), scaled)) / scale;
+    const bool up = d.fraction.size() > decimals && d.fraction.at(decimals) >= u'5';
+    d.fraction = d.fraction.left(decimals).leftJustified(decimals, u'0');
+    if (up) {
+        QString digits = d.whole + d.fraction;
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == u'9'; --i)
+            digits[i] = u'0';
+        if (i < 0)
+            digits.prepend(u'1');
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        d.whole = digits.left(digits.size() - decimals);
+        d.fraction = digits.right(decimals);
+    }
+    if (d.isZero())
+        d.negative = false;
+    return d;
 }
+
+// "1.234.567,89": the Brazilian thousands dot and decimal comma, without the sign.
+QString brazilianDigits(const Decimal &d)
+{
+    QString text;
+    text.reserve(d.whole.size() + d.whole.size() / 3 + d.fraction.size() + 1);
+    for (qsizetype i = 0; i < d.whole.size(); ++i) {
+        if (i > 0 && (d.whole.size() - i) % 3 == 0)
+            text += u'.';
+        text += d.whole.at(i);
+    }
+    if (!d.fraction.isEmpty())
+        text += u',' + d.fraction;
+    return text;
+}
+
+QString brazilianNumber(const Decimal &d) { return (d.negative ? QStringLiteral("-") : QString()) + brazilianDigits(d); }
 
 QString plainNumber(double number)
 {
-    if (number == qint64(number) && qAbs(number) < 1e15)
+    // The range is checked first: converting a double beyond 64 bits to an
+    // integer is undefined.
+    if (std::abs(number) < 1e15 && number == std::trunc(number))
         return QString::number(qint64(number));
     QString text = QString::number(number, 'f', 6);
     while (text.endsWith(QLatin1Char('0')))
@@ -90,35 +177,31 @@ QString ValueFormat::apply(const QVariant &value, const QString &format)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const QLocale &l = brazil();
     int decimals = 0;
-    double number = 0;
+    Decimal number;
     if (format == QLatin1String("money")) {
-        if (!asNumber(value, &number))
+        if (!asDecimal(value, &number))
             return value.toString();
-        const QString digits = l.toString(qAbs(roundDecimal(number, 2)), 'f', 2);
-        return (number < 0 && digits != l.toString(0.0, 'f', 2) ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + digits;
+        const Decimal cents = rounded(number, 2);
+        return (cents.negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + brazilianDigits(cents);
     }
     if (decimalsOf(format, &decimals)) {
-        if (!asNumber(value, &number))
+        if (!asDecimal(value, &number))
             return value.toString();
-        return l.toString(roundDecimal(number, decimals), 'f', decimals);
+        return brazilianNumber(rounded(number, decimals));
     }
     if (format == QLatin1String("integer")) {
-        if (!asNumber(value, &number))
+        if (!asDecimal(value, &number))
             return value.toString();
-        return l.toString(qint64(std::llround(number)));
+        return brazilianNumber(rounded(number, 0));
     }
     if (format == QLatin1String("quantity")) {
-        if (!asNumber(value, &number))
+        if (!asDecimal(value, &number))
             return value.toString();
-        QString text = l.toString(roundDecimal(number, 3), 'f', 3);
-        const QChar comma = l.decimalPoint().at(0);
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(comma))
-            text.chop(1);
-        return text;
+        Decimal quantity = rounded(number, 3);
+        while (quantity.fraction.endsWith(u'0'))
+            quantity.fraction.chop(1);
+        return brazilianNumber(quantity);
     }
     if (format == QLatin1String("date") || format == QLatin1String("datetime") || format == QLatin1String("time")) {
         QDateTime at;

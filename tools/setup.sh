@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  libbenchmark-dev
+  libbenchmark-dev libcairo2-dev
   fonts-wine fonts-dejavu-core
   file desktop-file-utils lintian librsvg2-bin
 )

@@ -101,6 +101,37 @@ private slots:
         QTest::newRow("whole quantity") << QVariant(2.0) << "quantity" << "2";
         QTest::newRow("integer") << QVariant(1234.0) << "integer" << "1.234";
         QTest::newRow("three decimals, rounded as the decimal") << QVariant(0.1235) << "number:3" << "0,124";
+        // Edges of numeric(15,2) / numeric(15,3) columns and of their sums, as
+        // doubles (the embedded engine) and as exact decimal texts (SQL Server).
+        QTest::newRow("half a cent") << QVariant(0.005) << "money" << "R$ 0,01";
+        QTest::newRow("one and a half cents") << QVariant(0.015) << "money" << "R$ 0,02";
+        QTest::newRow("minus half a cent") << QVariant(-0.005) << "money" << "-R$ 0,01";
+        QTest::newRow("minus a third of a cent is zero") << QVariant(-0.003) << "money" << "R$ 0,00";
+        QTest::newRow("half a cent as number") << QVariant(0.005) << "number" << "0,01";
+        QTest::newRow("minus half a cent as number") << QVariant(-0.005) << "number" << "-0,01";
+        QTest::newRow("half a thousandth as quantity") << QVariant(0.0005) << "quantity" << "0,001";
+        QTest::newRow("largest numeric(15,2)") << QVariant(999999999999.99) << "money" << "R$ 999.999.999.999,99";
+        QTest::newRow("largest numeric(15,2) as text") << QVariant(QStringLiteral("999999999999.99")) << "money"
+                                                       << "R$ 999.999.999.999,99";
+        QTest::newRow("largest numeric(15,3) as quantity") << QVariant(999999999999.999) << "quantity"
+                                                           << "999.999.999.999,999";
+        QTest::newRow("sum past 15 digits, money") << QVariant(QStringLiteral("9999999999999.995")) << "money"
+                                                   << "R$ 10.000.000.000.000,00";
+        QTest::newRow("sum past 15 digits, number:3") << QVariant(QStringLiteral("9999999999999.995")) << "number:3"
+                                                      << "9.999.999.999.999,995";
+        QTest::newRow("sum past 15 digits, quantity") << QVariant(QStringLiteral("-9999999999999.995")) << "quantity"
+                                                      << "-9.999.999.999.999,995";
+        QTest::newRow("sum of 38 digits") << QVariant(QStringLiteral("123456789012345678901234567890123.45678"))
+                                          << "money" << "R$ 123.456.789.012.345.678.901.234.567.890.123,46";
+        QTest::newRow("1000 quantities 1..1000") << QVariant(500500.0) << "quantity" << "500.500";
+        QTest::newRow("1000 lines of 1.084.958,875") << QVariant(1084958875.0) << "money" << "R$ 1.084.958.875,00";
+        QTest::newRow("1000 lines of 1.084.958,875 as text") << QVariant(QStringLiteral("1084958875.000")) << "quantity"
+                                                             << "1.084.958.875";
+        QTest::newRow("five million reais") << QVariant(5000000.0) << "money" << "R$ 5.000.000,00";
+        QTest::newRow("integer beyond 64 bits") << QVariant(1e20) << "integer" << "100.000.000.000.000.000.000";
+        QTest::newRow("plain double beyond 64 bits") << QVariant(1e20) << "" << "100000000000000000000";
+        QTest::newRow("integer rounds half away") << QVariant(-2.5) << "integer" << "-3";
+        QTest::newRow("text with Brazilian marks") << QVariant(QStringLiteral("1.234,565")) << "money" << "R$ 1.234,57";
         QTest::newRow("date") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(8, 9))) << "date" << "05/03/2026";
         QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(8, 9))) << "datetime" << "05/03/2026 08:09";
         QTest::newRow("null is empty") << QVariant() << "money" << "";

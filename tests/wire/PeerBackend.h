@@ -11,7 +11,9 @@
 // statements on.
 
 // The wire types the peer answers with.
-enum class TdsType { Int, BigInt, Float, Bit, DateTime, VarChar, NVarChar, Image, VarBinaryMax };
+// Numeric is decimal(38, s), with s the most decimals any of the column's
+// values has.
+enum class TdsType { Int, BigInt, Float, Bit, DateTime, VarChar, NVarChar, Image, VarBinaryMax, Numeric };
 
 struct PeerColumn {
     QString name;

@@ -1,6 +1,7 @@
 #include "TdsWriter.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QtEndian>
 
 #include <cstring>
@@ -21,6 +22,7 @@ constexpr quint8 typeBigVarChar = 0xA7;
 constexpr quint8 typeNVarChar = 0xE7;
 constexpr quint8 typeImage = 0x22;
 constexpr quint8 typeBigVarBinary = 0xA5;
+constexpr quint8 typeNumericN = 0x6C;
 
 constexpr quint16 maxMarker = 0xFFFF;
 constexpr int shortTextBytes = 8000;
@@ -55,6 +57,22 @@ QDateTime asDateTime(const QVariant &v)
 }
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+// A value as plain decimal text: a double as the shortest decimal that
+// reads back as it, a text as it is.
+QString decimalText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return v.toString().trimmed();
+}
+
+int decimalsOf(const QVariant &v)
+{
+    const QString text = decimalText(v);
+    const qsizetype dot = text.indexOf(u'.');
+    return dot < 0 ? 0 : int(text.size() - dot - 1);
+}
 }
 
 void TdsWriter::u16(quint16 v)
@@ -179,6 +197,16 @@ void TdsWriter::result(const QList<PeerColumn> &columns, const QList<QVariantLis
         }
     }
 
+    QList<int> scales(columns.size(), 0);
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].type != TdsType::Numeric)
+            continue;
+        for (const QVariantList &row : rows) {
+            if (!isNull(row.value(c)))
+                scales[c] = qMax(scales[c], decimalsOf(row.value(c)));
+        }
+    }
+
     u8(tokenColMetadata);
     u16(quint16(columns.size()));
     for (int c = 0; c < columns.size(); ++c) {
@@ -221,15 +249,49 @@ void TdsWriter::result(const QList<PeerColumn> &columns, const QList<QVariantLis
             u8(typeBigVarBinary);
             u16(maxMarker);
             break;
+        case TdsType::Numeric:
+            u8(typeNumericN);
+            u8(17); // sign and 16 bytes: precision 38
+            u8(38);
+            u8(quint8(scales[c]));
+            break;
         }
         bVarchar(columns[c].name);
     }
 
     for (const QVariantList &row : rows) {
         u8(tokenRow);
-        for (int c = 0; c < columns.size(); ++c)
-            value(columns[c], maxLength[c], row.value(c));
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns[c].type == TdsType::Numeric)
+                numeric(row.value(c), scales[c]);
+            else
+                value(columns[c], maxLength[c], row.value(c));
+        }
     }
+}
+
+// A sign byte (1 positive) and the value times 10^scale as a 128-bit
+// little-endian integer.
+void TdsWriter::numeric(const QVariant &v, int scale)
+{
+    if (isNull(v)) {
+        u8(0);
+        return;
+    }
+    QString text = decimalText(v);
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text.remove(0, 1);
+    const qsizetype dot = text.indexOf(u'.');
+    const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    const QString digits = (dot < 0 ? text : text.left(dot)) + fraction.leftJustified(scale, u'0');
+    unsigned __int128 magnitude = 0;
+    for (QChar c : digits)
+        magnitude = magnitude * 10 + unsigned(c.unicode() - u'0');
+    u8(17);
+    u8(negative ? 0 : 1);
+    u64(quint64(magnitude));
+    u64(quint64(magnitude >> 64));
 }
 
 void TdsWriter::value(const PeerColumn &column, bool maxLength, const QVariant &v)
@@ -319,6 +381,9 @@ void TdsWriter::value(const PeerColumn &column, bool maxLength, const QVariant &
             u64(~quint64(0));
         else
             plp(v.toByteArray());
+        return;
+    case TdsType::Numeric: // needs the column's scale: written by numeric()
+        numeric(v, null ? 0 : decimalsOf(v));
         return;
     }
 }

@@ -43,6 +43,7 @@ private:
     void collation();
     void plp(const QByteArray &data);
     void value(const PeerColumn &column, bool maxLength, const QVariant &v);
+    void numeric(const QVariant &v, int scale);
 
     QByteArray m_bytes;
 };

@@ -8,6 +8,7 @@
 #include "tests/embedded/FailingCommitEngine.h"
 #include "connection/OdbcConnectionString.h"
 #include "connection/OdbcEngine.h"
+#include "report/ValueFormat.h"
 #include "util/Log.h"
 
 #include <QDateTime>
@@ -48,6 +49,8 @@ private slots:
     void droppedWriteIsNotRepeated();
     void refusedLoginsEndFailoverWithServerWords();
     void consoleClaimIsRefusedWhileAnotherSessionHoldsIt();
+    void decimalsPrintAsOnTheEmbeddedEngine_data();
+    void decimalsPrintAsOnTheEmbeddedEngine();
 
 private:
     // Rows straight from the SQLite file, bypassing the wire.
@@ -408,6 +411,56 @@ void TestWire::consoleClaimIsRefusedWhileAnotherSessionHoldsIt()
     // Closed (or killed): the session ends and the other console takes over.
     first.close();
     QTRY_VERIFY(second.claimConsole());
+}
+
+// Money and quantities print the same digits whichever engine the store
+// runs on, up to the sums of many lines that a double no longer holds.
+void TestWire::decimalsPrintAsOnTheEmbeddedEngine_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("number3");
+    QTest::newRow("0,005") << 1 << "R$ 0,01" << "0,005" << "0,005";
+    QTest::newRow("0,015") << 2 << "R$ 0,02" << "0,015" << "0,015";
+    QTest::newRow("-0,005") << 3 << "-R$ 0,01" << "-0,005" << "-0,005";
+    QTest::newRow("999.999.999.999,99") << 4 << "R$ 999.999.999.999,99" << "999.999.999.999,99" << "999.999.999.999,990";
+    QTest::newRow("9.999.999.999.999,995") << 5 << "R$ 10.000.000.000.000,00" << "9.999.999.999.999,995"
+                                           << "9.999.999.999.999,995";
+    QTest::newRow("sum of 1000 lines of 1.084.958,875") << 0 << "R$ 1.084.958.875,00" << "1.084.958.875"
+                                                        << "1.084.958.875,000";
+}
+
+void TestWire::decimalsPrintAsOnTheEmbeddedEngine()
+{
+    QFETCH(int, id);
+    QFETCH(QString, money);
+    QFETCH(QString, quantity);
+    QFETCH(QString, number3);
+    // No declared type: SQLite keeps the long decimal as the text it is.
+    fileExec(QStringLiteral("create table Valores (Id integer primary key, Valor)"));
+    fileExec(QStringLiteral("insert into Valores values (1, 0.005), (2, 0.015), (3, -0.005), (4, 999999999999.99),"
+                            " (5, '9999999999999.995')"));
+    fileExec(QStringLiteral("create table Linhas (Valor numeric)"));
+    fileExec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000)"
+                            " insert into Linhas select 1084958.875 from n"));
+    const QString sql = id == 0 ? QStringLiteral("select Sum(Valor) As Valor from Linhas")
+                                : QStringLiteral("select Valor from Valores where Id = %1").arg(id);
+
+    auto wire = startPeer({{QStringLiteral("Valor"), TdsType::Numeric}});
+    Conexao overWire;
+    connect(overWire, *wire);
+    Conexao embedded;
+    embedded.settings() = wire->settings();
+    embedded.settings().server = QStringLiteral("embedded:") + m_folder->path();
+    embedded.open();
+
+    for (Conexao *conexao : {&overWire, &embedded}) {
+        const QVariant value = conexao->query(sql).value(0, QStringLiteral("Valor"));
+        QCOMPARE(ValueFormat::apply(value, QStringLiteral("money")), money);
+        QCOMPARE(ValueFormat::apply(value, QStringLiteral("quantity")), quantity);
+        QCOMPARE(ValueFormat::apply(value, QStringLiteral("number:3")), number3);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWire)
