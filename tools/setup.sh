@@ -14,6 +14,7 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   libbenchmark-dev
   fonts-wine fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()
