@@ -28,6 +28,22 @@ void decodeReferences(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(decodeReferences)->RangeMultiplier(4)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// The hardest shape for the decoder: a reference of half the text's length
+// (leading zeros are allowed) and, after a run of digits, many references
+// that each decode to one more digit of that run.
+void decodeLongRun(benchmark::State &state)
+{
+    const qsizetype half = state.range(0) / 2;
+    QString text = QStringLiteral("&#x") + QString(half, QLatin1Char('0')) + QStringLiteral("41;&#x");
+    text += QString(half / 4, QLatin1Char('0'));
+    while (text.size() < state.range(0))
+        text += QStringLiteral("&#48;");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TSecuritySenhaMerkan::HTMLDecode(text));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(decodeLongRun)->RangeMultiplier(4)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();
