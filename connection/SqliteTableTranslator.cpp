@@ -153,8 +153,11 @@ std::pair<QString, QStringList> SqliteTableTranslator::keyColumns(int open) cons
 bool SqliteTableTranslator::createTable(int i, int end, QList<Step> &out) const
 {
     const SqlObjectName table = m_objectName(m_t.skipBlank(i, end), end);
+    // Without a name there is no `after` to read on from.
+    if (table.name < 0)
+        return false;
     const int open = m_t.skipBlank(table.after, end);
-    if (table.name < 0 || !m_t.symbolAt(open, end, u'('))
+    if (!m_t.symbolAt(open, end, u'('))
         return false;
     const int close = std::min(m_t.match(open), end);
     QList<Column> columns;
@@ -232,8 +235,10 @@ bool SqliteTableTranslator::createTable(int i, int end, QList<Step> &out) const
 bool SqliteTableTranslator::alterTableAdd(int i, int end, QList<Step> &out) const
 {
     const SqlObjectName table = m_objectName(m_t.skipBlank(i, end), end);
+    if (table.name < 0)
+        return false;
     int add = m_t.skipBlank(table.after, end);
-    if (table.name < 0 || !m_t.wordAt(add, end, u"ADD"))
+    if (!m_t.wordAt(add, end, u"ADD"))
         return false;
     int first = m_t.skipBlank(add + 1, end);
     if (m_t.wordAt(first, end, u"COLUMN"))
@@ -273,9 +278,10 @@ void SqliteTableTranslator::createIndex(int i, int end, QList<Step> &out) const
     }
     const int name = m_t.skipBlank(i + 1, end);
     const int on = m_t.skipBlank(name + 1, end);
-    const SqlObjectName table = m_objectName(m_t.skipBlank(on + 1, end), end);
-    const int open = m_t.skipBlank(table.after, end);
-    if (name >= end || !m_t.wordAt(on, end, u"ON") || table.name < 0 || !m_t.symbolAt(open, end, u'(')) {
+    const SqlObjectName table =
+        name < end && m_t.wordAt(on, end, u"ON") ? m_objectName(m_t.skipBlank(on + 1, end), end) : SqlObjectName{};
+    const int open = table.name < 0 ? end : m_t.skipBlank(table.after, end);
+    if (table.name < 0 || !m_t.symbolAt(open, end, u'(')) {
         out.append({Step::Kind::Fail, u"Incorrect syntax near 'INDEX'."_s});
         return;
     }

@@ -13,39 +13,46 @@ const QString SqlCheckItems = QStringLiteral(
     "Select item_id, folder_id, item_name, item_size, template, item_type, modified, deleted From rb_item Where 1 = 0");
 const QString SqlFolders = QStringLiteral("Select folder_id, folder_name, parent_id From rb_folder Order By folder_name");
 const QString SqlItems = QStringLiteral("Select item_id, folder_id, item_name, item_size, item_type, modified From rb_item "
-                                        "Where folder_id = %1 And deleted Is Null Order By item_name");
+                                        "Where folder_id = :folder And deleted Is Null Order By item_name");
 const QString SqlFindFolder =
-    QStringLiteral("Select folder_id From rb_folder Where folder_name = %1 And parent_id = %2");
-const QString SqlInsertFolder = QStringLiteral("Insert Into rb_folder (folder_name, parent_id) Values (%1, %2)");
-const QString SqlFolderOf = QStringLiteral("Select folder_id, folder_name, parent_id From rb_folder Where folder_id = %1");
-const QString SqlRenameFolder = QStringLiteral("Update rb_folder Set folder_name = %1 Where folder_id = %2");
-const QString SqlChildFolders = QStringLiteral("Select Count(*) As n From rb_folder Where parent_id = %1");
+    QStringLiteral("Select folder_id From rb_folder Where folder_name = :name And parent_id = :parent");
+const QString SqlInsertFolder = QStringLiteral("Insert Into rb_folder (folder_name, parent_id) Values (:name, :parent)");
+const QString SqlFolderOf = QStringLiteral("Select folder_id, folder_name, parent_id From rb_folder Where folder_id = :folder");
+const QString SqlRenameFolder = QStringLiteral("Update rb_folder Set folder_name = :name Where folder_id = :folder");
+const QString SqlChildFolders = QStringLiteral("Select Count(*) As n From rb_folder Where parent_id = :folder");
 const QString SqlFolderItems =
-    QStringLiteral("Select Count(*) As n From rb_item Where folder_id = %1 And deleted Is Null");
-const QString SqlDeleteFolder = QStringLiteral("Delete From rb_folder Where folder_id = %1");
+    QStringLiteral("Select Count(*) As n From rb_item Where folder_id = :folder And deleted Is Null");
+const QString SqlDeleteFolder = QStringLiteral("Delete From rb_folder Where folder_id = :folder");
 const QString SqlInsertItem = QStringLiteral(
     "Insert Into rb_item (folder_id, item_name, item_size, item_type, modified, template) "
-    "Values (%1, %2, %3, %4, Getdate(), %5)");
+    "Values (:folder, :name, :size, :type, Getdate(), :template)");
 const QString SqlFindItem = QStringLiteral(
-    "Select Max(item_id) As item_id From rb_item Where folder_id = %1 And item_name = %2 And deleted Is Null");
+    "Select Max(item_id) As item_id From rb_item Where folder_id = :folder And item_name = :name And deleted Is Null");
 const QString SqlItemNameTaken = QStringLiteral(
-    "Select item_id From rb_item Where folder_id = %1 And item_name = %2 And deleted Is Null And item_id <> %3");
-const QString SqlItemFolder = QStringLiteral("Select folder_id From rb_item Where item_id = %1 And deleted Is Null");
-const QString SqlRenameItem = QStringLiteral("Update rb_item Set item_name = %1 Where item_id = %2");
-const QString SqlDeleteItem = QStringLiteral("Update rb_item Set deleted = Getdate() Where item_id = %1");
-const QString SqlTemplate = QStringLiteral("Select template From rb_item Where item_id = %1");
+    "Select item_id From rb_item Where folder_id = :folder And item_name = :name And deleted Is Null And item_id <> :item");
+const QString SqlItemFolder = QStringLiteral("Select folder_id From rb_item Where item_id = :item And deleted Is Null");
+const QString SqlRenameItem = QStringLiteral("Update rb_item Set item_name = :name Where item_id = :item");
+const QString SqlDeleteItem = QStringLiteral("Update rb_item Set deleted = Getdate() Where item_id = :item");
+const QString SqlTemplate = QStringLiteral("Select template From rb_item Where item_id = :item");
 const QString SqlSaveTemplate = QStringLiteral(
-    "Update rb_item Set template = %1, item_size = %2, modified = Getdate() Where item_id = %3");
+    "Update rb_item Set template = :template, item_size = :size, modified = Getdate() Where item_id = :item");
 
 qint64 count(const ResultSet &rows) { return rows.isEmpty() ? 0 : rows.value(0, QStringLiteral("n")).toLongLong(); }
 }
 
 ExplorerRepository::ExplorerRepository(Conexao &connection) : m_connection(connection) {}
 
-QString ExplorerRepository::literal(const QVariant &value) const
+QString ExplorerRepository::statement(const QString &sql, const QVariantHash &values) const
 {
-    return SqlBinder::literal(value, m_connection.settings().isEmbedded() ? SqlBinder::Dialect::Sqlite
-                                                                           : SqlBinder::Dialect::SqlServer);
+    const auto lookup = [&values](const QString &name, QVariant *value) {
+        const auto it = values.constFind(name);
+        if (it == values.constEnd())
+            return false;
+        *value = *it;
+        return true;
+    };
+    return SqlBinder(sql).bind(lookup, m_connection.settings().isEmbedded() ? SqlBinder::Dialect::Sqlite
+                                                                             : SqlBinder::Dialect::SqlServer);
 }
 
 QString ExplorerRepository::checkedName(const QString &name)
@@ -89,7 +96,7 @@ QList<ExplorerFolder> ExplorerRepository::folders()
 
 QList<ExplorerItem> ExplorerRepository::items(qint64 folderId)
 {
-    const ResultSet rows = m_connection.query(SqlItems.arg(folderId));
+    const ResultSet rows = m_connection.query(statement(SqlItems, {{QStringLiteral("folder"), folderId}}));
     QList<ExplorerItem> result;
     for (int i = 0; i < rows.rowCount(); ++i) {
         ExplorerItem item;
@@ -106,11 +113,11 @@ QList<ExplorerItem> ExplorerRepository::items(qint64 folderId)
 
 qint64 ExplorerRepository::addFolder(const QString &name, qint64 parentId)
 {
-    const QString checked = literal(checkedName(name));
-    const QString find = SqlFindFolder.arg(checked).arg(parentId);
+    const QVariantHash values{{QStringLiteral("name"), checkedName(name)}, {QStringLiteral("parent"), parentId}};
+    const QString find = statement(SqlFindFolder, values);
     if (!m_connection.query(find).isEmpty())
         throw AppError(QStringLiteral("Já existe uma pasta com o nome \"%1\" neste lugar.").arg(name.trimmed()));
-    m_connection.execute(SqlInsertFolder.arg(checked).arg(parentId));
+    m_connection.execute(statement(SqlInsertFolder, values));
     const ResultSet rows = m_connection.query(find);
     if (rows.isEmpty())
         throw AppError(QStringLiteral("A pasta \"%1\" não pôde ser criada.").arg(name.trimmed()));
@@ -120,28 +127,29 @@ qint64 ExplorerRepository::addFolder(const QString &name, qint64 parentId)
 void ExplorerRepository::renameFolder(qint64 folderId, const QString &name)
 {
     const QString checked = checkedName(name);
-    const ResultSet folder = m_connection.query(SqlFolderOf.arg(folderId));
+    const ResultSet folder = m_connection.query(statement(SqlFolderOf, {{QStringLiteral("folder"), folderId}}));
     if (folder.isEmpty())
         throw AppError(QStringLiteral("A pasta não existe mais."));
     const QVariant parent = folder.value(0, QStringLiteral("parent_id"));
     const ResultSet same =
-        m_connection.query(SqlFindFolder.arg(literal(checked)).arg(parent.isValid() ? parent.toLongLong() : rootParent));
+        m_connection.query(statement(SqlFindFolder, {{QStringLiteral("name"), checked},
+                                                     {QStringLiteral("parent"), parent.isValid() ? parent.toLongLong() : rootParent}}));
     if (!same.isEmpty() && same.value(0, QStringLiteral("folder_id")).toLongLong() != folderId)
         throw AppError(QStringLiteral("Já existe uma pasta com o nome \"%1\" neste lugar.").arg(checked));
-    m_connection.execute(SqlRenameFolder.arg(literal(checked)).arg(folderId));
+    m_connection.execute(statement(SqlRenameFolder, {{QStringLiteral("name"), checked}, {QStringLiteral("folder"), folderId}}));
 }
 
 void ExplorerRepository::deleteFolder(qint64 folderId)
 {
-    if (count(m_connection.query(SqlChildFolders.arg(folderId))) > 0
-        || count(m_connection.query(SqlFolderItems.arg(folderId))) > 0)
+    if (count(m_connection.query(statement(SqlChildFolders, {{QStringLiteral("folder"), folderId}}))) > 0
+        || count(m_connection.query(statement(SqlFolderItems, {{QStringLiteral("folder"), folderId}}))) > 0)
         throw AppError(QStringLiteral("A pasta não está vazia: apague antes as pastas e os relatórios que ela contém."));
-    m_connection.execute(SqlDeleteFolder.arg(folderId));
+    m_connection.execute(statement(SqlDeleteFolder, {{QStringLiteral("folder"), folderId}}));
 }
 
 bool ExplorerRepository::itemNameTaken(qint64 folderId, const QString &name, qint64 exceptId)
 {
-    return !m_connection.query(SqlItemNameTaken.arg(folderId).arg(literal(name)).arg(exceptId)).isEmpty();
+    return !m_connection.query(statement(SqlItemNameTaken, {{QStringLiteral("folder"), folderId}, {QStringLiteral("name"), name}, {QStringLiteral("item"), exceptId}})).isEmpty();
 }
 
 qint64 ExplorerRepository::addItem(qint64 folderId, const QString &name, const ReportTemplate &report)
@@ -150,12 +158,12 @@ qint64 ExplorerRepository::addItem(qint64 folderId, const QString &name, const R
     if (itemNameTaken(folderId, checked, -1))
         throw AppError(QStringLiteral("Já existe um relatório com o nome \"%1\" nesta pasta.").arg(checked));
     const QByteArray bytes = TemplateStorage::write(report);
-    m_connection.execute(SqlInsertItem.arg(folderId)
-                             .arg(literal(checked))
-                             .arg(bytes.size())
-                             .arg(reportItemType)
-                             .arg(literal(bytes)));
-    const ResultSet rows = m_connection.query(SqlFindItem.arg(folderId).arg(literal(checked)));
+    m_connection.execute(statement(SqlInsertItem, {{QStringLiteral("folder"), folderId},
+                                                   {QStringLiteral("name"), checked},
+                                                   {QStringLiteral("size"), qint64(bytes.size())},
+                                                   {QStringLiteral("type"), reportItemType},
+                                                   {QStringLiteral("template"), bytes}}));
+    const ResultSet rows = m_connection.query(statement(SqlFindItem, {{QStringLiteral("folder"), folderId}, {QStringLiteral("name"), checked}}));
     if (rows.isEmpty() || rows.isNull(0, QStringLiteral("item_id")))
         throw AppError(QStringLiteral("O relatório \"%1\" não pôde ser gravado.").arg(checked));
     return rows.value(0, QStringLiteral("item_id")).toLongLong();
@@ -164,19 +172,19 @@ qint64 ExplorerRepository::addItem(qint64 folderId, const QString &name, const R
 void ExplorerRepository::renameItem(qint64 itemId, const QString &name)
 {
     const QString checked = checkedName(name);
-    const ResultSet item = m_connection.query(SqlItemFolder.arg(itemId));
+    const ResultSet item = m_connection.query(statement(SqlItemFolder, {{QStringLiteral("item"), itemId}}));
     if (item.isEmpty())
         throw AppError(QStringLiteral("O relatório não existe mais."));
     if (itemNameTaken(item.value(0, QStringLiteral("folder_id")).toLongLong(), checked, itemId))
         throw AppError(QStringLiteral("Já existe um relatório com o nome \"%1\" nesta pasta.").arg(checked));
-    m_connection.execute(SqlRenameItem.arg(literal(checked)).arg(itemId));
+    m_connection.execute(statement(SqlRenameItem, {{QStringLiteral("name"), checked}, {QStringLiteral("item"), itemId}}));
 }
 
-void ExplorerRepository::deleteItem(qint64 itemId) { m_connection.execute(SqlDeleteItem.arg(itemId)); }
+void ExplorerRepository::deleteItem(qint64 itemId) { m_connection.execute(statement(SqlDeleteItem, {{QStringLiteral("item"), itemId}})); }
 
 bool ExplorerRepository::loadTemplate(qint64 itemId, ReportTemplate *report, QString *error)
 {
-    const ResultSet rows = m_connection.query(SqlTemplate.arg(itemId));
+    const ResultSet rows = m_connection.query(statement(SqlTemplate, {{QStringLiteral("item"), itemId}}));
     if (rows.isEmpty()) {
         if (error)
             *error = QStringLiteral("Relatório não encontrado!");
@@ -188,7 +196,8 @@ bool ExplorerRepository::loadTemplate(qint64 itemId, ReportTemplate *report, QSt
 void ExplorerRepository::saveTemplate(qint64 itemId, const ReportTemplate &report)
 {
     const QByteArray bytes = TemplateStorage::write(report);
-    m_connection.execute(SqlSaveTemplate.arg(literal(bytes)).arg(bytes.size()).arg(itemId));
+    m_connection.execute(
+        statement(SqlSaveTemplate, {{QStringLiteral("template"), bytes}, {QStringLiteral("size"), qint64(bytes.size())}, {QStringLiteral("item"), itemId}}));
 }
 
 ReportTemplate ExplorerRepository::newReportTemplate(const QString &name)

@@ -30,9 +30,11 @@ struct ExplorerItem {
 // connection it is given (not owned). Windows decide what the user sees;
 // this class shows nothing.
 //
-// Every value reaches a statement as a complete literal (text quoted with
-// its quotes doubled, numbers as numbers, templates as binary literals),
-// so a name a user types cannot change what a statement does. Database
+// Every value reaches a statement through the parameter binder as one
+// complete literal (text quoted with its quotes doubled, numbers as numbers,
+// templates as binary literals), in a single pass over the statement, so a
+// name a user types (quotes, "%2" and all) cannot change what a statement
+// does. Database
 // errors arrive as DbError; a name or an action the repository refuses is
 // an AppError whose text is fit for the user.
 class ExplorerRepository {
@@ -74,7 +76,8 @@ public:
     static ReportTemplate newReportTemplate(const QString &name);
 
 private:
-    QString literal(const QVariant &value) const;
+    // The statement with each ":name" replaced by the literal of its value.
+    QString statement(const QString &sql, const QVariantHash &values) const;
     static QString checkedName(const QString &name);
     bool itemNameTaken(qint64 folderId, const QString &name, qint64 exceptId);
 

@@ -3,6 +3,10 @@
 #include "ReportError.h"
 #include "ValueFormat.h"
 
+#include <QtNumeric>
+
+#include <limits>
+#include <optional>
 #include <vector>
 
 struct Expression::Node {
@@ -107,11 +111,49 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // The text as an error quotes it: a long one is cut, so a damaged
+    // template does not fill the log and the message box.
+    QString quotedText() const
+    {
+        constexpr int shown = 80;
+        return m_text.size() <= shown ? m_text : m_text.left(shown) + QStringLiteral("…");
+    }
+
     std::nullptr_t fail(const QString &what)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("%1 na posição %2 de \"%3\"").arg(what).arg(m_token.position + 1).arg(m_text);
+            m_error = QStringLiteral("%1 na posição %2 de \"%3\"").arg(what).arg(m_token.position + 1).arg(quotedText());
         return nullptr;
+    }
+
+    // Counts one level of nesting while a rule that can recurse is active.
+    class Nesting {
+    public:
+        explicit Nesting(int &depth) : m_depth(++depth) {}
+        ~Nesting() { --m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+    private:
+        int &m_depth;
+    };
+    bool tooDeep()
+    {
+        if (m_depth <= Expression::maxNesting)
+            return false;
+        fail(QStringLiteral("expressão aninhada demais (mais de %1 níveis)").arg(Expression::maxNesting));
+        return true;
+    }
+
+    // Every node is made here, so their number stays within the limit.
+    std::unique_ptr<Node> makeNode(Op op)
+    {
+        if (++m_nodes > Expression::maxNodes) {
+            fail(QStringLiteral("expressão longa demais (mais de %1 termos e operadores)").arg(Expression::maxNodes));
+            return nullptr;
+        }
+        auto node = std::make_unique<Node>();
+        node->op = op;
+        return node;
     }
 
     void advance()
@@ -183,10 +225,11 @@ private:
         return m_token.kind == Token::Kind::Name && m_token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
-    static std::unique_ptr<Node> binary(Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
+    std::unique_ptr<Node> binary(Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
     {
-        auto node = std::make_unique<Node>();
-        node->op = op;
+        auto node = makeNode(op);
+        if (!node)
+            return nullptr;
         node->args.push_back(std::move(a));
         node->args.push_back(std::move(b));
         return node;
@@ -194,6 +237,9 @@ private:
 
     std::unique_ptr<Node> parseOr()
     {
+        const Nesting nesting(m_depth);
+        if (tooDeep())
+            return nullptr;
         auto left = parseAnd();
         while (left && isKeyword("or")) {
             advance();
@@ -221,12 +267,16 @@ private:
     std::unique_ptr<Node> parseNot()
     {
         if (isKeyword("not")) {
+            const Nesting nesting(m_depth);
+            if (tooDeep())
+                return nullptr;
             advance();
             auto operand = parseNot();
             if (!operand)
                 return nullptr;
-            auto node = std::make_unique<Node>();
-            node->op = Op::Not;
+            auto node = makeNode(Op::Not);
+            if (!node)
+                return nullptr;
             node->args.push_back(std::move(operand));
             return node;
         }
@@ -280,12 +330,16 @@ private:
     std::unique_ptr<Node> parseUnary()
     {
         if (isSymbol("-")) {
+            const Nesting nesting(m_depth);
+            if (tooDeep())
+                return nullptr;
             advance();
             auto operand = parseUnary();
             if (!operand)
                 return nullptr;
-            auto node = std::make_unique<Node>();
-            node->op = Op::Negate;
+            auto node = makeNode(Op::Negate);
+            if (!node)
+                return nullptr;
             node->args.push_back(std::move(operand));
             return node;
         }
@@ -294,7 +348,9 @@ private:
 
     std::unique_ptr<Node> parsePrimary()
     {
-        auto node = std::make_unique<Node>();
+        auto node = makeNode(Op::Literal);
+        if (!node)
+            return nullptr;
         switch (m_token.kind) {
         case Token::Kind::End:
             return fail(QStringLiteral("expressão incompleta"));
@@ -398,11 +454,42 @@ private:
     const QString &m_text;
     Expression *m_out;
     int m_pos = 0;
+    int m_depth = 0;
+    int m_nodes = 0;
     Token m_token;
     QString m_error;
 };
 
 namespace {
+[[noreturn]] void overflow()
+{
+    throw ReportError(QStringLiteral("conta com resultado fora do limite dos números inteiros"));
+}
+
+// A whole number as a 64-bit integer; none for an unsigned value above its
+// range, which is then counted as a double.
+std::optional<qint64> asInt64(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::ULongLong) {
+        const qulonglong u = v.toULongLong();
+        if (u > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(u);
+    }
+    return v.toLongLong();
+}
+
+QVariant integerArithmetic(Op op, qint64 x, qint64 y)
+{
+    qint64 result = 0;
+    const bool overflowed = op == Op::Plus ? qAddOverflow(x, y, &result)
+        : op == Op::Minus                  ? qSubOverflow(x, y, &result)
+                                           : qMulOverflow(x, y, &result);
+    if (overflowed)
+        overflow();
+    return result;
+}
+
 QVariant evaluateNode(const Node &n, const ExpressionScope &scope)
 {
     auto arg = [&](int i) { return evaluateNode(*n.args[size_t(i)], scope); };
@@ -415,7 +502,14 @@ QVariant evaluateNode(const Node &n, const ExpressionScope &scope)
         const QVariant v = arg(0);
         if (isNull(v))
             return {};
-        return isIntegral(v) ? QVariant(-v.toLongLong()) : QVariant(-v.toDouble());
+        if (isIntegral(v)) {
+            if (const std::optional<qint64> x = asInt64(v)) {
+                if (*x == std::numeric_limits<qint64>::min())
+                    overflow();
+                return -*x;
+            }
+        }
+        return -v.toDouble();
     }
     case Op::Or: return expressionTruth(arg(0)) || expressionTruth(arg(1));
     case Op::And: return expressionTruth(arg(0)) && expressionTruth(arg(1));
@@ -434,8 +528,9 @@ QVariant evaluateNode(const Node &n, const ExpressionScope &scope)
         if (!isNumber(a) || !isNumber(b))
             throw ReportError(QStringLiteral("conta com valor que não é número"));
         if (n.op != Op::Divide && isIntegral(a) && isIntegral(b)) {
-            const qlonglong x = a.toLongLong(), y = b.toLongLong();
-            return n.op == Op::Plus ? x + y : (n.op == Op::Minus ? x - y : x * y);
+            const std::optional<qint64> x = asInt64(a), y = asInt64(b);
+            if (x && y)
+                return integerArithmetic(n.op, *x, *y);
         }
         const double x = a.toDouble(), y = b.toDouble();
         if (n.op == Op::Divide)

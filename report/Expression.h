@@ -31,9 +31,21 @@ public:
 //                Format(value, 'money') Upper(t) Trim(t) Coalesce(a, b, ...)
 //
 // Names of functions and keywords ignore case.
+//
+// Parsing, evaluating and freeing an expression recurse over its tree, so a
+// stored template must not be able to make that tree deeper than the stack
+// allows: an expression nested deeper than maxNesting or made of more than
+// maxNodes operands and operators does not parse. Whole-number arithmetic
+// that would leave the 64-bit range is an evaluation error, not a wrapped
+// or undefined result.
 class Expression {
 public:
     struct Node;
+
+    // Parentheses, "not", "-" and function calls inside one another.
+    static constexpr int maxNesting = 64;
+    // Operands, operators and calls in one expression.
+    static constexpr int maxNodes = 1000;
 
     Expression();
     ~Expression();

@@ -15,6 +15,7 @@ PACKAGES=(
   libbenchmark-dev libcairo2-dev
   fonts-wine fonts-dejavu-core
   file desktop-file-utils lintian librsvg2-bin
+  clang libclang-rt-14-dev
 )
 
 missing=()

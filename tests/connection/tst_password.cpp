@@ -68,6 +68,66 @@ private slots:
         }
     }
 
+    // The decoder as the ERP states it, one search of the whole text per
+    // reference: the decoder must give the same text for every input.
+    static QString quadraticDecode(const QString &text)
+    {
+        QString result = text;
+        const QRegularExpression reference(QStringLiteral("&#(x?[0-9A-Fa-f]+);"));
+        QList<QRegularExpressionMatch> matches;
+        auto it = reference.globalMatch(result);
+        while (it.hasNext())
+            matches << it.next();
+        for (const QRegularExpressionMatch &match : matches) {
+            const QString decoded = TSecuritySenhaMerkan::HTMLDecode(match.captured(0));
+            const qsizetype at = result.indexOf(match.captured(0));
+            if (at >= 0)
+                result.replace(at, match.capturedLength(0), decoded);
+        }
+        return result;
+    }
+
+    void numericReferencesAsTheErpReplacesThem_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("reference put together from a decoded ampersand") << "&#38;#65;&#65;";
+        QTest::newRow("put together from a decoded semicolon") << "&#65&#59;&#65;";
+        QTest::newRow("put together from a decoded digit") << "&#&#54;5;&#65;";
+        QTest::newRow("put together from a decoded x") << "&#&#120;41;&#x41;";
+        QTest::newRow("several produced pieces") << "&#38;&#35;&#54;&#53;&#59;&#65;&#65;";
+        QTest::newRow("chain of ampersands") << "&#38;#38;#38;#65;&#38;&#38;&#65;";
+        QTest::newRow("leading zeros") << "&#0038;#0065;&#0065;&#0038;";
+        QTest::newRow("hex case") << "&#x4a;&#x4A;&#38;#x4a;";
+        // Random texts over the characters references are made of.
+        const QString alphabet = QStringLiteral("&&&##x;;;3856A0b");
+        QRandomGenerator random(14);
+        for (int n = 0; n < 400; ++n) {
+            QString text;
+            const int length = random.bounded(1, 40);
+            for (int i = 0; i < length; ++i) {
+                if (random.bounded(4) == 0)
+                    text += QStringLiteral("&#%1;").arg(QStringList{"38", "35", "59", "54", "53", "120", "65", "x26", "x3B"}
+                                                            .at(random.bounded(9)));
+                else
+                    text += alphabet.at(random.bounded(alphabet.size()));
+            }
+            QTest::addRow("random %d", n) << text;
+        }
+    }
+    void numericReferencesAsTheErpReplacesThem()
+    {
+        QFETCH(QString, input);
+        // The text, or the error of the first reference that does not convert.
+        auto outcome = [&input](QString (*decode)(const QString &)) {
+            try {
+                return decode(input);
+            } catch (const AppError &error) {
+                return QStringLiteral("erro: ") + error.message();
+            }
+        };
+        QCOMPARE(outcome(&TSecuritySenhaMerkan::HTMLDecode), outcome(&quadraticDecode));
+    }
+
     void decriptar_data()
     {
         QTest::addColumn<QString>("input");

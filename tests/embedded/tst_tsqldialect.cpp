@@ -128,6 +128,11 @@ void TestTsqlDialect::cutsBatchesIntoStatements_data()
         << u"IF 1=1 BEGIN IF 2=2 BEGIN Select 1 Select 2 END END ELSE Select 3"_s << u"T4T2RRS1R"_s;
     QTest::newRow("stray END") << u"Select 1 END"_s << u"RF"_s;
     QTest::newRow("two identity columns") << u"Create Table t (a int identity, b int identity)"_s << u"F"_s;
+    // Without a name these once read the token before the start of the list.
+    QTest::newRow("alter table without a name") << u"ALTER TABLE ;"_s << u"R"_s;
+    QTest::newRow("create table without a name") << u"CREATE TABLE (x int)"_s << u"R"_s;
+    QTest::newRow("create index without a table") << u"CREATE INDEX i ON (x)"_s << u"F"_s;
+    QTest::newRow("create index without ON") << u"CREATE INDEX i"_s << u"F"_s;
 }
 
 void TestTsqlDialect::cutsBatchesIntoStatements()

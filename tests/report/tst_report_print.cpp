@@ -304,6 +304,18 @@ private slots:
         t.bands[0].elements.append(logo);
         QTest::newRow("image from a field that does not decode") << TemplateStorage::write(t)
                                                                  << QStringLiteral("a imagem do campo \"Logo.Foto\" não pôde ser lida");
+        // Expressions that once overflowed the stack (the program ended at
+        // every start) or the 64-bit range.
+        TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr);
+        t.bands[0].elements[0].visibleWhen =
+            QString(20000, QLatin1Char('(')) + QStringLiteral("@Reimpressao") + QString(20000, QLatin1Char(')'));
+        QTest::newRow("20,000 nested parentheses") << TemplateStorage::write(t)
+                                                   << QStringLiteral("elemento 1: expressão aninhada demais");
+        t.bands[0].elements[0].visibleWhen = QStringLiteral("1").append(QStringLiteral(" + 1").repeated(34999));
+        QTest::newRow("sum of 35,000 terms") << TemplateStorage::write(t) << QStringLiteral("expressão longa demais");
+        t.bands[0].elements[0].visibleWhen = QStringLiteral("9223372036854775807 + Venda.Sequencia");
+        QTest::newRow("sum beyond 64 bits") << TemplateStorage::write(t)
+                                            << QStringLiteral("fora do limite dos números inteiros");
     }
     void failureBeforeAnythingIsPrinted()
     {
@@ -317,6 +329,9 @@ private slots:
         QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
         QCOMPARE(m_dialogs.notices.size(), 1);
         QVERIFY(!QDir(pdfFolder()).exists()); // not even the folder: nothing was handed over
+
+        // The next document, through a sound template, prints.
+        QCOMPARE(m_routine->imprimir(request(QStringLiteral("1_1"), QStringLiteral("4711"))).status, PrintOutcome::Printed);
     }
 
     void missingItemShowsReportNotFound()

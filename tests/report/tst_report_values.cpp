@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 class Scope : public ExpressionScope {
 public:
@@ -76,6 +78,25 @@ private slots:
         QTest::newRow("wrong argument count") << "If(1, 2)" << "argumentos";
         QTest::newRow("format not fixed") << "Format(1, @Fmt)" << "formato conhecido";
         QTest::newRow("trailing text") << "1 2" << "inesperado";
+        // Each of these once overflowed the stack while parsing, evaluating
+        // or freeing the tree.
+        QTest::newRow("20,000 nested parentheses")
+            << QString(20000, QLatin1Char('(')) + QLatin1Char('1') + QString(20000, QLatin1Char(')'))
+            << "expressão aninhada demais";
+        QTest::newRow("parentheses one past the limit")
+            << QString(Expression::maxNesting + 1, QLatin1Char('(')) + QLatin1Char('1')
+                   + QString(Expression::maxNesting + 1, QLatin1Char(')'))
+            << "aninhada demais";
+        QTest::newRow("20,000 nots") << QStringLiteral("not ").repeated(20000) + QStringLiteral("true")
+                                      << "aninhada demais";
+        QTest::newRow("20,000 minus signs") << QString(20000, QLatin1Char('-')) + QLatin1Char('1') << "aninhada demais";
+        QTest::newRow("nested calls") << QStringLiteral("Upper(").repeated(1000) + QStringLiteral("'a'")
+                                             + QString(1000, QLatin1Char(')'))
+                                      << "aninhada demais";
+        QTest::newRow("sum of 35,000 terms") << QStringLiteral("1").append(QStringLiteral(" + 1").repeated(34999))
+                                              << "expressão longa demais";
+        QTest::newRow("long chain of and") << QStringLiteral("true").append(QStringLiteral(" and true").repeated(5000))
+                                           << "longa demais";
     }
     void expressionThatDoesNotParse()
     {
@@ -85,6 +106,74 @@ private slots:
         QString error;
         QVERIFY(!Expression::parse(expression, &e, &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.size() < 300, "a long expression is cut in the error");
+    }
+
+    // The deepest and longest expressions the limits let through still
+    // parse and evaluate.
+    void expressionAtTheLimits_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("text");
+        const int depth = Expression::maxNesting - 1; // the outermost level is the expression itself
+        QTest::newRow("deepest parentheses")
+            << QString(depth, QLatin1Char('(')) + QLatin1Char('7') + QString(depth, QLatin1Char(')')) << "7";
+        QTest::newRow("longest sum") << QStringLiteral("1").append(QStringLiteral(" + 1").repeated((Expression::maxNodes - 1) / 2))
+                                     << QString::number((Expression::maxNodes - 1) / 2 + 1);
+    }
+    void expressionAtTheLimits()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, text);
+        Expression e;
+        QString error;
+        QVERIFY2(Expression::parse(expression, &e, &error), qPrintable(error));
+        QCOMPARE(ValueFormat::apply(e.evaluate(Scope()), QString()), text);
+    }
+
+    // Whole-number arithmetic that leaves the 64-bit range is an error of
+    // the print, never a wrapped number.
+    void integerOverflowIsAnError_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("sum") << "9223372036854775807 + 1";
+        QTest::newRow("difference") << "-9223372036854775807 - 2";
+        QTest::newRow("product") << "4611686018427387904 * 2";
+        QTest::newRow("negative product") << "-3037000500 * 3037000500";
+        QTest::newRow("negation of the smallest") << "-(-9223372036854775807 - 1)";
+    }
+    void integerOverflowIsAnError()
+    {
+        QFETCH(QString, expression);
+        Expression e;
+        QString error;
+        QVERIFY2(Expression::parse(expression, &e, &error), qPrintable(error));
+        try {
+            e.evaluate(Scope());
+            QFAIL("no error");
+        } catch (const ReportError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("fora do limite")), qPrintable(error.message()));
+        }
+    }
+
+    void arithmeticAtTheEdges_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("largest sum") << "9223372036854775806 + 1" << QVariant(qlonglong(9223372036854775807LL));
+        QTest::newRow("smallest difference") << "-9223372036854775807 - 1"
+                                             << QVariant(std::numeric_limits<qlonglong>::min());
+        QTest::newRow("product stays whole") << "-3037000499 * 3037000499" << QVariant(qlonglong(-9223372030926249001LL));
+        QTest::newRow("double product grows") << "4611686018427387904.0 * 2" << QVariant(9223372036854775808.0);
+    }
+    void arithmeticAtTheEdges()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QVariant, value);
+        Expression e;
+        QString error;
+        QVERIFY2(Expression::parse(expression, &e, &error), qPrintable(error));
+        QCOMPARE(e.evaluate(Scope()), value);
     }
 
     void brazilianFormats_data()

@@ -53,6 +53,8 @@ private slots:
     void newFolderAndReportAreStored();
     void rename_data();
     void rename();
+    void percentNamesStoredAsWritten_data();
+    void percentNamesStoredAsWritten();
     void deleteAsks_data();
     void deleteAsks();
     void exportThenImportGivesTheSameTemplate();
@@ -245,6 +247,43 @@ void TestReportUi::rename()
     QCOMPARE(itemRows(), 3);
     const QStringList shown = folder ? texts(m_explorer->folderView()) : texts(m_explorer->itemView());
     QVERIFY(shown.contains(expected));
+}
+
+void TestReportUi::percentNamesStoredAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    // Each once became another name or a broken statement when the values
+    // were put in with chained QString::arg.
+    QTest::newRow("Vendas %2") << "Vendas %2";
+    QTest::newRow("Cupom 50%3") << "Cupom 50%3";
+    QTest::newRow("Promo 10%1 off") << "Promo 10%1 off";
+    QTest::newRow("Cupom %5") << "Cupom %5";
+}
+
+void TestReportUi::percentNamesStoredAsWritten()
+{
+    QFETCH(QString, name);
+    ExplorerRepository repository(*m_conexao);
+    const qint64 folder = repository.addFolder(name, ExplorerRepository::rootParent);
+    QCOMPARE(m_conexao->query(QStringLiteral("Select folder_name From rb_folder Where folder_id = %1").arg(folder))
+                 .text(0, QStringLiteral("folder_name")),
+             name);
+    const qint64 id = repository.addItem(folder, name, ExplorerRepository::newReportTemplate(name));
+    QCOMPARE(item(id).text(0, QStringLiteral("item_name")), name);
+    QCOMPARE(repository.items(folder).size(), 1);
+
+    repository.renameFolder(folder, name + QStringLiteral(" %1"));
+    repository.renameItem(id, name + QStringLiteral(" %1"));
+    QCOMPARE(item(id).text(0, QStringLiteral("item_name")), name + QStringLiteral(" %1"));
+    QCOMPARE(folderId(name + QStringLiteral(" %1")), folder);
+    repository.saveTemplate(id, ExplorerRepository::newReportTemplate(name));
+    ReportTemplate loaded;
+    QString error;
+    QVERIFY2(repository.loadTemplate(id, &loaded, &error), qPrintable(error));
+    QCOMPARE(loaded.name, name);
+    repository.deleteItem(id);
+    repository.deleteFolder(folder);
+    QCOMPARE(folderId(name + QStringLiteral(" %1")), -1);
 }
 
 void TestReportUi::deleteAsks_data()

@@ -1,0 +1,1 @@
+Set DateFormat dmy; Select 1 From T Where Convert(Varchar,R.Gerada,103) = '05/06/2022' Order by 1

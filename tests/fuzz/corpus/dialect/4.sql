@@ -1,0 +1,1 @@
+Create Table M7_Real..F (folder_id int NOT NULL identity(1,1), folder_name varchar(60), parent_id int, /* Keys */ PRIMARY KEY (folder_name, parent_id))

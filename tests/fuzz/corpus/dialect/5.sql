@@ -1,0 +1,1 @@
+Alter Table VX_Principal..T add A int, [B] char(1)

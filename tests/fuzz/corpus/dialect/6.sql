@@ -1,0 +1,1 @@
+IF 1=1 BEGIN IF 2=2 BEGIN Select 1 Select 2 END END ELSE Select 3

@@ -1,0 +1,1 @@
+Insert Into VX_Principal..R (A) output Inserted.Ordem Values (1); Select top 1 x From (Select top (2) y From T Order by y) Order by x

@@ -1,0 +1,1 @@
+CREATE UNIQUE NONCLUSTERED INDEX ix ON M7_Real..Movimento (Ordem DESC)

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses of tests/fuzz with clang in their own build
+# folder and runs each for a while (60 s by default) from its seed corpus
+# (the project's own templates, statements and test texts) and dictionary.
+# A crash, a sanitizer report, a leak or an input slower than 10 s fails the
+# step; the input that did it is kept under <folder>/artifacts.
+#
+#   bash tools/ci-fuzz.sh [SECONDS] [BUILD_FOLDER]   (default 60, build-fuzz)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+folder=${2:-build-fuzz}
+start=$SECONDS
+
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DBANDELI_FUZZ=ON -DBANDELI_BUILD_TESTS=ON >/dev/null
+fuzzers=(network_list password template expression dialect)
+cmake --build "$folder" -j "$(nproc)" --target "${fuzzers[@]/#/fuzz_}"
+echo "fuzzer build: $((SECONDS - start)) s"
+
+declare -A seeds=(
+  [network_list]="tests/fuzz/corpus/network_list"
+  [password]="tests/fuzz/corpus/password"
+  [template]="report/templates tests/report/data tests/report_ui/data"
+  [expression]="tests/fuzz/corpus/expression"
+  [dialect]="tests/fuzz/corpus/dialect sql"
+)
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
+mkdir -p "$folder/artifacts"
+for name in "${fuzzers[@]}"; do
+  corpus="$folder/corpus/$name" # what the run finds; the seeds stay untouched
+  mkdir -p "$corpus"
+  # shellcheck disable=SC2086
+  "$folder/tests/fuzz/fuzz_$name" "$corpus" ${seeds[$name]} \
+    -dict="tests/fuzz/$name.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=16384 -print_final_stats=1 -artifact_prefix="$folder/artifacts/$name-" \
+    >"$folder/fuzz_$name.log" 2>&1 || { tail -n 60 "$folder/fuzz_$name.log"; echo "fuzz_$name: FAILED"; exit 1; }
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$folder/fuzz_$name.log" | grep -o '[0-9]*$')
+  echo "fuzz_$name: $runs executions in $seconds s, no crash"
+done
+echo "fuzz step: $((SECONDS - start)) s"
