@@ -1,6 +1,6 @@
 #include "PreviewWindow.h"
 
-#include "DocumentPainter.h"
+#include "report/DocumentPainter.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "DesignerDataPanel.h"
 
-#include "SqlBinder.h"
+#include "report/SqlBinder.h"
 
 #include "connection/Conexao.h"
 #include "util/AppError.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DesignerRefs.h"
-#include "ReportTemplate.h"
+#include "report/ReportTemplate.h"
 
 #include <QImage>
 #include <QMainWindow>
