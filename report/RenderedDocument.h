@@ -23,6 +23,9 @@ struct RenderedItem {
     QColor color = Qt::black;
     double penWidthMm = 0.2;
     QImage image;
+    // Text that does not fit its box and is cut where it is printed; the
+    // preview marks it, paper and PDF do not.
+    bool cut = false;
 };
 
 struct RenderedPage {
