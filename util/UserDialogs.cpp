@@ -22,3 +22,11 @@ bool LoggingDialogs::question(const QString &text, const QString &title)
 }
 
 void UserDialogs::notice(const QString &text) { logLine(QStringLiteral("notice: %1").arg(text)); }
+
+int UserDialogs::choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
+                        int escapeButton)
+{
+    Q_UNUSED(escapeButton);
+    logLine(QStringLiteral("question \"%1\": %2 -> %3").arg(title, text, buttons.value(defaultButton)));
+    return defaultButton;
+}

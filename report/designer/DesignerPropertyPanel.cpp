@@ -1,10 +1,13 @@
 #include "DesignerPropertyPanel.h"
 
+#include "util/UserDialogs.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QDoubleSpinBox *millimetres(double max = 1000)
@@ -253,7 +257,21 @@ void DesignerPropertyPanel::chooseImage()
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
-    m_element->imageData = file.readAll();
+    if (!setImageData(file.readAll()))
+        UserDialogs::current().message(QStringLiteral("O arquivo não é uma imagem que se possa ler."),
+                                       QStringLiteral("Imagem"), DialogIcon::Warning);
+}
+
+bool DesignerPropertyPanel::setImageData(const QByteArray &data)
+{
+    const QImage image = QImage::fromData(data);
+    if (!m_element || image.isNull())
+        return false;
+    m_element->imageData = data;
     m_element->column.clear();
+    if (m_element->rectMm.width() > 0)
+        m_element->rectMm.setHeight(std::round(m_element->rectMm.width() * image.height() / image.width() * 10.0) / 10.0);
+    load();
     emit changed();
+    return true;
 }

@@ -5,40 +5,65 @@
 #include <QList>
 
 // Where a band or an element sits in a template: a top band, optionally
-// one of its child bands, and an element's index in that band. Indexes are
-// only good until the template's bands or elements are added or removed.
+// one of its child bands, optionally the header or footer of one of that
+// band's groups, and an element's index in that band. Indexes are only good
+// until the template's bands or elements are added or removed.
 struct DesignerBandRef {
     int band = -1;
-    int child = -1; // -1: the top band itself
+    int child = -1;  // -1: the top band itself
+    int group = -1;  // -1: the band itself, not one of its groups' bands
+    bool footer = false; // with group: the group's footer, else its header
 
     bool operator==(const DesignerBandRef &) const = default;
     bool isValid() const { return band >= 0; }
+    // The detail band that owns a group band (the band itself otherwise).
+    DesignerBandRef owner() const { return {band, child}; }
 
     ReportBand *in(ReportTemplate &report) const
     {
         if (band < 0 || band >= report.bands.size())
             return nullptr;
         ReportBand &top = report.bands[band];
-        if (child < 0)
-            return &top;
-        return child < top.children.size() ? &top.children[child] : nullptr;
+        ReportBand *b = child < 0 ? &top : child < top.children.size() ? &top.children[child] : nullptr;
+        if (!b || group < 0)
+            return b;
+        if (group >= b->groups.size())
+            return nullptr;
+        return footer ? &b->groups[group].footer : &b->groups[group].header;
+    }
+    ReportGroup *groupIn(ReportTemplate &report) const
+    {
+        ReportBand *b = owner().in(report);
+        return b && group >= 0 && group < b->groups.size() ? &b->groups[group] : nullptr;
     }
 
     // The bands as the designer shows them: by kind, top to bottom, each
-    // detail followed by its child bands; bands of one kind keep their order.
+    // detail between its groups' headers and footers and followed by its
+    // child bands; bands of one kind keep their order.
     static QList<DesignerBandRef> displayOrder(const ReportTemplate &report)
     {
         static const ReportBand::Kind kinds[] = {ReportBand::Kind::Title, ReportBand::Kind::PageHeader,
                                                  ReportBand::Kind::Detail, ReportBand::Kind::Summary,
                                                  ReportBand::Kind::PageFooter};
         QList<DesignerBandRef> order;
+        const auto withGroups = [&order](const ReportBand &band, int top, int child, const auto &inside) {
+            for (int g = 0; g < band.groups.size(); ++g)
+                order.append({top, child, g, false});
+            order.append({top, child});
+            inside();
+            for (int g = int(band.groups.size()) - 1; g >= 0; --g)
+                order.append({top, child, g, true});
+        };
         for (ReportBand::Kind kind : kinds)
-            for (int i = 0; i < report.bands.size(); ++i)
-                if (report.bands.at(i).kind == kind) {
-                    order.append({i, -1});
-                    for (int c = 0; c < report.bands.at(i).children.size(); ++c)
-                        order.append({i, c});
-                }
+            for (int i = 0; i < report.bands.size(); ++i) {
+                const ReportBand &top = report.bands.at(i);
+                if (top.kind != kind)
+                    continue;
+                withGroups(top, i, -1, [&] {
+                    for (int c = 0; c < top.children.size(); ++c)
+                        withGroups(top.children.at(c), i, c, [] {});
+                });
+            }
         return order;
     }
 };
