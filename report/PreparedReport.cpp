@@ -97,6 +97,7 @@ PreparedReport::PreparedReport(const ReportTemplate &report)
             e.font = re.font.toQFont();
             e.flags = alignmentFlags(re.align) | (re.wordWrap ? Qt::TextWordWrap : 0);
             e.wordWrap = re.wordWrap;
+            e.stretch = re.kind == ReportElement::Kind::Image && re.stretch;
             e.penWidthMm = re.penWidthMm;
             e.color = re.color;
             if (re.drawsBorders())

@@ -34,6 +34,7 @@ public:
         QColor color;
         ReportElement::Borders borders; // only where the kind draws them
         QImage image; // Image from the template
+        bool stretch = false;
     };
     struct Group;
     struct Band {

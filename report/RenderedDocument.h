@@ -26,6 +26,7 @@ struct RenderedItem {
     // Text that does not fit its box and is cut where it is printed; the
     // preview marks it, paper and PDF do not.
     bool cut = false;
+    bool stretch = false; // Image: fills the rectangle instead of keeping its proportions
 };
 
 struct RenderedPage {

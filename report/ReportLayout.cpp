@@ -213,6 +213,7 @@ private:
                 break;
             case ReportElement::Kind::Image:
                 item.kind = RenderedItem::Kind::Image;
+                item.stretch = e.stretch;
                 if (!e.image.isNull()) {
                     item.image = e.image;
                 } else {

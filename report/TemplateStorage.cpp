@@ -55,6 +55,7 @@ const QString kBorders = QStringLiteral("borders");
 const QString kPenWidth = QStringLiteral("penWidthMm");
 const QString kColor = QStringLiteral("color");
 const QString kImageData = QStringLiteral("imageData");
+const QString kStretch = QStringLiteral("stretch");
 
 const QString kPortrait = QStringLiteral("portrait");
 const QString kLandscape = QStringLiteral("landscape");
@@ -126,6 +127,8 @@ QJsonObject elementObject(const ReportElement &e)
         o.insert(kAlign, alignName(e.align));
     if (e.wordWrap)
         o.insert(kWordWrap, true);
+    if (e.stretch)
+        o.insert(kStretch, true);
     // Left out when no side is drawn, so templates without borders keep
     // the bytes they had before borders existed.
     if (e.borders)
@@ -389,7 +392,7 @@ public:
             || !text(o, kColumn, where, &e->column) || !text(o, kExpression, where, &e->expression)
             || !text(o, kFormatName, where, &e->format) || !text(o, kVisibleWhen, where, &e->visibleWhen)
             || !font(o, where, &e->font) || !text(o, kAlign, where, &align) || !boolean(o, kWordWrap, where, &e->wordWrap)
-            || !borders(o, where, &e->borders)
+            || !borders(o, where, &e->borders) || !boolean(o, kStretch, where, &e->stretch)
             || !number(o, kPenWidth, where, &e->penWidthMm) || !text(o, kColor, where, &color)
             || !text(o, kImageData, where, &image))
             return false;

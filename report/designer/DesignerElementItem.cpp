@@ -120,7 +120,9 @@ void DesignerElementItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
         painter->drawRect(r);
         break;
     case ReportElement::Kind::Image:
-        if (!m_image.isNull()) {
+        if (!m_image.isNull() && m_element.stretch) {
+            painter->drawImage(r, m_image);
+        } else if (!m_image.isNull()) {
             // As in print: the picture keeps its proportions inside the box.
             QSizeF size = m_image.size();
             size.scale(r.size(), Qt::KeepAspectRatio);

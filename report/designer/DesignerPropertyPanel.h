@@ -58,7 +58,7 @@ private:
     QLineEdit *m_visibleWhen;
     QFontComboBox *m_family;
     QDoubleSpinBox *m_pointSize;
-    QCheckBox *m_bold, *m_italic, *m_wordWrap;
+    QCheckBox *m_bold, *m_italic, *m_wordWrap, *m_stretch;
     QComboBox *m_align;
     QWidget *m_bordersRow;
     std::array<std::pair<ReportElement::Side, QCheckBox *>, 4> m_borders;

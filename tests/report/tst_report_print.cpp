@@ -306,6 +306,44 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("Venda nº 90817")));
     }
 
+    void imageKeepsItsProportionsUnlessStretched_data()
+    {
+        QTest::addColumn<bool>("stretch");
+        QTest::newRow("proportions kept") << false;
+        QTest::newRow("stretched") << true;
+    }
+
+    void imageKeepsItsProportionsUnlessStretched()
+    {
+        QFETCH(bool, stretch);
+        ReportTemplate t;
+        t.page.marginsMm = QMarginsF(0, 0, 0, 0);
+        t.parameters = {{QStringLiteral("Ordem_Registro"), ReportParameter::Type::Text, QString()},
+                        {QStringLiteral("Reimpressao"), ReportParameter::Type::Boolean, false}};
+        ReportBand band;
+        band.kind = ReportBand::Kind::Title;
+        band.heightMm = 40;
+        ReportElement image;
+        image.kind = ReportElement::Kind::Image;
+        image.imageData = pngOf(QSize(200, 100), Qt::blue); // 2:1 in a square box
+        image.rectMm = QRectF(0, 0, 40, 40);
+        image.stretch = stretch;
+        band.elements = {image};
+        t.bands = {band};
+        ReportTemplate loaded;
+        QString error;
+        QVERIFY(TemplateStorage::read(TemplateStorage::write(t), &loaded, &error));
+        QCOMPARE(loaded.bands.at(0).elements.at(0).stretch, stretch);
+        QVERIFY2(m_report->setDefinition(loaded, &error), qPrintable(error));
+        const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);
+        // 10 pixels per millimetre: the box is 400 × 400.
+        const QImage page = PreviewWindow::pageImage(doc, 0, qRound(doc.pageSizeMm.width() * 10));
+        const auto blue = [&](int x, int y) { return page.pixelColor(x, y).blue() > 200 && page.pixelColor(x, y).red() < 60; };
+        QVERIFY(blue(200, 200)); // the middle, either way
+        QCOMPARE(blue(200, 20), stretch); // kept proportions leave bands above and below
+        QCOMPARE(blue(200, 380), stretch);
+    }
+
     void textCutAtItsBoxIsMarkedInPreviewOnly()
     {
         ReportTemplate t;
