@@ -28,6 +28,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -91,6 +92,7 @@ private slots:
     void trialRun_data();
     void trialRun();
     void livePreviewDrawsOrTellsWhy();
+    void livePreviewFitsItsDock();
 
 private:
     qint64 folderId(const QString &name);
@@ -997,6 +999,30 @@ void TestReportUi::livePreviewDrawsOrTellsWhy()
     designer.refreshPreview();
     QVERIFY(designer.previewImage().isNull());
     QVERIFY(!designer.previewError().isEmpty());
+}
+
+void TestReportUi::livePreviewFitsItsDock()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Largura")), m_dmrb.get());
+    designer.showNormal();
+    designer.resize(1200, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    auto *dock = designer.findChild<QDockWidget *>(QStringLiteral("previewDock"));
+    QVERIFY(dock);
+    dock->raise();
+    QList<int> drawn;
+    for (int width : {260, 480}) {
+        designer.resizeDocks({dock}, {width}, Qt::Horizontal);
+        QTest::qWait(0);
+        designer.refreshPreview();
+        const int inside = dock->widget()->width();
+        const int image = designer.previewImage().width();
+        // The page fills the dock's width, short of a scroll bar's room.
+        QVERIFY2(image <= inside && image >= inside - 40, qPrintable(QStringLiteral("%1 in %2").arg(image).arg(inside)));
+        drawn << image;
+    }
+    QVERIFY(drawn.at(1) > drawn.at(0) + 100);
+    QVERIFY(designer.previewError().isEmpty());
 }
 
 QTEST_MAIN(TestReportUi)
