@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QMessageBox::Icon boxIcon(DialogIcon icon)
@@ -50,6 +51,24 @@ bool WidgetDialogs::question(const QString &text, const QString &title)
     box.setDefaultButton(QMessageBox::Yes);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec() == QMessageBox::Yes;
+}
+
+int WidgetDialogs::choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
+                          int escapeButton)
+{
+    if (!canShowBoxes())
+        return m_headless.choose(text, title, buttons, defaultButton, escapeButton);
+    QMessageBox box(QMessageBox::Question, boxTitle(title), text, QMessageBox::NoButton);
+    QList<QAbstractButton *> pressed;
+    for (const QString &caption : buttons)
+        pressed << box.addButton(caption, QMessageBox::ActionRole);
+    if (QAbstractButton *button = pressed.value(defaultButton))
+        box.setDefaultButton(qobject_cast<QPushButton *>(button));
+    box.setEscapeButton(pressed.value(escapeButton));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    const int index = pressed.indexOf(box.clickedButton());
+    return index < 0 ? escapeButton : index;
 }
 
 void WidgetDialogs::notice(const QString &text)

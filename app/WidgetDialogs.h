@@ -14,6 +14,8 @@ class WidgetDialogs : public UserDialogs {
 public:
     void message(const QString &text, const QString &title, DialogIcon icon) override;
     bool question(const QString &text, const QString &title) override;
+    int choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
+               int escapeButton) override;
     // Logs the notice and hands it to the sink (the main window's strip).
     void notice(const QString &text) override;
     // A box without a modal loop of its own: the handler that raised the

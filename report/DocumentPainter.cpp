@@ -30,7 +30,12 @@ void DocumentPainter::paintPage(QPainter &painter, const RenderedPage &page, dou
             painter.drawRect(r);
             break;
         case RenderedItem::Kind::Image: {
-            // Fit inside the element, keeping the image's proportions.
+            // Fit inside the element, keeping the image's proportions
+            // unless the element asks to be filled.
+            if (item.stretch) {
+                painter.drawImage(r, item.image);
+                break;
+            }
             QSizeF size = QSizeF(item.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
             const QRectF target(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2,
                                 size.width(), size.height());

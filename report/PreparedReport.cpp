@@ -97,6 +97,7 @@ PreparedReport::PreparedReport(const ReportTemplate &report)
             e.font = re.font.toQFont();
             e.flags = alignmentFlags(re.align) | (re.wordWrap ? Qt::TextWordWrap : 0);
             e.wordWrap = re.wordWrap;
+            e.stretch = re.kind == ReportElement::Kind::Image && re.stretch;
             e.penWidthMm = re.penWidthMm;
             e.color = re.color;
             if (re.drawsBorders())
@@ -123,6 +124,19 @@ PreparedReport::PreparedReport(const ReportTemplate &report)
         }
         for (qsizetype i = 0; i < rb.children.size(); ++i)
             band.children.push_back(prepareBand(rb.children.at(i), QStringLiteral("%1, faixa filha %2").arg(where).arg(i + 1)));
+        if (!rb.groups.isEmpty() && rb.kind != ReportBand::Kind::Detail)
+            throw ReportError(QStringLiteral("%1: só faixas de detalhe têm grupos").arg(where));
+        for (qsizetype i = 0; i < rb.groups.size(); ++i) {
+            const ReportGroup &rg = rb.groups.at(i);
+            const QString at = QStringLiteral("%1, grupo %2").arg(where).arg(i + 1);
+            if (rg.column.isEmpty())
+                throw ReportError(QStringLiteral("%1: o grupo precisa de uma coluna").arg(at));
+            Group group;
+            group.column = rg.column;
+            group.header = prepareBand(rg.header, at + QStringLiteral(", cabeçalho"));
+            group.footer = prepareBand(rg.footer, at + QStringLiteral(", rodapé"));
+            band.groups.push_back(std::move(group));
+        }
         return band;
     };
     for (qsizetype i = 0; i < report.bands.size(); ++i) {

@@ -34,13 +34,21 @@ public:
         QColor color;
         ReportElement::Borders borders; // only where the kind draws them
         QImage image; // Image from the template
+        bool stretch = false;
     };
+    struct Group;
     struct Band {
         ReportBand::Kind kind = ReportBand::Kind::Detail;
         double heightMm = 0;
         int view = -1; // Detail
         std::vector<Element> elements;
         std::vector<Band> children;
+        std::vector<Group> groups; // Detail, outermost first
+    };
+    struct Group {
+        QString column; // of the detail band's view
+        Band header;
+        Band footer;
     };
     struct View {
         QString name;

@@ -23,6 +23,10 @@ struct RenderedItem {
     QColor color = Qt::black;
     double penWidthMm = 0.2;
     QImage image;
+    // Text that does not fit its box and is cut where it is printed; the
+    // preview marks it, paper and PDF do not.
+    bool cut = false;
+    bool stretch = false; // Image: fills the rectangle instead of keeping its proportions
 };
 
 struct RenderedPage {

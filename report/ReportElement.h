@@ -41,6 +41,7 @@ struct ReportElement {
     double penWidthMm = 0.2; // lines, rectangles and borders
     QColor color = Qt::black;
     QByteArray imageData; // Image: the encoded image (PNG, JPEG, ...)
+    bool stretch = false; // Image: fills its box, proportions lost (else it keeps them)
 
     bool operator==(const ReportElement &) const = default;
 

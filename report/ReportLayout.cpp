@@ -100,12 +100,46 @@ private:
     void detail(const PreparedReport::Band &band)
     {
         const int rows = m_data.rowCount(band.view);
+        const int groups = int(band.groups.size());
+        QVariantList previous;
         for (int r = 0; r < rows; ++r) {
             m_data.setCurrentRow(band.view, r);
+            QVariantList keys;
+            for (const PreparedReport::Group &g : band.groups)
+                keys << m_data.field(band.view, g.column);
+            // The outermost group whose value changed: it and the groups
+            // inside it close (footers, on the previous row) and open again.
+            int changed = 0;
+            if (r > 0) {
+                while (changed < groups && keys.at(changed) == previous.at(changed))
+                    ++changed;
+                if (changed < groups) {
+                    m_data.setCurrentRow(band.view, r - 1);
+                    for (int g = groups - 1; g >= changed; --g)
+                        placeGroupBand(band.groups[size_t(g)].footer);
+                    m_data.setCurrentRow(band.view, r);
+                }
+            }
+            for (int g = changed; g < groups; ++g)
+                placeGroupBand(band.groups[size_t(g)].header);
             place(band);
             for (const PreparedReport::Band &child : band.children)
                 detail(child);
+            previous = keys;
         }
+        if (rows > 0 && groups > 0) {
+            m_data.setCurrentRow(band.view, rows - 1);
+            for (int g = groups - 1; g >= 0; --g)
+                placeGroupBand(band.groups[size_t(g)].footer);
+        }
+    }
+
+    // A group's header or footer that has no height and nothing on it is
+    // left out: a group may have only one of the two.
+    void placeGroupBand(const PreparedReport::Band &band)
+    {
+        if (band.heightMm > 0 || !band.elements.empty())
+            place(band);
     }
 
     // A body band: on a new page when it does not fit the rest of this one.
@@ -169,6 +203,7 @@ private:
                     if (needed > item.rectMm.height())
                         item.rectMm.setHeight(needed);
                 }
+                item.cut = !e.wordWrap && ReportLayout::textIsCut(e.font, item.rectMm.width(), item.text);
                 break;
             case ReportElement::Kind::Line:
                 item.kind = RenderedItem::Kind::Line;
@@ -178,6 +213,7 @@ private:
                 break;
             case ReportElement::Kind::Image:
                 item.kind = RenderedItem::Kind::Image;
+                item.stretch = e.stretch;
                 if (!e.image.isNull()) {
                     item.image = e.image;
                 } else {
@@ -246,6 +282,18 @@ double ReportLayout::textHeightMm(const QFont &font, double widthMm, int flags, 
     const QFontMetricsF metrics(font, &measureDevice());
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, widthMm * dotsPerMm, 1e7), flags, text);
     return bounds.height() / dotsPerMm;
+}
+
+bool ReportLayout::textIsCut(const QFont &font, double widthMm, const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    // A hair of tolerance: a box drawn to the text's exact width is not cut.
+    constexpr double toleranceMm = 0.05;
+    const QFontMetricsF metrics(font, &measureDevice());
+    // Several lines (a text with line breaks) are as wide as the widest.
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, 1e7, 1e7), 0, text);
+    return bounds.width() / dotsPerMm > widthMm + toleranceMm;
 }
 
 RenderedDocument ReportLayout::layout(const PreparedReport &report, ReportData &data, const ParameterLookup &parameters,

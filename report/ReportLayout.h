@@ -26,4 +26,6 @@ public:
 
     // Height in millimetres that a text needs in a given width.
     static double textHeightMm(const QFont &font, double widthMm, int flags, const QString &text);
+    // True when a text on one line is wider than its box, so that print cuts it.
+    static bool textIsCut(const QFont &font, double widthMm, const QString &text);
 };

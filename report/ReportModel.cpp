@@ -38,9 +38,10 @@ constexpr std::array<std::pair<EK, const char *>, 6> elementKinds{{
     {EK::Line, "line"}, {EK::Rectangle, "rectangle"}, {EK::Image, "image"}}};
 
 using BK = ReportBand::Kind;
-constexpr std::array<std::pair<BK, const char *>, 5> bandKinds{{
+constexpr std::array<std::pair<BK, const char *>, 7> bandKinds{{
     {BK::Title, "title"}, {BK::PageHeader, "pageHeader"}, {BK::Detail, "detail"},
-    {BK::Summary, "summary"}, {BK::PageFooter, "pageFooter"}}};
+    {BK::Summary, "summary"}, {BK::PageFooter, "pageFooter"},
+    {BK::GroupHeader, "groupHeader"}, {BK::GroupFooter, "groupFooter"}}};
 }
 
 QString ReportParameter::typeName(Type type) { return toName(parameterTypes, type); }
@@ -53,7 +54,7 @@ bool ReportBand::kindFromName(const QString &name, Kind *kind) { return fromName
 bool ReportBand::operator==(const ReportBand &other) const
 {
     if (kind != other.kind || heightMm != other.heightMm || dataView != other.dataView || elements != other.elements
-        || children.size() != other.children.size())
+        || children.size() != other.children.size() || groups != other.groups)
         return false;
     for (qsizetype i = 0; i < children.size(); ++i)
         if (!(children.at(i) == other.children.at(i)))

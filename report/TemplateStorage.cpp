@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -34,6 +35,9 @@ const QString kKind = QStringLiteral("kind");
 const QString kDataView = QStringLiteral("dataView");
 const QString kElements = QStringLiteral("elements");
 const QString kChildren = QStringLiteral("children");
+const QString kGroups = QStringLiteral("groups");
+const QString kHeader = QStringLiteral("header");
+const QString kFooter = QStringLiteral("footer");
 const QString kRect = QStringLiteral("rectMm");
 const QString kText = QStringLiteral("text");
 const QString kColumn = QStringLiteral("column");
@@ -51,6 +55,7 @@ const QString kBorders = QStringLiteral("borders");
 const QString kPenWidth = QStringLiteral("penWidthMm");
 const QString kColor = QStringLiteral("color");
 const QString kImageData = QStringLiteral("imageData");
+const QString kStretch = QStringLiteral("stretch");
 
 const QString kPortrait = QStringLiteral("portrait");
 const QString kLandscape = QStringLiteral("landscape");
@@ -122,6 +127,8 @@ QJsonObject elementObject(const ReportElement &e)
         o.insert(kAlign, alignName(e.align));
     if (e.wordWrap)
         o.insert(kWordWrap, true);
+    if (e.stretch)
+        o.insert(kStretch, true);
     // Left out when no side is drawn, so templates without borders keep
     // the bytes they had before borders existed.
     if (e.borders)
@@ -150,6 +157,17 @@ QJsonObject bandObject(const ReportBand &b)
         for (const ReportBand &c : b.children)
             children.append(bandObject(c));
         o.insert(kChildren, children);
+    }
+    if (!b.groups.isEmpty()) {
+        QJsonArray groups;
+        for (const ReportGroup &g : b.groups) {
+            QJsonObject go;
+            go.insert(kColumn, g.column);
+            go.insert(kHeader, bandObject(g.header));
+            go.insert(kFooter, bandObject(g.footer));
+            groups.append(go);
+        }
+        o.insert(kGroups, groups);
     }
     return o;
 }
@@ -374,7 +392,7 @@ public:
             || !text(o, kColumn, where, &e->column) || !text(o, kExpression, where, &e->expression)
             || !text(o, kFormatName, where, &e->format) || !text(o, kVisibleWhen, where, &e->visibleWhen)
             || !font(o, where, &e->font) || !text(o, kAlign, where, &align) || !boolean(o, kWordWrap, where, &e->wordWrap)
-            || !borders(o, where, &e->borders)
+            || !borders(o, where, &e->borders) || !boolean(o, kStretch, where, &e->stretch)
             || !number(o, kPenWidth, where, &e->penWidthMm) || !text(o, kColor, where, &color)
             || !text(o, kImageData, where, &image))
             return false;
@@ -398,17 +416,48 @@ public:
         return true;
     }
 
-    bool band(const QJsonObject &o, const QString &where, ReportBand *b)
+    // A group's header or footer is read as a band of that kind (`groupKind`);
+    // elsewhere those kinds are refused.
+    bool band(const QJsonObject &o, const QString &where, ReportBand *b,
+              std::optional<ReportBand::Kind> groupKind = std::nullopt)
     {
         QString kind;
         if (!text(o, kKind, where, &kind))
             return false;
+        if (groupKind && kind.isEmpty())
+            kind = ReportBand::kindName(*groupKind);
         if (!ReportBand::kindFromName(kind, &b->kind))
             return fail(where, QStringLiteral("tipo de faixa desconhecido \"%1\"").arg(kind));
-        QJsonArray elements, children;
+        const bool groupBand = b->kind == ReportBand::Kind::GroupHeader || b->kind == ReportBand::Kind::GroupFooter;
+        if (groupKind ? b->kind != *groupKind : groupBand)
+            return fail(where, QStringLiteral("faixa \"%1\" fora do seu lugar").arg(kind));
+        QJsonArray elements, children, groups;
         if (!number(o, kHeight, where, &b->heightMm) || !text(o, kDataView, where, &b->dataView)
-            || !array(o, kElements, where, &elements) || !array(o, kChildren, where, &children))
+            || !array(o, kElements, where, &elements) || !array(o, kChildren, where, &children)
+            || !array(o, kGroups, where, &groups))
             return false;
+        if (!groups.isEmpty() && b->kind != ReportBand::Kind::Detail)
+            return fail(where, QStringLiteral("só faixas de detalhe têm grupos"));
+        for (int i = 0; i < groups.size(); ++i) {
+            const QString at = QStringLiteral("%1.groups[%2]").arg(where).arg(i);
+            QJsonObject go;
+            ReportGroup g;
+            if (!objectAt(groups, i, at, &go) || !text(go, kColumn, at, &g.column))
+                return false;
+            if (g.column.isEmpty())
+                return fail(at, QStringLiteral("o grupo precisa de uma coluna"));
+            const std::pair<const QString &, ReportBand *> parts[]{{kHeader, &g.header}, {kFooter, &g.footer}};
+            for (const auto &[key, part] : parts) {
+                const QJsonValue v = go.value(key);
+                if (v.isUndefined())
+                    continue;
+                if (!v.isObject())
+                    return fail(at, QStringLiteral("\"%1\" deve ser um objeto").arg(key));
+                if (!band(v.toObject(), QStringLiteral("%1.%2").arg(at, key), part, part->kind))
+                    return false;
+            }
+            b->groups.append(g);
+        }
         if (b->heightMm < 0)
             return fail(where, QStringLiteral("altura negativa"));
         for (int i = 0; i < elements.size(); ++i) {

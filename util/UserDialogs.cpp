@@ -34,3 +34,11 @@ void UserDialogs::lastingNotice(const QString &text)
 {
     logLine(text.isEmpty() ? QStringLiteral("lasting notice cleared") : QStringLiteral("lasting notice: %1").arg(text));
 }
+
+int UserDialogs::choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
+                        int escapeButton)
+{
+    Q_UNUSED(escapeButton);
+    logLine(QStringLiteral("question \"%1\": %2 -> %3").arg(title, text, buttons.value(defaultButton)));
+    return defaultButton;
+}

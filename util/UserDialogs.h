@@ -23,6 +23,11 @@ public:
                          DialogIcon icon = DialogIcon::None) = 0;
     // A Yes/No box with the question icon. True on Yes.
     virtual bool question(const QString &text, const QString &title) = 0;
+    // A box with one button per text, in this order. Returns the index of
+    // the button pressed; Escape or closing the box presses escapeButton.
+    // The default implementation logs the box and presses defaultButton.
+    virtual int choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
+                       int escapeButton);
     // A notice that does not block (shown in the main window's strip,
     // timers keep running). Every notice is also written to the log.
     virtual void notice(const QString &text);
@@ -86,6 +91,18 @@ public:
     bool holdErrorBoxes = false;
     QString lasting;
     QStringList lastingHistory;
+    // Answers from choices; escape in the queue stands for the Escape key.
+    static constexpr int escape = -1;
+    int choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
+               int escapeButton) override
+    {
+        Q_UNUSED(buttons);
+        questions << text;
+        titles << title;
+        const int choice = choices.isEmpty() ? defaultButton : choices.takeFirst();
+        return choice == escape ? escapeButton : choice;
+    }
+    QList<int> choices;
     QStringList messages;
     QStringList questions;
     QStringList titles;

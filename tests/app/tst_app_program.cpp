@@ -7,7 +7,7 @@
 #include "app/TfrmBandeli.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
-#include "report/ExplorerWindow.h"
+#include "report/explorer/ExplorerWindow.h"
 #include "util/Log.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "StoreFixture.h"
 
 #include "report/PrintRoutine.h"
-#include "report/PrinterDevices.h"
+#include "report/devices/PrinterDevices.h"
 #include "report/Report.h"
 #include "util/Log.h"
 #include "util/UserDialogs.h"

@@ -6,11 +6,11 @@
 
 #include "report/DocumentPainter.h"
 #include "report/PdfOutput.h"
-#include "report/PreviewWindow.h"
+#include "report/preview/PreviewWindow.h"
 #include "report/PrintRoutine.h"
-#include "report/PrinterDevices.h"
+#include "report/devices/PrinterDevices.h"
 #include "report/Report.h"
-#include "report/TDMrb.h"
+#include "report/devices/TDMrb.h"
 #include "report/TemplateStorage.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
@@ -154,6 +154,237 @@ private slots:
         QCOMPARE(doc.pageText(0).contains(QStringLiteral("REIMPRESSÃO")), reimpressao);
         QVERIFY2(doc.pageText(0).contains(code == QLatin1String("2_1") ? QStringLiteral("Nº 555") : QStringLiteral("nº 90817")),
                  qPrintable(doc.pageText(0)));
+    }
+
+    void groupsPrintHeaderAndFooterPerRun_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("expected");
+        // Lines by price, then quantity: A and B (1 × R$ 1), C (2 × R$ 1), D (1 × R$ 2).
+        QTest::newRow("one group") << QStringList{"Preco_Unitario"}
+                                   << QStringList{"Preco_Unitario 1", "A", "B", "C", "fim Preco_Unitario 1",
+                                                  "Preco_Unitario 2", "D", "fim Preco_Unitario 2"};
+        QTest::newRow("a group inside another")
+            << QStringList{"Preco_Unitario", "Quantidade"}
+            << QStringList{"Preco_Unitario 1", "Quantidade 1", "A", "B", "fim Quantidade 1", "Quantidade 2", "C",
+                           "fim Quantidade 2", "fim Preco_Unitario 1", "Preco_Unitario 2", "Quantidade 1", "D",
+                           "fim Quantidade 1", "fim Preco_Unitario 2"};
+        QTest::newRow("no group: the lines alone") << QStringList{} << QStringList{"A", "B", "C", "D"};
+    }
+
+    void groupsPrintHeaderAndFooterPerRun()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, expected);
+        m_store->addSale(4711, 90817, {{QStringLiteral("D"), 1, 2}, {QStringLiteral("C"), 2, 1},
+                                       {QStringLiteral("B"), 1, 1}, {QStringLiteral("A"), 1, 1}});
+        ReportTemplate t;
+        t.page.marginsMm = QMarginsF(5, 5, 5, 5);
+        t.parameters = {{QStringLiteral("Ordem_Registro"), ReportParameter::Type::Text, QString()},
+                        {QStringLiteral("Reimpressao"), ReportParameter::Type::Boolean, false}};
+        t.dataViews = {{QStringLiteral("Itens"),
+                        QStringLiteral("Select Descricao, Preco_Unitario, Quantidade From M7_Real..Movimento_Prod_Serv "
+                                       "Where Ordem_Movimento = :Ordem_Registro Order By Preco_Unitario, Quantidade, Descricao"),
+                        {}}};
+        const auto text = [](const QString &expression, double y) {
+            ReportElement e;
+            e.kind = ReportElement::Kind::Expression;
+            e.expression = expression;
+            e.rectMm = QRectF(0, y, 80, 4);
+            return e;
+        };
+        ReportBand lines;
+        lines.kind = ReportBand::Kind::Detail;
+        lines.dataView = QStringLiteral("Itens");
+        lines.heightMm = 5;
+        lines.elements = {text(QStringLiteral("Itens.Descricao"), 0)};
+        for (const QString &column : columns) {
+            ReportGroup group;
+            group.column = column;
+            group.header.heightMm = 5;
+            group.header.elements = {
+                text(QStringLiteral("'%1 ' & Format(Itens.%1, 'integer')").arg(column), 0)};
+            group.footer.heightMm = 5;
+            group.footer.elements = {
+                text(QStringLiteral("'fim %1 ' & Format(Itens.%1, 'integer')").arg(column), 0)};
+            lines.groups.append(group);
+        }
+        t.bands = {lines};
+        // As stored and read back, as a print would load it.
+        ReportTemplate loaded;
+        QString error;
+        QVERIFY2(TemplateStorage::read(TemplateStorage::write(t), &loaded, &error), qPrintable(error));
+        QCOMPARE(loaded, t);
+        QVERIFY2(m_report->setDefinition(loaded, &error), qPrintable(error));
+        QVERIFY(m_report->setParameter(QStringLiteral("Ordem_Registro"), QStringLiteral("4711"), &error));
+        const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pageText(0).split(QLatin1Char('\n')), expected);
+        // Each band below the one before it.
+        const QList<RenderedItem> &items = doc.pages.at(0).items;
+        for (qsizetype i = 1; i < items.size(); ++i)
+            QCOMPARE(items.at(i).rectMm.top(), items.at(i - 1).rectMm.top() + 5);
+    }
+
+    void groupsFollowThePageBreaks()
+    {
+        // Two families of 40 lines on A4, more than a page: each family's
+        // header comes once, right before its first line, wherever that falls.
+        QList<SaleLine> lines;
+        for (int i = 1; i <= 80; ++i)
+            lines.append({QStringLiteral("Peça %1").arg(i, 2, 10, QLatin1Char('0')), 1, i <= 40 ? 1.0 : 2.0});
+        m_store->addSale(4711, 90817, lines);
+        ReportTemplate t;
+        t.parameters = {{QStringLiteral("Ordem_Registro"), ReportParameter::Type::Text, QStringLiteral("4711")},
+                        {QStringLiteral("Reimpressao"), ReportParameter::Type::Boolean, false}};
+        t.dataViews = {{QStringLiteral("Itens"),
+                        QStringLiteral("Select Descricao, Preco_Unitario From M7_Real..Movimento_Prod_Serv "
+                                       "Where Ordem_Movimento = :Ordem_Registro Order By Preco_Unitario, Descricao"),
+                        {}}};
+        ReportBand band;
+        band.kind = ReportBand::Kind::Detail;
+        band.dataView = QStringLiteral("Itens");
+        band.heightMm = 6;
+        ReportElement field;
+        field.kind = ReportElement::Kind::Field;
+        field.dataView = QStringLiteral("Itens");
+        field.column = QStringLiteral("Descricao");
+        field.rectMm = QRectF(0, 0, 60, 5);
+        band.elements = {field};
+        ReportGroup group;
+        group.column = QStringLiteral("Preco_Unitario");
+        group.header.heightMm = 6;
+        ReportElement heading;
+        heading.kind = ReportElement::Kind::Expression;
+        heading.expression = QStringLiteral("'Família ' & Format(Itens.Preco_Unitario, 'integer')");
+        heading.rectMm = QRectF(0, 0, 60, 5);
+        group.header.elements = {heading};
+        band.groups = {group}; // a header alone: the footer is empty and prints nothing
+        t.bands = {band};
+        QString error;
+        QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
+        const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);
+        QVERIFY(doc.pages.size() >= 2);
+        QStringList all;
+        for (int p = 0; p < doc.pages.size(); ++p)
+            all << doc.pageText(p).split(QLatin1Char('\n'));
+        QCOMPARE(all.size(), 82);
+        QCOMPARE(all.first(), QStringLiteral("Família 1"));
+        QCOMPARE(all.indexOf(QStringLiteral("Família 2")), 41);
+        QCOMPARE(all.at(42), QStringLiteral("Peça 41"));
+    }
+
+    // The receipt as saved before groups existed: it loads, has no group,
+    // saves back to the same model and prints as it always did.
+    void templateSavedBeforeGroupsPrintsAsBefore()
+    {
+        QFile file(qEnvironmentVariable("BANDELI_TEST_DATA") + QStringLiteral("/receipt-saved-before-groups.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        ReportTemplate loaded;
+        QString error;
+        QVERIFY2(TemplateStorage::read(stored, &loaded, &error), qPrintable(error));
+        for (const ReportBand &band : std::as_const(loaded.bands))
+            QVERIFY(band.groups.isEmpty());
+        ReportTemplate again;
+        QVERIFY(TemplateStorage::read(TemplateStorage::write(loaded), &again, &error));
+        QCOMPARE(again, loaded);
+        QVERIFY(!TemplateStorage::write(loaded).contains("groups"));
+
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café torrado 500g"), 2, 18.90}, {QStringLiteral("Açúcar"), 1, 4.5}});
+        QVERIFY2(m_report->loadFromBytes(stored, &error), qPrintable(error));
+        QVERIFY(m_report->setParameter(QStringLiteral("Ordem_Registro"), QStringLiteral("4711"), &error));
+        QVERIFY(m_report->setParameter(QStringLiteral("Reimpressao"), false, &error));
+        const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);
+        QCOMPARE(doc.pages.size(), 1);
+        const QStringList lines = doc.pageText(0).split(QLatin1Char('\n'));
+        const qsizetype title = lines.indexOf(QStringLiteral("CUPOM DE VENDA"));
+        const qsizetype coffee = lines.indexOf(QStringLiteral("Café torrado 500g"));
+        const qsizetype sugar = lines.indexOf(QStringLiteral("Açúcar"));
+        const qsizetype total = lines.indexOf(QStringLiteral("TOTAL"));
+        QVERIFY2(title >= 0 && coffee > title && sugar > coffee && total > sugar, qPrintable(doc.pageText(0)));
+        QVERIFY(lines.contains(QStringLiteral("Venda nº 90817")));
+    }
+
+    void imageKeepsItsProportionsUnlessStretched_data()
+    {
+        QTest::addColumn<bool>("stretch");
+        QTest::newRow("proportions kept") << false;
+        QTest::newRow("stretched") << true;
+    }
+
+    void imageKeepsItsProportionsUnlessStretched()
+    {
+        QFETCH(bool, stretch);
+        ReportTemplate t;
+        t.page.marginsMm = QMarginsF(0, 0, 0, 0);
+        t.parameters = {{QStringLiteral("Ordem_Registro"), ReportParameter::Type::Text, QString()},
+                        {QStringLiteral("Reimpressao"), ReportParameter::Type::Boolean, false}};
+        ReportBand band;
+        band.kind = ReportBand::Kind::Title;
+        band.heightMm = 40;
+        ReportElement image;
+        image.kind = ReportElement::Kind::Image;
+        image.imageData = pngOf(QSize(200, 100), Qt::blue); // 2:1 in a square box
+        image.rectMm = QRectF(0, 0, 40, 40);
+        image.stretch = stretch;
+        band.elements = {image};
+        t.bands = {band};
+        ReportTemplate loaded;
+        QString error;
+        QVERIFY(TemplateStorage::read(TemplateStorage::write(t), &loaded, &error));
+        QCOMPARE(loaded.bands.at(0).elements.at(0).stretch, stretch);
+        QVERIFY2(m_report->setDefinition(loaded, &error), qPrintable(error));
+        const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);
+        // 10 pixels per millimetre: the box is 400 × 400.
+        const QImage page = PreviewWindow::pageImage(doc, 0, qRound(doc.pageSizeMm.width() * 10));
+        const auto blue = [&](int x, int y) { return page.pixelColor(x, y).blue() > 200 && page.pixelColor(x, y).red() < 60; };
+        QVERIFY(blue(200, 200)); // the middle, either way
+        QCOMPARE(blue(200, 20), stretch); // kept proportions leave bands above and below
+        QCOMPARE(blue(200, 380), stretch);
+    }
+
+    void textCutAtItsBoxIsMarkedInPreviewOnly()
+    {
+        ReportTemplate t;
+        t.parameters = {{QStringLiteral("Ordem_Registro"), ReportParameter::Type::Text, QString()},
+                        {QStringLiteral("Reimpressao"), ReportParameter::Type::Boolean, false}};
+        ReportBand band;
+        band.kind = ReportBand::Kind::Title;
+        band.heightMm = 20;
+        const auto label = [](const QString &text, double width, bool wrap) {
+            ReportElement e;
+            e.kind = ReportElement::Kind::Label;
+            e.text = text;
+            e.wordWrap = wrap;
+            e.rectMm = QRectF(0, 0, width, 5);
+            return e;
+        };
+        band.elements = {label(QStringLiteral("Um texto longo demais para a caixa"), 15, false),
+                         label(QStringLiteral("Cabe"), 40, false),
+                         label(QStringLiteral("Um texto longo que quebra em linhas"), 15, true)};
+        t.bands = {band};
+        QString error;
+        QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
+        const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);
+        QList<bool> cut;
+        for (const RenderedItem &item : doc.pages.at(0).items)
+            cut << item.cut;
+        QCOMPARE(cut, (QList<bool>{true, false, false}));
+
+        const auto redPixels = [](const QImage &image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+                }
+            return n;
+        };
+        QVERIFY(redPixels(PreviewWindow::pageImage(doc, 0, 400)) > 0);
+        RenderedDocument fitting = doc;
+        fitting.pages[0].items[0].cut = false;
+        QCOMPARE(redPixels(PreviewWindow::pageImage(fitting, 0, 400)), 0); // black text only
     }
 
     void orderSlipMarksLinesAddedSinceLastPrint()

@@ -4,28 +4,40 @@
 
 #include "connection/Conexao.h"
 #include "queue/DemoStore.h"
-#include "report/DesignerCanvas.h"
-#include "report/DesignerDataPanel.h"
-#include "report/DesignerElementItem.h"
-#include "report/DesignerPagePanel.h"
-#include "report/DesignerPropertyPanel.h"
-#include "report/DesignerWindow.h"
+#include "report/designer/DesignerCanvas.h"
+#include "report/designer/DesignerDataPanel.h"
+#include "report/designer/DesignerElementItem.h"
+#include "report/designer/DesignerBandPanel.h"
+#include "report/designer/DesignerPagePanel.h"
+#include "report/designer/DesignerParameterPanel.h"
+#include "report/designer/DesignerPropertyPanel.h"
+#include "report/designer/DesignerWindow.h"
 #include "report/ExplorerRepository.h"
+#include "report/PdfOutput.h"
+#include "report/Report.h"
 #include "report/ExplorerTemplateFile.h"
-#include "report/ExplorerWindow.h"
+#include "report/explorer/ExplorerWindow.h"
 #include "report/ShippedTemplates.h"
 #include "report/SqlBinder.h"
-#include "report/TDMrb.h"
+#include "report/devices/TDMrb.h"
 #include "report/TemplateStorage.h"
 #include "schema/TGerenciadorTabela.h"
+#include "tests/report/PdfText.h"
+#include "tests/report/StoreFixture.h"
 #include "util/UserDialogs.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -69,9 +81,20 @@ private slots:
     void borderBoxesEditTheElement();
     void designerSaves_data();
     void designerSaves();
+    void undoAndRedoWalkBackToTheSavedBytes();
+    void copyPasteAndDuplicate();
+    void alignAndDistribute_data();
+    void alignAndDistribute();
+    void snapAndArrowKeys_data();
+    void snapAndArrowKeys();
+    void fieldDraggedFromTheListIsBound();
+    void sampleValuesReplaceFormulas();
+    void receiptEditedInTheDesignerPrintsTheChanges();
+    void groupBandsAreEditable();
     void trialRun_data();
     void trialRun();
     void livePreviewDrawsOrTellsWhy();
+    void livePreviewFitsItsDock();
 
 private:
     qint64 folderId(const QString &name);
@@ -428,7 +451,7 @@ void TestReportUi::designerMouse()
     DesignerWindow *designer = openDesignerOnNewReport(&id);
     QVERIFY(designer);
     QVERIFY(QTest::qWaitForWindowExposed(designer));
-    QCOMPARE(designer->windowTitle(), TDMrb::CaptionDesigner);
+    QCOMPARE(designer->windowTitle(), TDMrb::CaptionDesigner + QStringLiteral(" — Etiqueta[*]"));
     QVERIFY(designer->isMaximized());
     QCOMPARE(m_dmrb->designerDatabase(), TDMrb::DesignerDatabase);
 
@@ -448,6 +471,7 @@ void TestReportUi::designerMouse()
 
     QCOMPARE(designer->reportTemplate().bands.at(0).elements.at(0).rectMm, expected);
     QCOMPARE(designer->isModified(), expected != QRectF(0, 2, 80, 6));
+    QCOMPARE(designer->isWindowModified(), designer->isModified()); // the unsaved mark in the title
     QCOMPARE(canvas->selectedElement(), heading);
     designer->close();
 }
@@ -501,8 +525,10 @@ void TestReportUi::designerSaves_data()
     QTest::addColumn<bool>("stored");
 
     QTest::newRow("save") << "save" << true;
-    QTest::newRow("close, answer yes") << "yes" << true;
-    QTest::newRow("close, answer no") << "no" << false;
+    QTest::newRow("close, Gravar") << "save on close" << true;
+    QTest::newRow("close, Descartar") << "discard" << false;
+    QTest::newRow("close, Cancelar") << "cancel" << false;
+    QTest::newRow("close, Escape") << "escape" << false;
 }
 
 void TestReportUi::designerSaves()
@@ -523,11 +549,24 @@ void TestReportUi::designerSaves()
     if (how == QLatin1String("save")) {
         QVERIFY(designer->save());
         QVERIFY(!designer->isModified());
+        QVERIFY(designer->statusBar()->currentMessage().startsWith(QStringLiteral("Relatório gravado às ")));
         designer->close();
     } else {
-        m_dialogs.answers = {how == QLatin1String("yes")};
+        static const QHash<QString, int> choices{
+            {"save on close", 0}, {"discard", 1}, {"cancel", 2}, {"escape", ScriptedDialogs::escape}};
+        m_dialogs.choices = {choices.value(how)};
         designer->close();
         QCOMPARE(m_dialogs.questions.size(), 1);
+    }
+    if (how == QLatin1String("cancel") || how == QLatin1String("escape")) {
+        // The window stays open with the changes, still unsaved.
+        QTest::qWait(0);
+        QVERIFY(designer);
+        QVERIFY(designer->isVisible());
+        QVERIFY(designer->isModified());
+        QCOMPARE(designer->reportTemplate(), edited);
+        QCOMPARE(item(id).bytes(0, QStringLiteral("template")), before);
+        return;
     }
     QTRY_VERIFY(designer.isNull()); // it deletes itself once closed
 
@@ -542,6 +581,401 @@ void TestReportUi::designerSaves()
     else
         QCOMPARE(bytes, before);
     QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+void TestReportUi::undoAndRedoWalkBackToTheSavedBytes()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Desfazer")), m_dmrb.get());
+    QByteArray stored;
+    designer.setSaveHandler([&](const ReportTemplate &report) { stored = TemplateStorage::write(report); });
+    QUndoStack *stack = designer.undoStack();
+    QVERIFY(designer.pagePanel()->choosePaper(QStringLiteral("Bobina 80 mm")));
+    QVERIFY(designer.save());
+    const QByteArray saved = stored;
+    const int savedIndex = stack->index();
+    QCOMPARE(savedIndex, 1);
+
+    // One change of each kind, each one step on the stack; the last one
+    // deletes the heading with the Delete key's action.
+    const auto bytesNow = [&] { return TemplateStorage::write(designer.reportTemplate()); };
+    QList<QByteArray> states{saved};
+    QVERIFY(designer.addElement(ReportElement::Kind::Line).isValid());
+    states << bytesNow();
+    QVERIFY(designer.bandPanel()->addBand(ReportBand::Kind::Summary).isValid());
+    states << bytesNow();
+    QVERIFY(designer.pagePanel()->choosePaper(QStringLiteral("A4")));
+    states << bytesNow();
+    designer.dataPanel()->addView();
+    states << bytesNow();
+    designer.parameterPanel()->addParameter();
+    states << bytesNow();
+    designer.canvas()->select({{0, -1}, 0});
+    designer.removeSelectedElement();
+    states << bytesNow();
+    QCOMPARE(designer.reportTemplate().bands.at(0).elements.size(), 1); // the line alone
+    QCOMPARE(stack->count(), savedIndex + 6);
+    QCOMPARE(QSet<QByteArray>(states.cbegin(), states.cend()).size(), 7); // every step changed something
+
+    for (int i = states.size() - 2; i >= 0; --i) {
+        stack->undo();
+        QCOMPARE(bytesNow(), states.at(i));
+    }
+    QVERIFY(!designer.isModified()); // back at the saved template
+    QVERIFY(!designer.isWindowModified());
+    for (int i = 1; i < states.size(); ++i) {
+        stack->redo();
+        QCOMPARE(bytesNow(), states.at(i));
+    }
+    QVERIFY(designer.isModified());
+
+    // An edit after an undo drops the steps that were undone.
+    stack->undo();
+    QVERIFY(designer.addElement(ReportElement::Kind::Rectangle).isValid());
+    QVERIFY(!stack->canRedo());
+    QCOMPARE(designer.reportTemplate().bands.at(0).elements.size(), 3);
+}
+
+void TestReportUi::copyPasteAndDuplicate()
+{
+    DesignerWindow from(ExplorerRepository::newReportTemplate(QStringLiteral("Origem")), m_dmrb.get());
+    DesignerWindow into(ExplorerRepository::newReportTemplate(QStringLiteral("Destino")), m_dmrb.get());
+    const DesignerElementRef heading{{0, -1}, 0};
+    const ReportElement original = from.reportTemplate().bands.at(0).elements.at(0);
+    from.canvas()->select(heading);
+    from.copySelected();
+
+    // Into another report's band; one undo takes it back.
+    into.bandPanel()->addBand(ReportBand::Kind::Summary);
+    const QList<DesignerElementRef> pasted = into.paste();
+    QCOMPARE(pasted.size(), 1);
+    QCOMPARE(pasted.first().band, (DesignerBandRef{1, -1}));
+    QCOMPARE(into.reportTemplate().bands.at(1).elements, QList<ReportElement>{original});
+    QCOMPARE(into.canvas()->selectedElements(), pasted);
+    // The summary is 8 mm high, the heading reaches 8 mm: it fits as it is.
+    QCOMPARE(into.reportTemplate().bands.at(1).heightMm, 8.0);
+    into.undoStack()->undo();
+    QVERIFY(into.reportTemplate().bands.at(1).elements.isEmpty());
+
+    // Duplicate puts a copy beside the original; cut leaves the copy alone.
+    QCOMPARE(from.duplicateSelected().size(), 1);
+    QCOMPARE(from.reportTemplate().bands.at(0).elements.size(), 2);
+    ReportElement moved = original;
+    moved.rectMm.translate(2, 2);
+    QCOMPARE(from.reportTemplate().bands.at(0).elements.at(1), moved);
+    QCOMPARE(from.canvas()->selectedElements(), (QList<DesignerElementRef>{{{0, -1}, 1}}));
+    from.canvas()->select(heading);
+    from.cutSelected();
+    QCOMPARE(from.reportTemplate().bands.at(0).elements, QList<ReportElement>{moved});
+    QCOMPARE(into.paste().size(), 1); // what was cut can be pasted
+}
+
+void TestReportUi::alignAndDistribute_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<QRectF>>("expected");
+    // Chosen in this order: A (10, 2, 20 × 4), B (40, 6, 10 × 6), C (5, 12, 30 × 3).
+    const QRectF a(10, 2, 20, 4), b(40, 6, 10, 6), c(5, 12, 30, 3);
+    QTest::newRow("left") << "left" << QList<QRectF>{{5, 2, 20, 4}, {5, 6, 10, 6}, {5, 12, 30, 3}};
+    QTest::newRow("right") << "right" << QList<QRectF>{{30, 2, 20, 4}, {40, 6, 10, 6}, {20, 12, 30, 3}};
+    QTest::newRow("top") << "top" << QList<QRectF>{{10, 2, 20, 4}, {40, 2, 10, 6}, {5, 2, 30, 3}};
+    QTest::newRow("bottom") << "bottom" << QList<QRectF>{{10, 11, 20, 4}, {40, 9, 10, 6}, {5, 12, 30, 3}};
+    QTest::newRow("centre") << "centre" << QList<QRectF>{{17.5, 2, 20, 4}, {22.5, 6, 10, 6}, {12.5, 12, 30, 3}};
+    QTest::newRow("same width as the first") << "width" << QList<QRectF>{a, {40, 6, 20, 6}, {5, 12, 20, 3}};
+    QTest::newRow("same height as the first") << "height" << QList<QRectF>{a, {40, 6, 10, 4}, {5, 12, 30, 4}};
+    // Across: C (5..35), A (10..30), B (40..50): span 45, widths 60: the
+    // outer ones stay, A moves so that the gaps match (-7.5 each).
+    QTest::newRow("distribute across") << "across" << QList<QRectF>{{27.5, 2, 20, 4}, b, c};
+    // Down: A (2..6), B (6..12), C (12..15): gaps already equal (0).
+    QTest::newRow("distribute down") << "down" << QList<QRectF>{a, b, c};
+}
+
+void TestReportUi::alignAndDistribute()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<QRectF>, expected);
+    ReportTemplate report = ExplorerRepository::newReportTemplate(QStringLiteral("Alinhar"));
+    report.bands[0].heightMm = 20;
+    report.bands[0].elements.clear();
+    for (const QRectF &r : {QRectF(10, 2, 20, 4), QRectF(40, 6, 10, 6), QRectF(5, 12, 30, 3)}) {
+        ReportElement e;
+        e.kind = ReportElement::Kind::Label;
+        e.text = QStringLiteral("x");
+        e.rectMm = r;
+        report.bands[0].elements.append(e);
+    }
+    DesignerWindow designer(report, m_dmrb.get());
+    const QList<DesignerElementRef> three{{{0, -1}, 0}, {{0, -1}, 1}, {{0, -1}, 2}};
+    designer.canvas()->selectElements(three);
+    QCOMPARE(designer.canvas()->selectedElements(), three);
+    using A = DesignerWindow::Alignment;
+    if (action == "left") designer.alignSelected(A::Left);
+    if (action == "right") designer.alignSelected(A::Right);
+    if (action == "top") designer.alignSelected(A::Top);
+    if (action == "bottom") designer.alignSelected(A::Bottom);
+    if (action == "centre") designer.alignSelected(A::CenterHorizontal);
+    if (action == "width") designer.sameSizeSelected(Qt::Horizontal);
+    if (action == "height") designer.sameSizeSelected(Qt::Vertical);
+    if (action == "across") designer.distributeSelected(Qt::Horizontal);
+    if (action == "down") designer.distributeSelected(Qt::Vertical);
+    QList<QRectF> rects;
+    for (const ReportElement &e : designer.reportTemplate().bands.at(0).elements)
+        rects << e.rectMm;
+    QCOMPARE(rects, expected);
+    QCOMPARE(designer.canvas()->selectedElements(), three); // still chosen for the next step
+    QCOMPARE(designer.isModified(), expected != QList<QRectF>({{10, 2, 20, 4}, {40, 6, 10, 6}, {5, 12, 30, 3}}));
+}
+
+void TestReportUi::snapAndArrowKeys_data()
+{
+    QTest::addColumn<bool>("snap");
+    QTest::addColumn<QPointF>("dropped");
+    // A drag of 10.5 mm to the right and 3.5 mm down, on a 2 mm grid.
+    QTest::newRow("snap on: the grid") << true << QPointF(10, 6);
+    QTest::newRow("snap off: 0.1 mm") << false << QPointF(10.5, 5.5);
+}
+
+void TestReportUi::snapAndArrowKeys()
+{
+    QFETCH(bool, snap);
+    QFETCH(QPointF, dropped);
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Grade")), m_dmrb.get());
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    DesignerCanvas *canvas = designer.canvas();
+    canvas->setGridStepMm(2);
+    canvas->setSnapToGrid(snap);
+    const DesignerElementRef heading{{0, -1}, 0};
+    const auto rect = [&] { return designer.reportTemplate().bands.at(0).elements.at(0).rectMm; };
+
+    // The heading sits at (0, 2) mm; the page shows 4 pixels per millimetre.
+    DesignerElementItem *item = canvas->itemFor(heading);
+    const QPoint from = canvas->mapFromScene(item->mapToScene(item->rect().center()));
+    const QPoint drag(42, 14);
+    QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas->viewport(), from + drag / 2);
+    QTest::mouseMove(canvas->viewport(), from + drag);
+    QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, from + drag);
+    QCOMPARE(rect().topLeft(), dropped);
+
+    // An arrow key moves by one grid step, with Shift by 0.1 mm; presses in
+    // a row are one step to undo.
+    canvas->setFocus();
+    const int steps = designer.undoStack()->count();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QCOMPARE(rect().x(), dropped.x() + 2);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(rect().x(), dropped.x() + 1.5);
+    QCOMPARE(designer.undoStack()->count(), steps + 1);
+
+    // Moved past the band's bottom, the band grows to hold the element.
+    const double bandHeight = designer.reportTemplate().bands.at(0).heightMm;
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(canvas, Qt::Key_Down);
+    QVERIFY(rect().bottom() > 12);
+    QCOMPARE(designer.reportTemplate().bands.at(0).heightMm, qMax(bandHeight, rect().bottom()));
+    designer.undoStack()->undo();
+    QCOMPARE(designer.reportTemplate().bands.at(0).heightMm, bandHeight);
+}
+
+void TestReportUi::fieldDraggedFromTheListIsBound()
+{
+    ReportTemplate report = ExplorerRepository::newReportTemplate(QStringLiteral("Campos"));
+    report.dataViews = {{QStringLiteral("Pastas"), QStringLiteral("Select folder_id, folder_name From rb_folder"), {}}};
+    DesignerWindow designer(report, m_dmrb.get());
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    designer.refreshFieldList();
+    QTreeWidget *list = designer.fieldList();
+    QCOMPARE(texts(list), QStringList{"Pastas"});
+    QCOMPARE(texts(list, list->topLevelItem(0)), (QStringList{"folder_id", "folder_name"}));
+
+    // Drag "folder_name" and drop it on the title band, 20 mm from the
+    // left and 6 mm from the top.
+    QTreeWidgetItem *column = list->topLevelItem(0)->child(1);
+    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->indexFromItem(column)}));
+    QVERIFY(data);
+    DesignerCanvas *canvas = designer.canvas();
+    DesignerElementItem *heading = canvas->itemFor({{0, -1}, 0});
+    const QPointF bandTopLeft = heading->parentItem()->scenePos();
+    const QPoint at = canvas->mapFromScene(bandTopLeft + QPointF(20, 6) * DesignerCanvas::pxPerMm);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(canvas->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(canvas->viewport(), &drop);
+
+    const QList<ReportElement> elements = designer.reportTemplate().bands.at(0).elements;
+    QCOMPARE(elements.size(), 2);
+    const ReportElement &field = elements.at(1);
+    QCOMPARE(field.kind, ReportElement::Kind::Field);
+    QCOMPARE(field.dataView, QStringLiteral("Pastas"));
+    QCOMPARE(field.column, QStringLiteral("folder_name"));
+    QCOMPARE(field.rectMm.topLeft(), QPointF(20, 6));
+    QCOMPARE(canvas->selectedElement(), (DesignerElementRef{{0, -1}, 1}));
+    QVERIFY(designer.isModified());
+}
+
+void TestReportUi::sampleValuesReplaceFormulas()
+{
+    ReportTemplate report = ExplorerRepository::newReportTemplate(QStringLiteral("Amostra"));
+    report.parameters.append({QStringLiteral("Pasta"), ReportParameter::Type::Text, QStringLiteral("Bandeli")});
+    report.dataViews = {{QStringLiteral("P"),
+                         QStringLiteral("Select folder_name, folder_id From rb_folder Where folder_name = :Pasta"), {}}};
+    ReportElement field;
+    field.kind = ReportElement::Kind::Field;
+    field.dataView = QStringLiteral("P");
+    field.column = QStringLiteral("folder_name");
+    ReportElement expression;
+    expression.kind = ReportElement::Kind::Expression;
+    expression.expression = QStringLiteral("Upper(P.folder_name) & ' / ' & @Pasta");
+    ReportElement broken = expression;
+    broken.expression = QStringLiteral("Coalesce(P.no_such_column, 'nada')");
+    DesignerWindow designer(report, m_dmrb.get());
+    QCOMPARE(designer.sampleText(field), QStringLiteral("Bandeli"));
+    QCOMPARE(designer.sampleText(expression), QStringLiteral("BANDELI / Bandeli"));
+    QCOMPARE(designer.sampleText(broken), QStringLiteral("nada")); // a missing column reads as null
+    QCOMPARE(designer.sampleText(report.bands.at(0).elements.at(0)), QStringLiteral("Amostra"));
+
+    designer.setShowSamples(true);
+    QVERIFY(designer.showsSamples());
+    designer.setShowSamples(false);
+    QVERIFY(!designer.showsSamples());
+}
+
+void TestReportUi::receiptEditedInTheDesignerPrintsTheChanges()
+{
+    if (!PdfText::available())
+        QSKIP("poppler-utils (pdftotext, pdfinfo) not installed");
+    StoreFixture store;
+    store.addSale(4711, 90817, {{QStringLiteral("Café torrado 500g"), 2, 18.90}});
+    ReportTemplate receipt;
+    QString error;
+    QVERIFY2(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &receipt, &error), qPrintable(error));
+    DesignerWindow designer(receipt, m_dmrb.get());
+    ReportTemplate saved;
+    designer.setSaveHandler([&](const ReportTemplate &report) { saved = report; });
+    DesignerCanvas *canvas = designer.canvas();
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    const auto bandOf = [&](ReportBand::Kind kind) {
+        for (const DesignerBandRef &ref : DesignerBandRef::displayOrder(designer.reportTemplate()))
+            if (ref.child < 0 && designer.reportTemplate().bands.at(ref.band).kind == kind)
+                return ref;
+        return DesignerBandRef();
+    };
+    const auto allIn = [&](const DesignerBandRef &band) {
+        QList<DesignerElementRef> refs;
+        for (int i = 0; i < designer.reportTemplate().bands.at(band.band).elements.size(); ++i)
+            refs.append({band, i});
+        return refs;
+    };
+    const DesignerBandRef title = bandOf(ReportBand::Kind::Title);
+    const DesignerBandRef lines = bandOf(ReportBand::Kind::Detail);
+
+    // The header's caption, typed into the property panel.
+    canvas->select(DesignerElementRef{title, 1});
+    QCOMPARE(panel->textEdit()->text(), QStringLiteral("CUPOM DE VENDA"));
+    panel->textEdit()->selectAll();
+    QTest::keyClicks(panel->textEdit(), QStringLiteral("COMPROVANTE DE COMPRA"));
+
+    // Room for a logo: everything in the title band goes 12 mm down with
+    // the arrow keys (the band grows), then an image goes on top.
+    canvas->setGridStepMm(4);
+    canvas->selectElements(allIn(title));
+    canvas->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(canvas, Qt::Key_Down);
+    canvas->setCurrentBand(title);
+    const DesignerElementRef logo = designer.addElement(ReportElement::Kind::Image);
+    QVERIFY(logo.isValid());
+    QImage picture(200, 100, QImage::Format_RGB32); // 2:1
+    picture.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QVERIFY(panel->setImageData(png));
+
+    // The lines' font, two points larger.
+    canvas->selectElements(allIn(lines));
+    designer.growFontSelected(1);
+    designer.growFontSelected(1);
+    QVERIFY(designer.save());
+
+    QCOMPARE(saved.bands.at(title.band).heightMm, 38 + 12.0 - 0.5); // the last line stood at 37.5
+    const ReportElement image = saved.bands.at(title.band).elements.last();
+    QCOMPARE(image.rectMm.width() / image.rectMm.height(), 2.0);
+
+    Report report;
+    QVERIFY2(report.setDefinition(saved, &error), qPrintable(error));
+    QVERIFY(report.setParameter(QStringLiteral("Ordem_Registro"), QStringLiteral("4711"), &error));
+    QVERIFY(report.setParameter(QStringLiteral("Reimpressao"), false, &error));
+    const RenderedDocument doc = report.render(&store.conexao, QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
+    QCOMPARE(doc.pages.size(), 1);
+    const QString pdf = store.path(QStringLiteral("cupom.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(PdfOutput::toBytes(doc));
+    file.close();
+    const QString text = PdfText::text(pdf);
+    QVERIFY2(text.contains(QStringLiteral("COMPROVANTE DE COMPRA")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("CUPOM DE VENDA")));
+    QVERIFY(text.contains(QStringLiteral("Café torrado 500g")));
+
+    // On the page: the logo above the store's name, in its proportions;
+    // the line's description in 10 pt.
+    const RenderedItem *logoItem = nullptr;
+    const RenderedItem *storeName = nullptr;
+    const RenderedItem *description = nullptr;
+    for (const RenderedItem &item : doc.pages.at(0).items) {
+        if (item.kind == RenderedItem::Kind::Image)
+            logoItem = &item;
+        if (item.text == QStringLiteral("Loja Centro"))
+            storeName = &item;
+        if (item.text == QStringLiteral("Café torrado 500g"))
+            description = &item;
+    }
+    QVERIFY(logoItem && storeName && description);
+    QVERIFY(logoItem->rectMm.bottom() <= storeName->rectMm.top());
+    QCOMPARE(logoItem->rectMm.width() / logoItem->rectMm.height(), 2.0);
+    QCOMPARE(description->font.pointSizeF(), 10.0);
+}
+
+void TestReportUi::groupBandsAreEditable()
+{
+    ReportTemplate report = ExplorerRepository::newReportTemplate(QStringLiteral("Grupos"));
+    report.dataViews = {{QStringLiteral("Pastas"), QStringLiteral("Select folder_id, folder_name From rb_folder"), {}}};
+    ReportBand detail;
+    detail.kind = ReportBand::Kind::Detail;
+    detail.dataView = QStringLiteral("Pastas");
+    report.bands.append(detail);
+    DesignerWindow designer(report, m_dmrb.get());
+    DesignerBandPanel *bands = designer.bandPanel();
+    const DesignerBandRef detailRef{1, -1};
+
+    // Not on the title: only details have groups.
+    bands->setCurrentBand({0, -1});
+    QVERIFY(!bands->addGroup(QStringLiteral("folder_name")).isValid());
+    bands->setCurrentBand(detailRef);
+    const DesignerBandRef header = bands->addGroup(QStringLiteral("folder_name"));
+    QCOMPARE(header, (DesignerBandRef{1, -1, 0, false}));
+    QCOMPARE(DesignerBandRef::displayOrder(designer.reportTemplate()),
+             (QList<DesignerBandRef>{{0, -1}, {1, -1, 0, false}, {1, -1}, {1, -1, 0, true}}));
+    QCOMPARE(designer.canvas()->currentBand(), header);
+
+    // A field put into the group's header is bound to the detail's view.
+    const DesignerElementRef field = designer.addElement(ReportElement::Kind::Field);
+    QCOMPARE(field.band, header);
+    const ReportGroup group = designer.reportTemplate().bands.at(1).groups.at(0);
+    QCOMPARE(group.column, QStringLiteral("folder_name"));
+    QCOMPARE(group.header.elements.size(), 1);
+    QCOMPARE(group.header.elements.at(0).dataView, QStringLiteral("Pastas"));
+
+    // Removing the footer removes the group; undo brings it back whole.
+    bands->removeBand({1, -1, 0, true});
+    QVERIFY(designer.reportTemplate().bands.at(1).groups.isEmpty());
+    designer.undoStack()->undo();
+    QCOMPARE(designer.reportTemplate().bands.at(1).groups, QList<ReportGroup>{group});
 }
 
 void TestReportUi::trialRun_data()
@@ -604,6 +1038,30 @@ void TestReportUi::livePreviewDrawsOrTellsWhy()
     designer.refreshPreview();
     QVERIFY(designer.previewImage().isNull());
     QVERIFY(!designer.previewError().isEmpty());
+}
+
+void TestReportUi::livePreviewFitsItsDock()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Largura")), m_dmrb.get());
+    designer.showNormal();
+    designer.resize(1200, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    auto *dock = designer.findChild<QDockWidget *>(QStringLiteral("previewDock"));
+    QVERIFY(dock);
+    dock->raise();
+    QList<int> drawn;
+    for (int width : {260, 480}) {
+        designer.resizeDocks({dock}, {width}, Qt::Horizontal);
+        QTest::qWait(0);
+        designer.refreshPreview();
+        const int inside = dock->widget()->width();
+        const int image = designer.previewImage().width();
+        // The page fills the dock's width, short of a scroll bar's room.
+        QVERIFY2(image <= inside && image >= inside - 40, qPrintable(QStringLiteral("%1 in %2").arg(image).arg(inside)));
+        drawn << image;
+    }
+    QVERIFY(drawn.at(1) > drawn.at(0) + 100);
+    QVERIFY(designer.previewError().isEmpty());
 }
 
 QTEST_MAIN(TestReportUi)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportTemplate.h"
+#include "report/ReportTemplate.h"
 
 #include "connection/ResultSet.h"
 
@@ -40,6 +40,9 @@ public:
     bool runTrial(int index);
     // Renames a view and every reference to it (masters, bands, elements).
     bool renameView(int index, const QString &name);
+    // Runs a view (after its masters, on their first rows) with the
+    // parameters' values. Throws AppError with the reason when it cannot.
+    ResultSet sampleRows(int index) { return trial(index, 0); }
 
 signals:
     void changed();           // SQL or master edited

@@ -1,10 +1,13 @@
 #include "DesignerPropertyPanel.h"
 
+#include "util/UserDialogs.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QDoubleSpinBox *millimetres(double max = 1000)
@@ -64,6 +68,8 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_bold = new QCheckBox(QStringLiteral("Negrito"));
     m_italic = new QCheckBox(QStringLiteral("Itálico"));
     m_wordWrap = new QCheckBox(QStringLiteral("Quebrar linhas"));
+    m_stretch = new QCheckBox(QStringLiteral("Esticar a imagem"));
+    m_stretch->setToolTip(QStringLiteral("Preenche a caixa toda; sem isto a imagem mantém as proporções"));
     m_align = new QComboBox;
     m_align->addItems({QStringLiteral("Esquerda"), QStringLiteral("Centro"), QStringLiteral("Direita")});
     using Side = ReportElement::Side;
@@ -105,6 +111,7 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_form->addRow(QStringLiteral("Traço"), m_pen);
     m_form->addRow(QStringLiteral("Cor"), m_color);
     m_form->addRow(QString(), m_image);
+    m_form->addRow(QString(), m_stretch);
 
     for (QDoubleSpinBox *box : {m_x, m_y, m_width, m_height, m_pointSize, m_pen})
         connect(box, &QDoubleSpinBox::valueChanged, this, &DesignerPropertyPanel::store);
@@ -114,7 +121,7 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
         connect(combo, &QComboBox::currentTextChanged, this, &DesignerPropertyPanel::store);
     connect(m_align, &QComboBox::currentIndexChanged, this, &DesignerPropertyPanel::store);
     connect(m_family, &QFontComboBox::currentFontChanged, this, &DesignerPropertyPanel::store);
-    for (QCheckBox *box : {m_bold, m_italic, m_wordWrap})
+    for (QCheckBox *box : {m_bold, m_italic, m_wordWrap, m_stretch})
         connect(box, &QCheckBox::toggled, this, &DesignerPropertyPanel::store);
     for (const auto &[side, box] : m_borders)
         connect(box, &QCheckBox::toggled, this, &DesignerPropertyPanel::store);
@@ -161,6 +168,7 @@ void DesignerPropertyPanel::load()
     // The pen draws lines, rectangles and the borders of the others.
     show(m_pen, e.kind == K::Line || e.kind == K::Rectangle || e.drawsBorders());
     show(m_image, e.kind == K::Image);
+    show(m_stretch, e.kind == K::Image);
 
     m_kind->setText(m_element ? kindText(e.kind) : QStringLiteral("(nenhum elemento escolhido)"));
     m_x->setValue(e.rectMm.x());
@@ -179,6 +187,7 @@ void DesignerPropertyPanel::load()
     m_italic->setChecked(e.font.italic);
     m_align->setCurrentIndex(int(e.align));
     m_wordWrap->setChecked(e.wordWrap);
+    m_stretch->setChecked(e.stretch);
     for (const auto &[side, box] : m_borders)
         box->setChecked(e.borders.testFlag(side));
     m_pen->setValue(e.penWidthMm);
@@ -229,6 +238,8 @@ void DesignerPropertyPanel::store()
         e.align = ReportElement::Align(m_align->currentIndex());
     } else if (from == m_wordWrap) {
         e.wordWrap = m_wordWrap->isChecked();
+    } else if (from == m_stretch) {
+        e.stretch = m_stretch->isChecked();
     } else if (auto border = std::find_if(m_borders.cbegin(), m_borders.cend(),
                                           [from](const auto &b) { return b.second == from; });
                border != m_borders.cend()) {
@@ -253,7 +264,21 @@ void DesignerPropertyPanel::chooseImage()
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
-    m_element->imageData = file.readAll();
+    if (!setImageData(file.readAll()))
+        UserDialogs::current().message(QStringLiteral("O arquivo não é uma imagem que se possa ler."),
+                                       QStringLiteral("Imagem"), DialogIcon::Warning);
+}
+
+bool DesignerPropertyPanel::setImageData(const QByteArray &data)
+{
+    const QImage image = QImage::fromData(data);
+    if (!m_element || image.isNull())
+        return false;
+    m_element->imageData = data;
     m_element->column.clear();
+    if (m_element->rectMm.width() > 0 && !m_element->stretch)
+        m_element->rectMm.setHeight(std::round(m_element->rectMm.width() * image.height() / image.width() * 10.0) / 10.0);
+    load();
     emit changed();
+    return true;
 }

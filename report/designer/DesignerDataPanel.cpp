@@ -1,6 +1,6 @@
 #include "DesignerDataPanel.h"
 
-#include "SqlBinder.h"
+#include "report/SqlBinder.h"
 
 #include "connection/Conexao.h"
 #include "util/AppError.h"
@@ -182,6 +182,8 @@ bool DesignerDataPanel::renameView(int index, const QString &name)
 
 ResultSet DesignerDataPanel::trial(int index, int depth)
 {
+    if (!m_report || !m_connection || index < 0 || index >= m_report->dataViews.size())
+        throw AppError(QStringLiteral("Não há conexão com o banco de dados."));
     const DataView &view = m_report->dataViews.at(index);
     if (depth > m_report->dataViews.size())
         throw AppError(QStringLiteral("Os mestres dos dados formam um ciclo em \"%1\".").arg(view.name));

@@ -1,6 +1,6 @@
 #include "PreviewWindow.h"
 
-#include "DocumentPainter.h"
+#include "report/DocumentPainter.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -66,5 +66,14 @@ QImage PreviewWindow::pageImage(const RenderedDocument &doc, int page, int width
     image.fill(Qt::white);
     QPainter painter(&image);
     DocumentPainter::paintPage(painter, doc.pages.at(page), dotsPerMm);
+    // Text cut at its box's edge gets a red frame here, on screen only.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(220, 0, 0), qMax(1.0, dotsPerMm * 0.3)));
+    painter.setBrush(Qt::NoBrush);
+    for (const RenderedItem &item : doc.pages.at(page).items)
+        if (item.cut) {
+            const QRectF r = item.rectMm;
+            painter.drawRect(QRectF(r.x() * dotsPerMm, r.y() * dotsPerMm, r.width() * dotsPerMm, r.height() * dotsPerMm));
+        }
     return image;
 }

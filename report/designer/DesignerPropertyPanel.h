@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportElement.h"
+#include "report/ReportElement.h"
 
 #include <QWidget>
 
@@ -31,6 +31,12 @@ public:
     ReportElement *element() const { return m_element; }
     // The check box that draws one side of the element's border.
     QCheckBox *borderBox(ReportElement::Side side) const;
+    QLineEdit *textEdit() const { return m_text; }
+    QDoubleSpinBox *pointSizeBox() const { return m_pointSize; }
+    // Gives an image element its picture (encoded bytes). Its box takes the
+    // picture's proportions at its present width, so that nothing is drawn
+    // squeezed; false when the bytes are no image.
+    bool setImageData(const QByteArray &data);
 
 signals:
     void changed();
@@ -52,7 +58,7 @@ private:
     QLineEdit *m_visibleWhen;
     QFontComboBox *m_family;
     QDoubleSpinBox *m_pointSize;
-    QCheckBox *m_bold, *m_italic, *m_wordWrap;
+    QCheckBox *m_bold, *m_italic, *m_wordWrap, *m_stretch;
     QComboBox *m_align;
     QWidget *m_bordersRow;
     std::array<std::pair<ReportElement::Side, QCheckBox *>, 4> m_borders;

@@ -1,12 +1,12 @@
 #include "ExplorerWindow.h"
 
-#include "DesignerWindow.h"
+#include "report/designer/DesignerWindow.h"
 #include "ExplorerParameterDialog.h"
-#include "ExplorerRepository.h"
-#include "ExplorerTemplateFile.h"
-#include "PreviewWindow.h"
-#include "Report.h"
-#include "TDMrb.h"
+#include "report/ExplorerRepository.h"
+#include "report/ExplorerTemplateFile.h"
+#include "report/preview/PreviewWindow.h"
+#include "report/Report.h"
+#include "report/devices/TDMrb.h"
 
 #include "util/AppError.h"
 #include "util/Clock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageSetup.h"
+#include "report/PageSetup.h"
 
 #include <QWidget>
 

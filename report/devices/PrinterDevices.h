@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportDevices.h"
+#include "report/ReportDevices.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportParameter.h"
+#include "report/ReportParameter.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "PrinterDevices.h"
 
 #include "CupsQueue.h"
-#include "DocumentPainter.h"
-#include "PreviewWindow.h"
+#include "report/DocumentPainter.h"
+#include "report/preview/PreviewWindow.h"
 
 #include "util/Log.h"
 

@@ -13,22 +13,33 @@
 // starts at (0, 0) and its position is the element's top left corner.
 //
 // It never writes the template itself: when a move or resize ends it hands
-// the new rectangle in millimetres (rounded to the grid) to its commit
-// function.
+// the new rectangles in millimetres (rounded to the grid when snapping is
+// on) of every element the gesture moved to its commit function, at once.
 class DesignerElementItem : public QGraphicsRectItem {
 public:
-    using Commit = std::function<void(DesignerElementItem *item, const QRectF &rectMm)>;
+    using Moves = QList<QPair<DesignerElementItem *, QRectF>>;
+    using Commit = std::function<void(const Moves &moves)>;
+    // Rounds a position or size in millimetres as the canvas' grid says.
+    using Snap = std::function<double(double mm)>;
 
-    static constexpr double gridMm = 0.5;
     static constexpr double handlePx = 8;
     static constexpr double minimumPx = 3;
 
     DesignerElementItem(const DesignerElementRef &ref, const ReportElement &element, double pxPerMm,
-                        Commit commit, QGraphicsItem *parent = nullptr);
+                        Commit commit, Snap snap, QGraphicsItem *parent = nullptr);
+    const ReportElement &element() const { return m_element; }
+    // The rectangle in millimetres where the item stands now on the page.
+    QRectF placedMm(bool resized) const;
 
     const DesignerElementRef &ref() const { return m_ref; }
     // Takes the element's look and place again after the model changed.
     void update(const ReportElement &element);
+    // What a text element shows instead of its formula (a sample value);
+    // a null text shows the formula.
+    void setShownText(const QString &text);
+    // True when the element's text does not fit its box (it would be cut
+    // in print); the canvas marks it.
+    bool textOverflows() const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -43,13 +54,15 @@ protected:
 private:
     QRectF handleRect() const;
     QString caption() const;
-    static double snap(double mm);
+    QFont sceneFont() const;
 
     DesignerElementRef m_ref;
     ReportElement m_element;
     double m_pxPerMm;
     Commit m_commit;
+    Snap m_snap;
     QImage m_image;
+    QString m_shown;
     bool m_resizing = false;
     QPointF m_pressPos;
     QSizeF m_pressSize;

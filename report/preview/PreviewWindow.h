@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderedDocument.h"
+#include "report/RenderedDocument.h"
 
 #include <QWidget>
 

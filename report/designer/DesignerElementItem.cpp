@@ -1,6 +1,7 @@
 #include "DesignerElementItem.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -12,8 +13,8 @@ constexpr double pointsPerMm = 72.0 / 25.4;
 }
 
 DesignerElementItem::DesignerElementItem(const DesignerElementRef &ref, const ReportElement &element, double pxPerMm,
-                                         Commit commit, QGraphicsItem *parent)
-    : QGraphicsRectItem(parent), m_ref(ref), m_pxPerMm(pxPerMm), m_commit(std::move(commit))
+                                         Commit commit, Snap snap, QGraphicsItem *parent)
+    : QGraphicsRectItem(parent), m_ref(ref), m_pxPerMm(pxPerMm), m_commit(std::move(commit)), m_snap(std::move(snap))
 {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
@@ -33,6 +34,44 @@ void DesignerElementItem::update(const ReportElement &element)
     QGraphicsRectItem::update();
 }
 
+void DesignerElementItem::setShownText(const QString &text)
+{
+    m_shown = text;
+    QGraphicsRectItem::update();
+}
+
+QFont DesignerElementItem::sceneFont() const
+{
+    QFont font = m_element.font.toQFont();
+    // The scene is in pixels at m_pxPerMm; size the font to match.
+    font.setPixelSize(qMax(1, qRound(m_element.font.pointSize / pointsPerMm * m_pxPerMm)));
+    return font;
+}
+
+bool DesignerElementItem::textOverflows() const
+{
+    switch (m_element.kind) {
+    case ReportElement::Kind::Label:
+    case ReportElement::Kind::Field:
+    case ReportElement::Kind::Expression:
+        break;
+    default:
+        return false;
+    }
+    // A formula's width says nothing about the printed text's; labels and
+    // sample values do.
+    if (m_element.kind != ReportElement::Kind::Label && m_shown.isNull())
+        return false;
+    const QString text = caption();
+    if (text.isEmpty())
+        return false;
+    const QFontMetricsF metrics(sceneFont());
+    const QRectF r = rect();
+    if (m_element.wordWrap) // wrapped text makes its band grow in print: only a word too wide is cut
+        return metrics.boundingRect(r, Qt::TextWordWrap, text).width() > r.width() + 0.5;
+    return metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), 0, text).width() > r.width() + 0.5;
+}
+
 QRectF DesignerElementItem::boundingRect() const
 {
     // Strokes are centred on the edges: room for half of a wide pen.
@@ -48,6 +87,8 @@ QRectF DesignerElementItem::handleRect() const
 
 QString DesignerElementItem::caption() const
 {
+    if (!m_shown.isNull() && m_element.kind != ReportElement::Kind::Image)
+        return m_shown;
     switch (m_element.kind) {
     case ReportElement::Kind::Label:
         return m_element.text;
@@ -79,18 +120,23 @@ void DesignerElementItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
         painter->drawRect(r);
         break;
     case ReportElement::Kind::Image:
-        if (!m_image.isNull())
+        if (!m_image.isNull() && m_element.stretch) {
             painter->drawImage(r, m_image);
+        } else if (!m_image.isNull()) {
+            // As in print: the picture keeps its proportions inside the box.
+            QSizeF size = m_image.size();
+            size.scale(r.size(), Qt::KeepAspectRatio);
+            QRectF target(QPointF(), size);
+            target.moveCenter(r.center());
+            painter->drawImage(target, m_image);
+        }
         painter->setPen(QPen(Qt::gray, 0, Qt::DotLine));
         painter->drawRect(r);
         if (m_image.isNull())
             painter->drawText(r, Qt::AlignCenter, caption());
         break;
     default: {
-        QFont font = m_element.font.toQFont();
-        // The scene is in pixels at m_pxPerMm; size the font to match.
-        font.setPixelSize(qMax(1, qRound(m_element.font.pointSize / pointsPerMm * m_pxPerMm)));
-        painter->setFont(font);
+        painter->setFont(sceneFont());
         painter->setPen(QPen(Qt::lightGray, 0, Qt::DotLine));
         painter->drawRect(r);
         painter->setPen(m_element.color);
@@ -113,6 +159,15 @@ void DesignerElementItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
             painter->drawLine(r.topRight(), r.bottomRight());
         if (b.testFlag(Side::Bottom))
             painter->drawLine(r.bottomLeft(), r.bottomRight());
+    }
+    if (textOverflows()) {
+        // Text that cannot fit its box is cut in print: a red edge and corner say so.
+        painter->setPen(QPen(QColor(220, 0, 0), 0));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(r);
+        const double c = qMin(6.0, qMin(r.width(), r.height()));
+        painter->setBrush(QColor(220, 0, 0));
+        painter->drawPolygon(QPolygonF({r.topRight(), r.topRight() + QPointF(-c, 0), r.topRight() + QPointF(0, c)}));
     }
     if (isSelected()) {
         painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));
@@ -157,12 +212,30 @@ void DesignerElementItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     const bool resized = m_resizing;
     m_resizing = false;
     QGraphicsRectItem::mouseReleaseEvent(event);
-    QRectF mm(snap(pos().x() / m_pxPerMm), snap(pos().y() / m_pxPerMm), m_element.rectMm.width(),
+    // Dragging one of several selected elements moves them all.
+    Moves moves;
+    if (resized) {
+        moves.append({this, placedMm(true)});
+    } else if (scene()) {
+        for (QGraphicsItem *selected : scene()->selectedItems())
+            if (auto *item = dynamic_cast<DesignerElementItem *>(selected))
+                moves.append({item, item->placedMm(false)});
+        if (!isSelected())
+            moves.append({this, placedMm(false)});
+    }
+    moves.removeIf([](const auto &move) { return move.second == move.first->m_element.rectMm; });
+    if (!moves.isEmpty() && m_commit)
+        m_commit(moves);
+}
+
+QRectF DesignerElementItem::placedMm(bool resized) const
+{
+    const auto snapped = [this](double mm) { return m_snap ? m_snap(mm) : mm; };
+    QRectF mm(snapped(pos().x() / m_pxPerMm), snapped(pos().y() / m_pxPerMm), m_element.rectMm.width(),
               m_element.rectMm.height());
     if (resized)
-        mm.setSize(QSizeF(snap(rect().width() / m_pxPerMm), snap(rect().height() / m_pxPerMm)));
-    if (mm != m_element.rectMm && m_commit)
-        m_commit(this, mm);
+        mm.setSize(QSizeF(snapped(rect().width() / m_pxPerMm), snapped(rect().height() / m_pxPerMm)));
+    return mm;
 }
 
 QVariant DesignerElementItem::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -176,5 +249,3 @@ QVariant DesignerElementItem::itemChange(GraphicsItemChange change, const QVaria
     }
     return QGraphicsRectItem::itemChange(change, value);
 }
-
-double DesignerElementItem::snap(double mm) { return qRound(mm / gridMm) * gridMm; }

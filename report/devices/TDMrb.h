@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PrintRoutine.h"
+#include "report/PrintRoutine.h"
 #include "PrinterDevices.h"
-#include "Report.h"
+#include "report/Report.h"
 
 #include <QObject>
 #include <QString>

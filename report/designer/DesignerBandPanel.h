@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLineEdit;
 class QListWidget;
 
 // The template's bands: added by kind (a detail may also get child
@@ -26,7 +27,12 @@ public:
     // A band of this kind at the end of its kind (a child when `asChild`
     // and the current band is a top detail). Returns where it went.
     DesignerBandRef addBand(ReportBand::Kind kind, bool asChild = false);
+    // Removes a band; a group's header or footer removes the whole group.
     void removeBand(const DesignerBandRef &band);
+    // A group on a column of the current detail band (or of the detail
+    // that owns the current group band), inside its other groups. Returns
+    // the new group's header; invalid when no detail is chosen.
+    DesignerBandRef addGroup(const QString &column);
 
 signals:
     void changed();
@@ -38,6 +44,7 @@ private:
 
     ReportTemplate *m_report = nullptr;
     QList<DesignerBandRef> m_order;
+    QLineEdit *m_groupColumn = nullptr;
     bool m_loading = false;
     QListWidget *m_list;
     QComboBox *m_kind;

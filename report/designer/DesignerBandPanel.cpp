@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +16,10 @@ const char *const kindTexts[] = {"Título", "Cabeçalho da página", "Detalhe", 
 
 QString kindText(ReportBand::Kind kind)
 {
+    if (kind == ReportBand::Kind::GroupHeader)
+        return QStringLiteral("Cabeçalho do grupo");
+    if (kind == ReportBand::Kind::GroupFooter)
+        return QStringLiteral("Rodapé do grupo");
     return QString::fromUtf8(kindTexts[std::find(std::begin(kinds), std::end(kinds), kind) - std::begin(kinds)]);
 }
 }
@@ -30,7 +35,7 @@ DesignerBandPanel::DesignerBandPanel(QWidget *parent) : QWidget(parent)
     addChild->setToolTip(QStringLiteral("Uma faixa filha do detalhe escolhido, impressa após cada linha dele"));
     auto *remove = new QPushButton(QStringLiteral("Remover"));
     m_height = new QDoubleSpinBox;
-    m_height->setRange(1, 1000);
+    m_height->setRange(0, 1000);
     m_height->setDecimals(1);
     m_height->setSuffix(QStringLiteral(" mm"));
     m_view = new QComboBox;
@@ -42,9 +47,19 @@ DesignerBandPanel::DesignerBandPanel(QWidget *parent) : QWidget(parent)
     buttons2->addWidget(addChild);
     buttons2->addWidget(remove);
     buttons2->addStretch();
+    m_groupColumn = new QLineEdit;
+    m_groupColumn->setPlaceholderText(QStringLiteral("coluna"));
+    m_groupColumn->setToolTip(QStringLiteral("A coluna dos dados do detalhe cujo valor forma os grupos"));
+    auto *addGroupButton = new QPushButton(QStringLiteral("Agrupar"));
+    addGroupButton->setToolTip(
+        QStringLiteral("Um cabeçalho e um rodapé em volta de cada sequência de linhas com o mesmo valor da coluna"));
+    auto *groupRow = new QHBoxLayout;
+    groupRow->addWidget(m_groupColumn, 1);
+    groupRow->addWidget(addGroupButton);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Altura"), m_height);
     form->addRow(QStringLiteral("Dados"), m_view);
+    form->addRow(QStringLiteral("Grupo"), groupRow);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
@@ -54,6 +69,20 @@ DesignerBandPanel::DesignerBandPanel(QWidget *parent) : QWidget(parent)
     connect(add, &QPushButton::clicked, this, [this] { addBand(kinds[m_kind->currentIndex()]); });
     connect(addChild, &QPushButton::clicked, this, [this] { addBand(ReportBand::Kind::Detail, true); });
     connect(remove, &QPushButton::clicked, this, [this] { removeBand(currentBand()); });
+    connect(addGroupButton, &QPushButton::clicked, this, [this] {
+        const DesignerBandRef current = currentBand();
+        if (current.group >= 0) {
+            // On a group's band the box edits that group's column.
+            ReportGroup *group = m_report ? current.groupIn(*m_report) : nullptr;
+            if (group && !m_groupColumn->text().trimmed().isEmpty()) {
+                group->column = m_groupColumn->text().trimmed();
+                load();
+                emit changed();
+            }
+            return;
+        }
+        addGroup(m_groupColumn->text().trimmed());
+    });
     connect(m_list, &QListWidget::currentRowChanged, this, [this] {
         showBand();
         if (!m_loading)
@@ -90,6 +119,8 @@ void DesignerBandPanel::load()
     for (const DesignerBandRef &ref : std::as_const(m_order)) {
         const ReportBand &band = *ref.in(*m_report);
         QString text = kindText(band.kind);
+        if (ref.group >= 0)
+            text += QStringLiteral(" [%1]").arg(ref.groupIn(*m_report)->column);
         if (ref.child >= 0)
             text.prepend(QStringLiteral("    ↳ "));
         if (!band.dataView.isEmpty())
@@ -128,6 +159,8 @@ void DesignerBandPanel::showBand()
             m_view->addItem(view.name);
     m_view->setCurrentIndex(band ? qMax(0, m_view->findText(band->dataView)) : 0);
     m_view->setEnabled(band && band->kind == ReportBand::Kind::Detail);
+    const ReportGroup *group = m_report ? currentBand().groupIn(*m_report) : nullptr;
+    m_groupColumn->setText(group ? group->column : QString());
     m_loading = wasLoading;
 }
 
@@ -156,11 +189,32 @@ DesignerBandRef DesignerBandPanel::addBand(ReportBand::Kind kind, bool asChild)
     return ref;
 }
 
+DesignerBandRef DesignerBandPanel::addGroup(const QString &column)
+{
+    const DesignerBandRef owner = currentBand().owner();
+    ReportBand *band = m_report ? owner.in(*m_report) : nullptr;
+    if (!band || band->kind != ReportBand::Kind::Detail || column.isEmpty())
+        return {};
+    ReportGroup group;
+    group.column = column;
+    group.header.heightMm = 6;
+    group.footer.heightMm = 6;
+    band->groups.append(group);
+    DesignerBandRef ref = owner;
+    ref.group = int(band->groups.size()) - 1;
+    load();
+    setCurrentBand(ref);
+    emit structureChanged();
+    return ref;
+}
+
 void DesignerBandPanel::removeBand(const DesignerBandRef &ref)
 {
     if (!m_report || !ref.in(*m_report))
         return;
-    if (ref.child >= 0)
+    if (ref.group >= 0)
+        ref.owner().in(*m_report)->groups.removeAt(ref.group);
+    else if (ref.child >= 0)
         m_report->bands[ref.band].children.removeAt(ref.child);
     else
         m_report->bands.removeAt(ref.band);

@@ -1,0 +1,939 @@
+#include "DesignerWindow.h"
+
+#include "DesignerBandPanel.h"
+#include "DesignerChange.h"
+#include "DesignerCanvas.h"
+#include "DesignerDataPanel.h"
+#include "DesignerPagePanel.h"
+#include "DesignerParameterPanel.h"
+#include "DesignerPropertyPanel.h"
+#include "report/PreparedReport.h"
+#include "report/preview/PreviewWindow.h"
+#include "report/Report.h"
+#include "report/Expression.h"
+#include "report/ReportError.h"
+#include "report/ValueFormat.h"
+#include "report/TemplateStorage.h"
+#include "report/devices/TDMrb.h"
+
+#include "util/AppError.h"
+#include "util/Clock.h"
+#include "util/UserDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QToolBar>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Copied elements on the clipboard: a template of one band holding them,
+// in the stored form, so that another designer (or program) reads them
+// the way it reads any template.
+const QString elementsMimeType = QStringLiteral("application/x-bandeli-report-elements");
+constexpr double duplicateOffsetMm = 2.0;
+
+// The field list's items carry their view and column for the drag.
+class FieldTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override
+    {
+        const QTreeWidgetItem *item = items.value(0);
+        if (!item || !item->parent())
+            return nullptr;
+        auto *data = new QMimeData;
+        data->setData(DesignerCanvas::fieldMimeType,
+                      QStringLiteral("%1\n%2").arg(item->parent()->text(0), item->text(0)).toUtf8());
+        data->setText(QStringLiteral("%1.%2").arg(item->parent()->text(0), item->text(0)));
+        return data;
+    }
+    QStringList mimeTypes() const override { return {DesignerCanvas::fieldMimeType}; }
+};
+
+// Expressions in sample mode see the first row of every view, the
+// parameters' values and page 1 of 1.
+class SampleScope : public ExpressionScope {
+public:
+    SampleScope(const ReportTemplate &report, std::function<ResultSet(const QString &)> rows)
+        : m_report(report), m_rows(std::move(rows))
+    {
+    }
+    QVariant parameter(const QString &name) const override
+    {
+        const ReportParameter *parameter = m_report.parameter(name);
+        return parameter ? parameter->value : QVariant();
+    }
+    QVariant field(const QString &view, const QString &column) const override
+    {
+        const ResultSet rows = m_rows(view);
+        return rows.isEmpty() || !rows.hasColumn(column) ? QVariant() : rows.value(0, column);
+    }
+    int pageNumber() const override { return 1; }
+    int pageCount() const override { return 1; }
+    QDateTime now() const override { return Clock::current().now(); }
+
+private:
+    const ReportTemplate &m_report;
+    std::function<ResultSet(const QString &)> m_rows;
+};
+
+// The live preview waits for a pause in the editing, so that typing does
+// not run the views on every key.
+constexpr int previewDelayMs = 600;
+constexpr int minimumPreviewWidthPx = 120;
+
+// Makes every list of a template own its storage, so that no pointer into
+// another copy's bands or elements can reach it.
+void detachBands(QList<ReportBand> &bands)
+{
+    bands.detach();
+    for (ReportBand &band : bands) {
+        band.elements.detach();
+        detachBands(band.children);
+    }
+}
+
+ReportTemplate detachedCopy(const ReportTemplate &report)
+{
+    ReportTemplate copy = report;
+    detachBands(copy.bands);
+    copy.parameters.detach();
+    copy.dataViews.detach();
+    return copy;
+}
+
+QString refKey(const DesignerElementRef &ref)
+{
+    return QStringLiteral("%1/%2/%3/%4/%5")
+        .arg(ref.band.band)
+        .arg(ref.band.child)
+        .arg(ref.band.group)
+        .arg(ref.band.footer)
+        .arg(ref.element);
+}
+
+QRectF defaultRect(ReportElement::Kind kind)
+{
+    switch (kind) {
+    case ReportElement::Kind::Line:
+        return {2, 1, 40, 0};
+    case ReportElement::Kind::Rectangle:
+        return {2, 1, 30, 10};
+    case ReportElement::Kind::Image:
+        return {2, 1, 20, 20};
+    default:
+        return {2, 1, 40, 5};
+    }
+}
+}
+
+DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidget *parent)
+    : QMainWindow(parent), m_report(report), m_dmrb(dmrb), m_committed(detachedCopy(report)),
+      m_undo(new QUndoStack(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_undo, &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
+    updateTitle();
+    resize(600, 400);
+    move(100, 50);
+
+    m_canvas = new DesignerCanvas(&m_report);
+    setCentralWidget(m_canvas);
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(previewDelayMs);
+    connect(m_previewTimer, &QTimer::timeout, this, &DesignerWindow::refreshPreview);
+
+    buildToolBar();
+    buildDocks();
+
+    connect(m_canvas, &DesignerCanvas::selectionMoved, this, &DesignerWindow::onSelectionChanged);
+    connect(m_canvas, &DesignerCanvas::elementsEdited, this, [this] {
+        const QList<DesignerElementRef> moved = m_canvas->selectedElements();
+        growBands(moved);
+        afterElementsChanged(moved, QStringLiteral("mover elementos"));
+    });
+    connect(m_canvas, &DesignerCanvas::nudgeRequested, this, &DesignerWindow::nudgeSelected);
+    connect(m_canvas, &DesignerCanvas::fieldDropped, this, &DesignerWindow::insertField);
+    connect(m_canvas, &DesignerCanvas::currentBandChanged, this,
+            [this] { m_bands->setCurrentBand(m_canvas->currentBand()); });
+    connect(m_bands, &DesignerBandPanel::currentBandChanged, this,
+            [this] { m_canvas->setCurrentBand(m_bands->currentBand()); });
+    connect(m_properties, &DesignerPropertyPanel::changed, this, [this] {
+        const DesignerElementRef ref = m_canvas->selectedElement();
+        m_canvas->refreshElement(ref);
+        recordChange(QStringLiteral("alterar elemento"), typingKey(QStringLiteral("element ") + refKey(ref)));
+    });
+    connect(m_page, &DesignerPagePanel::changed, this, [this] {
+        onStructureChanged();
+        recordChange(QStringLiteral("alterar página"), typingKey(QStringLiteral("page")));
+    });
+    connect(m_parameters, &DesignerParameterPanel::changed, this,
+            [this] { recordChange(QStringLiteral("alterar parâmetros"), typingKey(QStringLiteral("parameters"))); });
+    connect(m_data, &DesignerDataPanel::changed, this,
+            [this] { recordChange(QStringLiteral("alterar visão de dados"), typingKey(QStringLiteral("data"))); });
+    connect(m_data, &DesignerDataPanel::structureChanged, this, [this] {
+        onStructureChanged();
+        recordChange(QStringLiteral("alterar visões de dados"));
+    });
+    connect(m_bands, &DesignerBandPanel::changed, this, [this] {
+        m_canvas->rebuild();
+        recordChange(QStringLiteral("alterar faixa"), typingKey(QStringLiteral("band")));
+    });
+    connect(m_bands, &DesignerBandPanel::structureChanged, this, [this] {
+        onStructureChanged();
+        recordChange(QStringLiteral("alterar faixas"));
+    });
+
+    const DesignerBandRef first = DesignerBandRef::displayOrder(m_report).value(0);
+    m_canvas->setCurrentBand(first);
+    m_bands->setCurrentBand(first);
+}
+
+void DesignerWindow::buildToolBar()
+{
+    QToolBar *tools = addToolBar(QStringLiteral("Relatório"));
+    tools->setObjectName(QStringLiteral("designerTools"));
+    QAction *saveAction = tools->addAction(QStringLiteral("Gravar"), this, [this] { save(); });
+    saveAction->setShortcut(QKeySequence::Save);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Editar"));
+    QAction *undo = m_undo->createUndoAction(this, QStringLiteral("Desfazer"));
+    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QAction *redo = m_undo->createRedoAction(this, QStringLiteral("Refazer"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(undo);
+    edit->addAction(redo);
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("Recortar"), QKeySequence::Cut, this, &DesignerWindow::cutSelected);
+    edit->addAction(QStringLiteral("Copiar"), QKeySequence::Copy, this, &DesignerWindow::copySelected);
+    edit->addAction(QStringLiteral("Colar"), QKeySequence::Paste, this, [this] { paste(); });
+    edit->addAction(QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), this,
+                    [this] { duplicateSelected(); });
+    edit->addAction(QStringLiteral("Selecionar tudo na faixa"), QKeySequence::SelectAll, this, [this] {
+        QList<DesignerElementRef> all;
+        if (const ReportBand *band = m_canvas->currentBand().in(m_report))
+            for (int i = 0; i < band->elements.size(); ++i)
+                all.append({m_canvas->currentBand(), i});
+        m_canvas->selectElements(all);
+    });
+
+    QMenu *arrange = menuBar()->addMenu(QStringLiteral("&Organizar"));
+    const struct {
+        const char *text;
+        Alignment alignment;
+    } alignments[] = {{"Alinhar à esquerda", Alignment::Left},
+                      {"Alinhar à direita", Alignment::Right},
+                      {"Alinhar pelo topo", Alignment::Top},
+                      {"Alinhar pela base", Alignment::Bottom},
+                      {"Centralizar na horizontal", Alignment::CenterHorizontal},
+                      {"Centralizar na vertical", Alignment::CenterVertical}};
+    for (const auto &a : alignments) {
+        const Alignment alignment = a.alignment;
+        arrange->addAction(QString::fromUtf8(a.text), this, [this, alignment] { alignSelected(alignment); });
+    }
+    arrange->addSeparator();
+    arrange->addAction(QStringLiteral("Aumentar fonte"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight), this,
+                       [this] { growFontSelected(1); });
+    arrange->addAction(QStringLiteral("Diminuir fonte"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), this,
+                       [this] { growFontSelected(-1); });
+    arrange->addSeparator();
+    arrange->addAction(QStringLiteral("Mesma largura"), this, [this] { sameSizeSelected(Qt::Horizontal); });
+    arrange->addAction(QStringLiteral("Mesma altura"), this, [this] { sameSizeSelected(Qt::Vertical); });
+    arrange->addSeparator();
+    arrange->addAction(QStringLiteral("Distribuir na horizontal"), this,
+                       [this] { distributeSelected(Qt::Horizontal); });
+    arrange->addAction(QStringLiteral("Distribuir na vertical"), this, [this] { distributeSelected(Qt::Vertical); });
+    buildViewMenu();
+    tools->addSeparator();
+    tools->addAction(undo);
+    tools->addAction(redo);
+    tools->addSeparator();
+    const struct {
+        const char *text;
+        ReportElement::Kind kind;
+    } kinds[] = {{"Texto", ReportElement::Kind::Label},       {"Campo", ReportElement::Kind::Field},
+                 {"Expressão", ReportElement::Kind::Expression}, {"Linha", ReportElement::Kind::Line},
+                 {"Retângulo", ReportElement::Kind::Rectangle}, {"Imagem", ReportElement::Kind::Image}};
+    for (const auto &k : kinds) {
+        const ReportElement::Kind kind = k.kind;
+        tools->addAction(QString::fromUtf8(k.text), this, [this, kind] { addElement(kind); });
+    }
+    QAction *remove = tools->addAction(QStringLiteral("Apagar"), this, &DesignerWindow::removeSelectedElement);
+    remove->setShortcut(QKeySequence::Delete);
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Visualizar"), this, &DesignerWindow::openPreviewWindow);
+}
+
+void DesignerWindow::buildDocks()
+{
+    m_page = new DesignerPagePanel;
+    m_page->setPage(&m_report.page);
+    m_parameters = new DesignerParameterPanel;
+    m_parameters->setParameters(&m_report.parameters);
+    m_data = new DesignerDataPanel;
+    m_data->setConnection(connection());
+    m_data->setTemplate(&m_report);
+    m_bands = new DesignerBandPanel;
+    m_bands->setTemplate(&m_report);
+
+    auto *tabs = new QTabWidget;
+    tabs->addTab(m_bands, QStringLiteral("Faixas"));
+    tabs->addTab(m_page, QStringLiteral("Página"));
+    tabs->addTab(m_parameters, QStringLiteral("Parâmetros"));
+    tabs->addTab(m_data, QStringLiteral("Dados"));
+    auto *left = new QDockWidget(QStringLiteral("Relatório"), this);
+    left->setObjectName(QStringLiteral("reportDock"));
+    left->setWidget(tabs);
+    addDockWidget(Qt::LeftDockWidgetArea, left);
+
+    m_fields = new FieldTree;
+    m_fields->setHeaderHidden(true);
+    m_fields->setDragEnabled(true);
+    m_fields->setDragDropMode(QAbstractItemView::DragOnly);
+    m_fields->setToolTip(QStringLiteral("Arraste uma coluna para uma faixa para criar um campo."));
+    auto *fields = new QDockWidget(QStringLiteral("Campos"), this);
+    fields->setObjectName(QStringLiteral("fieldDock"));
+    fields->setWidget(m_fields);
+    addDockWidget(Qt::LeftDockWidgetArea, fields);
+    connect(fields, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            refreshFieldList();
+    });
+
+    m_properties = new DesignerPropertyPanel;
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_properties);
+    auto *right = new QDockWidget(QStringLiteral("Propriedades"), this);
+    right->setObjectName(QStringLiteral("propertyDock"));
+    right->setWidget(scroll);
+    addDockWidget(Qt::RightDockWidgetArea, right);
+
+    m_preview = new QLabel;
+    m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_preview->setWordWrap(true);
+    m_previewScroll = new QScrollArea;
+    m_previewScroll->setWidgetResizable(true);
+    m_previewScroll->setWidget(m_preview);
+    // The page is drawn at the dock's width, again when the dock is resized.
+    m_previewScroll->installEventFilter(this);
+    auto *preview = new QDockWidget(QStringLiteral("Visualização"), this);
+    preview->setObjectName(QStringLiteral("previewDock"));
+    preview->setWidget(m_previewScroll);
+    addDockWidget(Qt::RightDockWidgetArea, preview);
+    tabifyDockWidget(right, preview);
+    right->raise();
+    connect(preview, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            m_previewTimer->start();
+    });
+}
+
+Conexao *DesignerWindow::connection() const { return m_dmrb ? m_dmrb->repositoryConnection() : nullptr; }
+
+QStringList DesignerWindow::viewNames() const
+{
+    QStringList names;
+    for (const DataView &view : m_report.dataViews)
+        names << view.name;
+    return names;
+}
+
+void DesignerWindow::schedulePreview()
+{
+    if (m_preview->isVisible())
+        m_previewTimer->start();
+}
+
+bool DesignerWindow::isModified() const { return !m_undo->isClean(); }
+
+void DesignerWindow::setDocumentName(const QString &name)
+{
+    m_documentName = name;
+    updateTitle();
+}
+
+void DesignerWindow::updateTitle()
+{
+    const QString name = m_documentName.isEmpty() ? m_report.name : m_documentName;
+    // "[*]" is where Qt shows the unsaved mark while the window is modified.
+    setWindowTitle(name.isEmpty() ? TDMrb::CaptionDesigner + QStringLiteral("[*]")
+                                  : QStringLiteral("%1 — %2[*]").arg(TDMrb::CaptionDesigner, name));
+    setWindowModified(isModified());
+}
+
+QString DesignerWindow::typingKey(const QString &what) const
+{
+    // Edits of one field in a row (each key typed, each step of a spin
+    // box) are undone together; without a focused field they stay apart.
+    const QWidget *field = QApplication::focusWidget();
+    return field ? QStringLiteral("%1 %2").arg(what).arg(quintptr(field)) : QString();
+}
+
+void DesignerWindow::recordChange(const QString &text, const QString &mergeKey)
+{
+    if (m_report == m_committed)
+        return;
+    if (m_report.dataViews != m_committed.dataViews || m_report.parameters != m_committed.parameters) {
+        m_sampleRows.clear();
+        m_sampleErrors.clear();
+    }
+    ReportTemplate now = detachedCopy(m_report);
+    auto *change = new DesignerChange(text, m_committed, now, mergeKey,
+                                      [this](const ReportTemplate &state) { applyState(state); });
+    m_committed = std::move(now);
+    m_undo->push(change);
+    updateTitle(); // the report's name may have changed
+    schedulePreview();
+}
+
+void DesignerWindow::applyState(const ReportTemplate &state)
+{
+    const DesignerElementRef selected = m_canvas->selectedElement();
+    m_properties->setElement(nullptr, {});
+    m_report = state;
+    m_committed = detachedCopy(state);
+    m_sampleRows.clear();
+    m_sampleErrors.clear();
+    m_page->setPage(&m_report.page);
+    m_parameters->setParameters(&m_report.parameters);
+    m_data->setTemplate(&m_report);
+    m_bands->load();
+    m_canvas->rebuild();
+    m_canvas->setCurrentBand(m_bands->currentBand());
+    if (selected.in(m_report))
+        m_canvas->select(selected);
+    onSelectionChanged();
+    updateTitle();
+    schedulePreview();
+}
+
+void DesignerWindow::onStructureChanged()
+{
+    // The panel holds a pointer into the bands; let go of it before they move.
+    m_properties->setElement(nullptr, {});
+    m_canvas->rebuild();
+    m_bands->load();
+    m_canvas->setCurrentBand(m_bands->currentBand());
+    onSelectionChanged();
+}
+
+void DesignerWindow::onSelectionChanged()
+{
+    const DesignerElementRef ref = m_canvas->selectedElement();
+    m_properties->setElement(ref.in(m_report), viewNames());
+}
+
+DesignerElementRef DesignerWindow::addElement(ReportElement::Kind kind)
+{
+    DesignerBandRef bandRef = m_canvas->currentBand();
+    if (!bandRef.in(m_report))
+        bandRef = DesignerBandRef::displayOrder(m_report).value(0);
+    ReportBand *band = bandRef.in(m_report);
+    if (!band) {
+        UserDialogs::current().message(QStringLiteral("Adicione antes uma faixa ao relatório."),
+                                       TDMrb::CaptionDesigner, DialogIcon::Warning);
+        return {};
+    }
+    ReportElement element;
+    element.kind = kind;
+    element.rectMm = defaultRect(kind);
+    if (kind == ReportElement::Kind::Label)
+        element.text = QStringLiteral("Texto");
+    if (kind == ReportElement::Kind::Field)
+        element.dataView = bandRef.owner().in(m_report)->dataView;
+    band->elements.append(element);
+    const DesignerElementRef ref{bandRef, int(band->elements.size()) - 1};
+    onStructureChanged();
+    m_canvas->select(ref);
+    recordChange(QStringLiteral("inserir elemento"));
+    return ref;
+}
+
+void DesignerWindow::removeSelectedElement()
+{
+    QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    refs.removeIf([this](const DesignerElementRef &ref) { return !ref.in(m_report); });
+    if (refs.isEmpty())
+        return;
+    m_properties->setElement(nullptr, {});
+    // From the last index down, so that the others keep their places.
+    std::sort(refs.begin(), refs.end(), [](const DesignerElementRef &a, const DesignerElementRef &b) {
+        return a.element > b.element;
+    });
+    for (const DesignerElementRef &ref : std::as_const(refs))
+        ref.band.in(m_report)->elements.removeAt(ref.element);
+    m_canvas->selectElements({});
+    onStructureChanged();
+    recordChange(refs.size() == 1 ? QStringLiteral("apagar elemento") : QStringLiteral("apagar elementos"));
+}
+
+void DesignerWindow::buildViewMenu()
+{
+    QMenu *view = menuBar()->addMenu(QStringLiteral("E&xibir"));
+    view->addAction(QStringLiteral("Aumentar zoom"), QKeySequence::ZoomIn, m_canvas, &DesignerCanvas::zoomIn);
+    view->addAction(QStringLiteral("Diminuir zoom"), QKeySequence::ZoomOut, m_canvas, &DesignerCanvas::zoomOut);
+    view->addAction(QStringLiteral("Zoom 100%"), QKeySequence(Qt::CTRL | Qt::Key_0), m_canvas,
+                    [this] { m_canvas->setZoom(1.0); });
+    view->addAction(QStringLiteral("Ajustar à largura"), m_canvas, &DesignerCanvas::fitWidth);
+    view->addSeparator();
+    m_samplesAction = view->addAction(QStringLiteral("Valores de exemplo"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                                      [this](bool on) { setShowSamples(on); });
+    m_samplesAction->setCheckable(true);
+    m_samplesAction->setToolTip(QStringLiteral("Mostra os valores da primeira linha dos dados em vez das fórmulas"));
+
+    QToolBar *grid = addToolBar(QStringLiteral("Grade"));
+    grid->setObjectName(QStringLiteral("gridTools"));
+    auto *zoomLabel = new QLabel(QStringLiteral("100%"));
+    zoomLabel->setMinimumWidth(44);
+    connect(m_canvas, &DesignerCanvas::zoomChanged, zoomLabel,
+            [zoomLabel](double zoom) { zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom * 100))); });
+    grid->addAction(QStringLiteral("−"), m_canvas, &DesignerCanvas::zoomOut)->setToolTip(QStringLiteral("Diminuir zoom"));
+    grid->addWidget(zoomLabel);
+    grid->addAction(QStringLiteral("+"), m_canvas, &DesignerCanvas::zoomIn)->setToolTip(QStringLiteral("Aumentar zoom"));
+    grid->addAction(QStringLiteral("Largura"), m_canvas, &DesignerCanvas::fitWidth)
+        ->setToolTip(QStringLiteral("Ajustar à largura"));
+    grid->addSeparator();
+    grid->addAction(m_samplesAction);
+    grid->addSeparator();
+    auto *showGrid = new QCheckBox(QStringLiteral("Grade"));
+    showGrid->setChecked(m_canvas->gridVisible());
+    connect(showGrid, &QCheckBox::toggled, m_canvas, &DesignerCanvas::setGridVisible);
+    grid->addWidget(showGrid);
+    auto *step = new QDoubleSpinBox;
+    step->setRange(0.1, 50);
+    step->setDecimals(1);
+    step->setSingleStep(0.5);
+    step->setSuffix(QStringLiteral(" mm"));
+    step->setValue(m_canvas->gridStepMm());
+    step->setToolTip(QStringLiteral("Passo da grade"));
+    connect(step, &QDoubleSpinBox::valueChanged, m_canvas, &DesignerCanvas::setGridStepMm);
+    grid->addWidget(step);
+    auto *snap = new QCheckBox(QStringLiteral("Alinhar à grade"));
+    snap->setChecked(m_canvas->snapsToGrid());
+    connect(snap, &QCheckBox::toggled, m_canvas, &DesignerCanvas::setSnapToGrid);
+    grid->addWidget(snap);
+}
+
+void DesignerWindow::setShowSamples(bool on)
+{
+    m_showSamples = on;
+    if (m_samplesAction && m_samplesAction->isChecked() != on)
+        m_samplesAction->setChecked(on);
+    if (on)
+        m_canvas->setShownText([this](const ReportElement &element) { return sampleText(element); });
+    else
+        m_canvas->setShownText({});
+}
+
+QString DesignerWindow::sampleText(const ReportElement &element)
+{
+    const auto rows = [this](const QString &view) {
+        const QString key = view.toLower();
+        if (!m_sampleRows.contains(key) && !m_sampleErrors.contains(key)) {
+            const DataView *found = m_report.dataView(view);
+            try {
+                if (!found)
+                    throw AppError(QStringLiteral("Não existe a visão de dados \"%1\".").arg(view));
+                m_sampleRows.insert(key, m_data->sampleRows(int(found - m_report.dataViews.constData())));
+            } catch (const AppError &e) {
+                m_sampleErrors.insert(key, e.message());
+            }
+        }
+        return m_sampleRows.value(key);
+    };
+    try {
+        switch (element.kind) {
+        case ReportElement::Kind::Label:
+            return element.text;
+        case ReportElement::Kind::Field: {
+            const ResultSet sample = rows(element.dataView);
+            if (sample.isEmpty() || !sample.hasColumn(element.column))
+                return QString(); // the field prints empty: no row (or no such column)
+            return ValueFormat::apply(sample.value(0, element.column), element.format);
+        }
+        case ReportElement::Kind::Expression: {
+            Expression expression;
+            QString error;
+            if (!Expression::parse(element.expression, &expression, &error))
+                return QStringLiteral("=%1").arg(element.expression);
+            return ValueFormat::apply(expression.evaluate(SampleScope(m_report, rows)), element.format);
+        }
+        default:
+            return QString();
+        }
+    } catch (const ReportError &) {
+        // What cannot be worked out from the samples shows its formula.
+        return QStringLiteral("=%1").arg(element.expression);
+    }
+}
+
+void DesignerWindow::afterElementsChanged(const QList<DesignerElementRef> &select, const QString &text,
+                                          const QString &mergeKey)
+{
+    m_properties->setElement(nullptr, {});
+    m_canvas->rebuild();
+    m_canvas->selectElements(select);
+    onSelectionChanged();
+    recordChange(text, mergeKey);
+}
+
+void DesignerWindow::growBands(const QList<DesignerElementRef> &refs)
+{
+    // A band is made tall enough for an element moved or sized past its
+    // bottom, instead of the element hanging out of it.
+    for (const DesignerElementRef &ref : refs) {
+        ReportBand *band = ref.band.in(m_report);
+        const ReportElement *element = ref.in(m_report);
+        if (band && element && element->rectMm.bottom() > band->heightMm)
+            band->heightMm = std::ceil(element->rectMm.bottom() * 1000.0 - 1e-6) / 1000.0;
+    }
+}
+
+void DesignerWindow::alignSelected(Alignment alignment)
+{
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (refs.size() < 2)
+        return;
+    QRectF bounds;
+    for (const DesignerElementRef &ref : refs)
+        bounds = bounds.isNull() ? ref.in(m_report)->rectMm : bounds.united(ref.in(m_report)->rectMm);
+    for (const DesignerElementRef &ref : refs) {
+        QRectF &r = ref.in(m_report)->rectMm;
+        switch (alignment) {
+        case Alignment::Left: r.moveLeft(bounds.left()); break;
+        case Alignment::Right: r.moveRight(bounds.right()); break;
+        case Alignment::Top: r.moveTop(bounds.top()); break;
+        case Alignment::Bottom: r.moveBottom(bounds.bottom()); break;
+        case Alignment::CenterHorizontal: r.moveLeft(bounds.center().x() - r.width() / 2); break;
+        case Alignment::CenterVertical: r.moveTop(bounds.center().y() - r.height() / 2); break;
+        }
+    }
+    growBands(refs);
+    afterElementsChanged(refs, QStringLiteral("alinhar elementos"));
+}
+
+void DesignerWindow::sameSizeSelected(Qt::Orientation orientation)
+{
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (refs.size() < 2)
+        return;
+    const QSizeF size = refs.first().in(m_report)->rectMm.size();
+    for (const DesignerElementRef &ref : refs) {
+        QRectF &r = ref.in(m_report)->rectMm;
+        if (orientation == Qt::Horizontal)
+            r.setWidth(size.width());
+        else
+            r.setHeight(size.height());
+    }
+    growBands(refs);
+    afterElementsChanged(refs, orientation == Qt::Horizontal ? QStringLiteral("igualar larguras")
+                                                             : QStringLiteral("igualar alturas"));
+}
+
+void DesignerWindow::distributeSelected(Qt::Orientation orientation)
+{
+    // The outermost two stay; the others move so that the gaps between
+    // neighbours are equal.
+    QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (refs.size() < 3)
+        return;
+    const bool across = orientation == Qt::Horizontal;
+    const auto start = [&](const DesignerElementRef &ref) {
+        const QRectF &r = ref.in(m_report)->rectMm;
+        return across ? r.left() : r.top();
+    };
+    const auto length = [&](const DesignerElementRef &ref) {
+        const QRectF &r = ref.in(m_report)->rectMm;
+        return across ? r.width() : r.height();
+    };
+    QList<DesignerElementRef> sorted = refs;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const DesignerElementRef &a, const DesignerElementRef &b) { return start(a) < start(b); });
+    double lengths = 0;
+    for (const DesignerElementRef &ref : std::as_const(sorted))
+        lengths += length(ref);
+    const double first = start(sorted.first());
+    const double end = start(sorted.last()) + length(sorted.last());
+    const double gap = (end - first - lengths) / (sorted.size() - 1);
+    double at = first;
+    for (const DesignerElementRef &ref : std::as_const(sorted)) {
+        QRectF &r = ref.in(m_report)->rectMm;
+        const double place = std::round(at * 1000.0) / 1000.0;
+        if (across)
+            r.moveLeft(place);
+        else
+            r.moveTop(place);
+        at += length(ref) + gap;
+    }
+    afterElementsChanged(refs, across ? QStringLiteral("distribuir na horizontal")
+                                      : QStringLiteral("distribuir na vertical"));
+}
+
+void DesignerWindow::nudgeSelected(const QPointF &deltaMm)
+{
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (refs.isEmpty())
+        return;
+    for (const DesignerElementRef &ref : refs) {
+        QRectF &r = ref.in(m_report)->rectMm;
+        r.moveTopLeft(QPointF(qMax(0.0, std::round((r.x() + deltaMm.x()) * 1000.0) / 1000.0),
+                              qMax(0.0, std::round((r.y() + deltaMm.y()) * 1000.0) / 1000.0)));
+    }
+    growBands(refs);
+    QStringList keys;
+    for (const DesignerElementRef &ref : refs)
+        keys << refKey(ref);
+    // Key presses in a row on the same elements are one step to undo.
+    afterElementsChanged(refs, QStringLiteral("mover elementos"), QStringLiteral("nudge ") + keys.join(u' '));
+}
+
+void DesignerWindow::growFontSelected(double points)
+{
+    QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    for (const DesignerElementRef &ref : std::as_const(refs)) {
+        ReportElement *element = ref.in(m_report);
+        if (element->isText())
+            element->font.pointSize = qBound(4.0, element->font.pointSize + points, 96.0);
+    }
+    afterElementsChanged(refs, points > 0 ? QStringLiteral("aumentar fonte") : QStringLiteral("diminuir fonte"));
+}
+
+void DesignerWindow::copySelected()
+{
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (refs.isEmpty())
+        return;
+    ReportTemplate clip;
+    clip.name = m_report.name;
+    ReportBand band;
+    band.kind = ReportBand::Kind::Title;
+    for (const DesignerElementRef &ref : refs)
+        band.elements.append(*ref.in(m_report));
+    clip.bands = {band};
+    auto *data = new QMimeData;
+    data->setData(elementsMimeType, TemplateStorage::write(clip));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void DesignerWindow::cutSelected()
+{
+    copySelected();
+    removeSelectedElement();
+}
+
+QList<DesignerElementRef> DesignerWindow::insertElements(const QList<ReportElement> &elements,
+                                                         const QPointF &offsetMm)
+{
+    DesignerBandRef bandRef = m_canvas->currentBand();
+    if (!bandRef.in(m_report))
+        bandRef = DesignerBandRef::displayOrder(m_report).value(0);
+    ReportBand *band = bandRef.in(m_report);
+    if (!band || elements.isEmpty())
+        return {};
+    QList<DesignerElementRef> added;
+    for (ReportElement element : elements) {
+        element.rectMm.translate(offsetMm);
+        band->elements.append(element);
+        added.append({bandRef, int(band->elements.size()) - 1});
+    }
+    growBands(added);
+    return added;
+}
+
+QList<DesignerElementRef> DesignerWindow::paste()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(elementsMimeType))
+        return {};
+    ReportTemplate clip;
+    QString error;
+    if (!TemplateStorage::read(data->data(elementsMimeType), &clip, &error) || clip.bands.isEmpty())
+        return {};
+    const QList<DesignerElementRef> added = insertElements(clip.bands.first().elements, {});
+    if (!added.isEmpty())
+        afterElementsChanged(added, QStringLiteral("colar elementos"));
+    return added;
+}
+
+QList<DesignerElementRef> DesignerWindow::duplicateSelected()
+{
+    QList<ReportElement> copies;
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (refs.isEmpty())
+        return {};
+    // The copies go into the band of the first element chosen.
+    m_canvas->setCurrentBand(refs.first().band);
+    for (const DesignerElementRef &ref : refs)
+        copies.append(*ref.in(m_report));
+    const QList<DesignerElementRef> added = insertElements(copies, {duplicateOffsetMm, duplicateOffsetMm});
+    if (!added.isEmpty())
+        afterElementsChanged(added, QStringLiteral("duplicar elementos"));
+    return added;
+}
+
+DesignerElementRef DesignerWindow::insertField(const DesignerBandRef &bandRef, const QPointF &posMm,
+                                               const QString &view, const QString &column)
+{
+    ReportBand *band = bandRef.in(m_report);
+    if (!band)
+        return {};
+    ReportElement element;
+    element.kind = ReportElement::Kind::Field;
+    element.dataView = view;
+    element.column = column;
+    element.rectMm = QRectF(posMm, defaultRect(ReportElement::Kind::Field).size());
+    band->elements.append(element);
+    const DesignerElementRef ref{bandRef, int(band->elements.size()) - 1};
+    m_canvas->setCurrentBand(bandRef);
+    growBands({ref});
+    afterElementsChanged({ref}, QStringLiteral("inserir campo"));
+    return ref;
+}
+
+void DesignerWindow::refreshFieldList()
+{
+    m_fields->clear();
+    for (int i = 0; i < m_report.dataViews.size(); ++i) {
+        auto *viewItem = new QTreeWidgetItem(m_fields, {m_report.dataViews.at(i).name});
+        viewItem->setFlags(Qt::ItemIsEnabled);
+        try {
+            const ResultSet rows = m_data->sampleRows(i);
+            for (const QString &column : rows.columns()) {
+                auto *columnItem = new QTreeWidgetItem(viewItem, {column});
+                columnItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+            }
+        } catch (const AppError &e) {
+            auto *why = new QTreeWidgetItem(viewItem, {e.message()});
+            why->setFlags(Qt::NoItemFlags);
+        }
+        viewItem->setExpanded(true);
+    }
+}
+
+bool DesignerWindow::save()
+{
+    if (!m_saveHandler)
+        return false;
+    try {
+        PreparedReport check(m_report);
+    } catch (const ReportError &e) {
+        // Work in progress may be kept, but not without the user knowing
+        // that it will not print as it stands.
+        if (!UserDialogs::current().question(
+                QStringLiteral("O relatório não poderá ser impresso assim: %1\n\nGravar assim mesmo?").arg(e.message()),
+                TDMrb::CaptionDesigner))
+            return false;
+    }
+    try {
+        m_saveHandler(m_report);
+    } catch (const AppError &e) {
+        UserDialogs::current().message(QStringLiteral("O relatório não foi gravado: %1").arg(e.message()),
+                                       TDMrb::CaptionDesigner, DialogIcon::Error);
+        return false;
+    }
+    m_undo->setClean();
+    statusBar()->showMessage(
+        QStringLiteral("Relatório gravado às %1.").arg(Clock::current().now().toString(QStringLiteral("HH:mm:ss"))));
+    return true;
+}
+
+void DesignerWindow::refreshPreview()
+{
+    m_previewTimer->stop();
+    m_previewError.clear();
+    m_previewImage = QImage();
+    try {
+        Report report;
+        QString error;
+        if (!report.setDefinition(m_report, &error))
+            throw AppError(error);
+        const RenderedDocument doc = report.render(connection(), Clock::current().now());
+        m_previewWidth = previewWidth();
+        if (!doc.pages.isEmpty())
+            m_previewImage = PreviewWindow::pageImage(doc, 0, m_previewWidth);
+    } catch (const AppError &e) {
+        m_previewError = e.message();
+    }
+    if (m_previewImage.isNull()) {
+        m_preview->setPixmap(QPixmap());
+        m_preview->setText(m_previewError);
+    } else {
+        m_preview->setPixmap(QPixmap::fromImage(m_previewImage));
+    }
+}
+
+void DesignerWindow::openPreviewWindow()
+{
+    try {
+        Report report;
+        QString error;
+        if (!report.setDefinition(m_report, &error))
+            throw AppError(error);
+        auto *window = new PreviewWindow(report.render(connection(), Clock::current().now()),
+                                         m_documentName.isEmpty() ? m_report.name : m_documentName);
+        window->resize(700, 800);
+        window->show();
+    } catch (const AppError &e) {
+        UserDialogs::current().message(e.message(), TDMrb::CaptionDesigner, DialogIcon::Error);
+    }
+}
+
+int DesignerWindow::previewWidth() const
+{
+    // Room is left for the vertical scroll bar whether it shows or not, so
+    // that its coming and going does not change the width drawn at.
+    return qMax(minimumPreviewWidthPx, m_previewScroll->width() - 2 * m_previewScroll->frameWidth()
+                                           - m_previewScroll->verticalScrollBar()->sizeHint().width());
+}
+
+bool DesignerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_previewScroll && event->type() == QEvent::Resize && m_preview->isVisible()
+        && qAbs(previewWidth() - m_previewWidth) > 4)
+        m_previewTimer->start();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void DesignerWindow::showEvent(QShowEvent *event)
+{
+    if (m_dmrb)
+        m_dmrb->ppDesigner1Show();
+    QMainWindow::showEvent(event);
+}
+
+void DesignerWindow::closeEvent(QCloseEvent *event)
+{
+    if (isModified() && m_saveHandler) {
+        enum { Save, Discard, Cancel };
+        const int choice = UserDialogs::current().choose(
+            QStringLiteral("O relatório \"%1\" tem alterações que não foram gravadas.")
+                .arg(m_documentName.isEmpty() ? m_report.name : m_documentName),
+            TDMrb::CaptionDesigner, {QStringLiteral("Gravar"), QStringLiteral("Descartar"), QStringLiteral("Cancelar")},
+            Save, Cancel);
+        if (choice == Cancel || (choice == Save && !save())) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "DesignerRefs.h"
+#include "report/ReportTemplate.h"
+
+#include "connection/ResultSet.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMainWindow>
+
+#include <functional>
+
+class Conexao;
+class DesignerBandPanel;
+class DesignerCanvas;
+class DesignerDataPanel;
+class DesignerPagePanel;
+class DesignerParameterPanel;
+class DesignerPropertyPanel;
+class QLabel;
+class QScrollArea;
+class QTimer;
+class QTreeWidget;
+class QUndoStack;
+class TDMrb;
+
+// The report designer: one template, edited on a page of bands and
+// elements, with panels for the page, the parameters, the data views, the
+// bands and the selected element's properties, and a live preview drawn
+// by the report engine. The window keeps its own copy of the template;
+// saving hands that copy to the save handler (the explorer writes it into
+// rb_item). It deletes itself when closed.
+class DesignerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Throws AppError with the text for the user when the template could
+    // not be stored; the designer stays open and modified then.
+    using SaveHandler = std::function<void(const ReportTemplate &report)>;
+
+    // The data module (not owned, may be null in tests of the window
+    // alone) gives the connection for trial runs and previews, and its
+    // designer show step.
+    DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidget *parent = nullptr);
+
+    void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
+    void setDocumentName(const QString &name);
+
+    const ReportTemplate &reportTemplate() const { return m_report; }
+    // Modified: the template differs from the one last saved (or opened),
+    // as the undo stack tells; undoing back to it makes it unmodified.
+    bool isModified() const;
+    QUndoStack *undoStack() const { return m_undo; }
+
+    DesignerCanvas *canvas() const { return m_canvas; }
+    DesignerPropertyPanel *propertyPanel() const { return m_properties; }
+    DesignerPagePanel *pagePanel() const { return m_page; }
+    DesignerParameterPanel *parameterPanel() const { return m_parameters; }
+    DesignerDataPanel *dataPanel() const { return m_data; }
+    DesignerBandPanel *bandPanel() const { return m_bands; }
+
+    // Saves through the handler; false after telling the user why not.
+    bool save();
+    // Adds an element of a kind to the current band (the first band when
+    // none is chosen) and selects it. Invalid when there is no band.
+    DesignerElementRef addElement(ReportElement::Kind kind);
+    // Deletes every selected element (the Delete key).
+    void removeSelectedElement();
+
+    // Work on the selected elements; the first one chosen is the reference
+    // for the sizes.
+    enum class Alignment { Left, Right, Top, Bottom, CenterHorizontal, CenterVertical };
+    void alignSelected(Alignment alignment);
+    void sameSizeSelected(Qt::Orientation orientation); // Horizontal: same width
+    void distributeSelected(Qt::Orientation orientation);
+    void nudgeSelected(const QPointF &deltaMm);
+    // Makes the font of every selected text element larger (or smaller).
+    void growFontSelected(double points);
+    // Copies the selected elements to the clipboard; paste puts them into
+    // the current band of this or another designer and selects them.
+    void copySelected();
+    void cutSelected();
+    QList<DesignerElementRef> paste();
+    QList<DesignerElementRef> duplicateSelected();
+    // A field element bound to a view's column, as dropped from the field list.
+    DesignerElementRef insertField(const DesignerBandRef &band, const QPointF &posMm, const QString &view,
+                                   const QString &column);
+    QTreeWidget *fieldList() const { return m_fields; }
+
+    // The page shows sample values (from the first row of each data view,
+    // with the parameters' values) instead of formulas.
+    void setShowSamples(bool on);
+    bool showsSamples() const { return m_showSamples; }
+    // What an element shows in sample mode.
+    QString sampleText(const ReportElement &element);
+    // Lists every data view with its columns (by running it on the
+    // connection); views that do not run show why.
+    void refreshFieldList();
+
+    // Takes the template's edits since the last call as one change on the
+    // undo stack. Changes with the same merge key in a row become one.
+    void recordChange(const QString &text, const QString &mergeKey = QString());
+
+    // Draws the first page of the template again, now.
+    void refreshPreview();
+    const QImage &previewImage() const { return m_previewImage; }
+    QString previewError() const { return m_previewError; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolBar();
+    void buildViewMenu();
+    void afterElementsChanged(const QList<DesignerElementRef> &select, const QString &text,
+                              const QString &mergeKey = QString());
+    void growBands(const QList<DesignerElementRef> &refs);
+    QList<DesignerElementRef> insertElements(const QList<ReportElement> &elements, const QPointF &offsetMm);
+    void buildDocks();
+    void schedulePreview();
+    int previewWidth() const;
+    void applyState(const ReportTemplate &state);
+    void updateTitle();
+    QString typingKey(const QString &what) const;
+    void onStructureChanged();
+    void onSelectionChanged();
+    void openPreviewWindow();
+    Conexao *connection() const;
+    QStringList viewNames() const;
+
+    ReportTemplate m_report;
+    TDMrb *m_dmrb;
+    SaveHandler m_saveHandler;
+    QString m_documentName;
+    // The template as the undo stack's top command left it: the state the
+    // next change starts from. It never shares list storage with m_report,
+    // whose elements the panels edit through pointers.
+    ReportTemplate m_committed;
+    QUndoStack *m_undo;
+
+    DesignerCanvas *m_canvas;
+    DesignerPropertyPanel *m_properties;
+    DesignerPagePanel *m_page;
+    DesignerParameterPanel *m_parameters;
+    DesignerDataPanel *m_data;
+    DesignerBandPanel *m_bands;
+    QTreeWidget *m_fields;
+    bool m_showSamples = false;
+    QAction *m_samplesAction = nullptr;
+    // First rows of the data views by lower-case name, or why a view did
+    // not run; emptied whenever the views or parameters change.
+    QHash<QString, ResultSet> m_sampleRows;
+    QHash<QString, QString> m_sampleErrors;
+    QLabel *m_preview;
+    QScrollArea *m_previewScroll;
+    int m_previewWidth = 0; // the width the preview was last drawn at
+    QTimer *m_previewTimer;
+    QImage m_previewImage;
+    QString m_previewError;
+};
