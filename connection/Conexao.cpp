@@ -52,7 +52,7 @@ bool Conexao::isConnected() const { return m_engine && m_engine->isOpen(); }
 SqlEngine &Conexao::engine()
 {
     if (!isConnected())
-        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     return *m_engine;
 }
 

@@ -112,7 +112,7 @@ NetworkListResult NetworkList::readFile(const QString &path)
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+        return {{}, QStringLiteral("Não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
     return parse(file.readAll());
 }
 
