@@ -141,6 +141,9 @@ void TfrmBandeli::buildLayout()
     PnlMinimizar->setAlignment(Qt::AlignCenter);
     PnlMinimizar->setFont(AppFonts::tahoma(13, true));
     PnlMinimizar->setCursor(Qt::PointingHandCursor);
+    // It acts on a click, so it looks like it: a hover state as buttons have.
+    PnlMinimizar->setStyleSheet(QStringLiteral("QLabel#PnlMinimizar:hover { background: rgb(0, 90, 170); color: white; }"));
+    PnlMinimizar->setToolTip(QStringLiteral("Minimizar a janela"));
     fundo->addWidget(PgCtrl, 1);
     fundo->addWidget(m_notice);
     fundo->addWidget(PnlMinimizar);
@@ -242,8 +245,34 @@ bool TfrmBandeli::eventFilter(QObject *watched, QEvent *event)
             guarded([this, key] { FormKeyDown(key->key(), key->modifiers()); });
             return true;
         }
+        // Ctrl+Tab and Ctrl+Shift+Tab switch tabs wherever the focus is,
+        // a date picker or a grid included.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            switchTab(key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmBandeli::switchTab(bool forward)
+{
+    const int count = PgCtrl->count();
+    for (int step = 1; step < count; ++step) {
+        const int index = (PgCtrl->currentIndex() + (forward ? step : count - step)) % count;
+        if (PgCtrl->isTabVisible(index)) {
+            PgCtrl->setCurrentIndex(index);
+            QWidget *page = PgCtrl->widget(index);
+            for (QWidget *w = page->nextInFocusChain(); w && page->isAncestorOf(w); w = w->nextInFocusChain()) {
+                if (w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+            return;
+        }
+    }
 }
 
 void TfrmBandeli::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

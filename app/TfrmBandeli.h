@@ -98,6 +98,8 @@ private:
     void buildLayout();
     void dockToScreen();
     void runRepositoryCommand();
+    // Makes the next (or previous) visible tab current, focus on its first control.
+    void switchTab(bool forward);
 
     TDM &m_dm;
     Services m_services;

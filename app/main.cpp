@@ -1,6 +1,7 @@
 #include "AppFonts.h"
 #include "BandeliProgram.h"
 #include "CommandLine.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bandeli"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bandeli"));
+    QtTranslations::install();
     AppFonts::setup();
 
     BandeliProgram program(commandLine);

@@ -13,7 +13,7 @@ PACKAGES=(
   unixodbc unixodbc-dev tdsodbc
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   libbenchmark-dev
-  fonts-wine fonts-dejavu-core
+  fonts-wine fonts-dejavu-core qt6-translations-l10n
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "connection/Conexao.h"
 #include "connection/SqlEngine.h"
 
@@ -16,6 +18,8 @@ struct ScriptedDatabase {
     QString failOn; // a statement containing this text fails
     QStringList statements;
     QStringList openedServers;
+    // A statement that contains a key gets that key's rows.
+    QHash<QString, ResultSet> answers;
 
     void install()
     {
@@ -47,6 +51,9 @@ struct ScriptedDatabase {
                     rows << QVariantList{printer};
                 return ResultSet({QStringLiteral("Impressora")}, rows);
             }
+            for (auto it = m_db.answers.cbegin(); it != m_db.answers.cend(); ++it)
+                if (batch.contains(it.key()))
+                    return it.value();
             return ResultSet();
         }
         void beginTransaction() override {}
