@@ -2,7 +2,9 @@
 
 #include "util/Log.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -13,11 +15,50 @@ namespace {
 // missing.
 const QStringList fileNames = {QStringLiteral("qt_"), QStringLiteral("qtbase_")};
 
+// Texts of Qt's widgets that its Brazilian Portuguese catalogue lacks
+// (the file dialog's type column), in Qt's own contexts.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts = {
+            {"Folder", QStringLiteral("Pasta")},
+            {"File Folder", QStringLiteral("Pasta de arquivos")},
+            {"Drive", QStringLiteral("Unidade")},
+            {"File", QStringLiteral("Arquivo")},
+            {"%1 File", QStringLiteral("Arquivo %1")},
+            {"Alias", QStringLiteral("Atalho")},
+            {"Shortcut", QStringLiteral("Atalho")},
+            {"Unknown", QStringLiteral("Desconhecido")},
+        };
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
 QStringList folders()
 {
     return {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
             QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
 }
+}
+
+void QtTranslations::prepareEnvironment()
+{
+#if defined(Q_OS_UNIX)
+    // LC_ALL would override every category; its value becomes the general
+    // default instead, so that the two categories below can differ.
+    if (!qEnvironmentVariableIsEmpty("LC_ALL")) {
+        qputenv("LANG", qgetenv("LC_ALL"));
+        qunsetenv("LC_ALL");
+    }
+    const QByteArray brazil = localeName.toLatin1() + ".UTF-8";
+    qputenv("LC_TIME", brazil);
+    qputenv("LC_MESSAGES", brazil);
+#endif
 }
 
 bool QtTranslations::install()
@@ -32,6 +73,9 @@ bool QtTranslations::install()
             // Owned by the application; it lives as long as the program.
             auto *translator = new QTranslator(QCoreApplication::instance());
             if (translator->load(prefix + localeName, folder) && QCoreApplication::installTranslator(translator)) {
+                // Installed last, asked first; it answers only what the
+                // catalogue lacks.
+                QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
                 installed = true;
                 return true;
             }

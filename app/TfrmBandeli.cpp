@@ -93,7 +93,7 @@ void TfrmBandeli::buildLayout()
     Label1->setFont(AppFonts::tahoma(13, true));
     CkBoxPreview = new QCheckBox(Panel1);
     CkBoxPreview->setObjectName(QStringLiteral("CkBoxPreview"));
-    CkBoxPreview->setToolTip(QStringLiteral("Preview"));
+    CkBoxPreview->setToolTip(QStringLiteral("Preview: mostrar na tela em vez de imprimir"));
     CkBoxPreview->setCursor(Qt::PointingHandCursor);
     panel1Layout->addWidget(Label1);
     panel1Layout->addStretch();
@@ -142,7 +142,7 @@ void TfrmBandeli::buildLayout()
     PnlMinimizar->setFont(AppFonts::tahoma(13, true));
     PnlMinimizar->setCursor(Qt::PointingHandCursor);
     // It acts on a click, so it looks like it: a hover state as buttons have.
-    PnlMinimizar->setStyleSheet(QStringLiteral("QLabel#PnlMinimizar:hover { background: rgb(0, 90, 170); color: white; }"));
+    PnlMinimizar->setHoverColours(QColor(0, 90, 170), Qt::white);
     PnlMinimizar->setToolTip(QStringLiteral("Minimizar a janela"));
     fundo->addWidget(PgCtrl, 1);
     fundo->addWidget(m_notice);

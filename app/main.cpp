@@ -37,6 +37,7 @@ int main(int argc, char **argv)
         return commandLine.help ? 0 : 2;
     }
     chooseHeadlessPlatform();
+    QtTranslations::prepareEnvironment();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bandeli"));

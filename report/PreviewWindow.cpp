@@ -35,7 +35,7 @@ constexpr int pageMargin = 16;
 // Part of the available screen the window takes when it opens.
 constexpr double screenShare = 0.95;
 // The window is never narrower than its toolbar needs.
-constexpr int minimumWidth = 760;
+constexpr int toolBarWidth = 760;
 
 const QString titleText = QStringLiteral("Visualizar - %1");
 const QString pageOfText = QStringLiteral("página %1 de %2");
@@ -137,7 +137,7 @@ void PreviewWindow::showFitted()
     if (screen) {
         const QRect area = screen->availableGeometry();
         const int width = qMin(int(area.width() * screenShare),
-                               qMax(minimumWidth, int(naturalWidthPx()) + 2 * pageMargin + 40));
+                               qMax(toolBarWidth, int(naturalWidthPx()) + 2 * pageMargin + 40));
         const int height = int(area.height() * screenShare);
         // The frame the window manager adds is not known before the
         // window is shown; the share of the screen leaves room for it.

@@ -4,6 +4,7 @@
 // (written beside the test program, never into the sources).
 #include "AppFixture.h"
 #include "app/AppFonts.h"
+#include "app/ClickableLabel.h"
 #include "app/QtTranslations.h"
 #include "app/WidgetDialogs.h"
 #include "connection/Conexao.h"
@@ -17,10 +18,14 @@
 #include "util/TGerais.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -77,6 +82,8 @@ private slots:
     void boxesAreWideEnoughForTheirTitles_data();
     void boxesAreWideEnoughForTheirTitles();
     void picturesOfABoxAndAFileDialog();
+    void boldTextsDrawBold();
+    void minimiseStripLooksClickable();
     void noEnglishInWhatABoxOrNoticeSays_data();
     void noEnglishInWhatABoxOrNoticeSays();
 };
@@ -153,6 +160,53 @@ void TestAppLook::picturesOfABoxAndAFileDialog()
                  && !all.contains(QStringLiteral("Cancel|")),
              qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("Cancelar")), qPrintable(all));
+    QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Pasta"));
+}
+
+namespace {
+QImage drawn(const QString &text, const QFont &font)
+{
+    QImage image(200, 30, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(2, 22, text);
+    return image;
+}
+}
+
+void TestAppLook::boldTextsDrawBold()
+{
+    AppFixture f;
+    auto window = f.makeWindow();
+    // A bold face that draws like the regular one (as Wine's Tahoma Bold
+    // does) would leave the layout's bold texts looking plain.
+    for (const QLabel *label : {window->Label1, window->Label2, static_cast<QLabel *>(window->PnlMinimizar)}) {
+        QFont regular = label->font();
+        regular.setBold(false);
+        regular.setFamily(AppFonts::tahoma());
+        QVERIFY(label->font().bold());
+        QVERIFY2(drawn(label->text(), label->font()) != drawn(label->text(), regular), qPrintable(label->text()));
+    }
+}
+
+void TestAppLook::minimiseStripLooksClickable()
+{
+    AppFixture f;
+    auto window = f.makeWindow();
+    window->show();
+    ClickableLabel &strip = *window->PnlMinimizar;
+    QCOMPARE(strip.cursor().shape(), Qt::PointingHandCursor);
+    const QColor rest = strip.palette().color(QPalette::Window);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&strip, &enter);
+    QVERIFY(strip.hovered());
+    QVERIFY(strip.autoFillBackground());
+    QVERIFY(strip.palette().color(QPalette::Window) != rest);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&strip, &leave);
+    QVERIFY(!strip.hovered());
+    QCOMPARE(strip.palette().color(QPalette::Window), rest);
 }
 
 void TestAppLook::noEnglishInWhatABoxOrNoticeSays_data()
@@ -229,5 +283,13 @@ void TestAppLook::noEnglishInWhatABoxOrNoticeSays()
         QVERIFY2(!words.contains(english), qPrintable(QStringLiteral("\"%1\" in: %2").arg(english, text)));
 }
 
-QTEST_MAIN(TestAppLook)
+// The environment is prepared before the application object, as the
+// program does.
+int main(int argc, char **argv)
+{
+    QtTranslations::prepareEnvironment();
+    QApplication application(argc, argv);
+    TestAppLook test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_look.moc"

@@ -333,7 +333,7 @@ void TestAppWindow::gridsShowTheQueuesLists()
     window->CkBoxPreview->setChecked(true);
     QVERIFY(window->guia1().CBoxGuia1PrintAuto);
     QVERIFY(window->state().CkBoxPreview);
-    QCOMPARE(window->CkBoxPreview->toolTip(), QStringLiteral("Preview"));
+    QVERIFY(window->CkBoxPreview->toolTip().startsWith(QStringLiteral("Preview")));
 }
 
 namespace {
@@ -414,6 +414,7 @@ void TestAppWindow::enterOrSpaceOnARowAsksAndPrints()
     f.db.answers.insert(QStringLiteral("R.Impresso is Null"),
                         sampleList({"Ordem", "Gerada", "Template_Tipo", "Ordem_Registro", "Registro", "ID_Template"},
                                    {{7, at, "1_1", 4711, 4711, 3}, {6, at.addSecs(-60), "1_1", 4710, 4710, 3}}));
+    window->guia1().DtGuia1RegPendentes = at.date();
     window->guia1().Listar_Registros_Nao_Impressos_Guia1();
     QueueGrid &grid = *window->TabGuia1->DBGridGuia1Pendentes;
     QCOMPARE(grid.model().rowCount(), 2);

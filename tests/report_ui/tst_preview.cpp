@@ -87,6 +87,8 @@ void TestPreview::navigatesThePages()
         QCOMPARE(label->text(), QStringLiteral("página %1 de 3").arg(page));
     }
     // The keys do the same.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_End);
     QCOMPARE(window->currentPage(), 2);
     QTest::keyClick(window, Qt::Key_Home);
