@@ -37,25 +37,38 @@ QHash<QString, QString> &boldStandIns()
     return standIns;
 }
 
-QImage sample(const QString &family, bool bold)
+// How much ink a sample line takes, in the family and weight asked.
+qint64 ink(const QString &family, bool bold)
 {
-    QImage image(160, 24, QImage::Format_Grayscale8);
+    QImage image(200, 24, QImage::Format_Grayscale8);
     image.fill(Qt::white);
     QFont font(family);
     font.setPixelSize(13);
     font.setBold(bold);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.drawText(2, 18, QStringLiteral("Bandeli Minimizar"));
-    return image;
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(2, 18, QStringLiteral("Bandeli Minimizar"));
+    }
+    qint64 total = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            total += 255 - line[x];
+    }
+    return total;
 }
+
+// A bold face puts clearly more ink on paper than the regular one; the
+// wider spacing of a fake one does not.
+constexpr double boldInkRatio = 1.15;
 
 // Wine's "Tahoma Bold" carries the regular outlines under a bold name: the
 // layout's bold texts would not look bold. Such a family's bold texts take
 // the bold of the fallback sans, a real bold face of a close design.
 void findFakeBold(const QString &family)
 {
-    if (hasFamily(family) && hasFamily(fallbackFamily) && sample(family, false) == sample(family, true))
+    if (hasFamily(family) && hasFamily(fallbackFamily) && ink(family, true) < ink(family, false) * boldInkRatio)
         boldStandIns().insert(family, fallbackFamily);
 }
 }

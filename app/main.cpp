@@ -1,6 +1,7 @@
 #include "AppFonts.h"
 #include "BandeliProgram.h"
 #include "CommandLine.h"
+#include "DialogTitleWidth.h"
 #include "QtTranslations.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Bandeli"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bandeli"));
     QtTranslations::install();
+    DialogTitleWidth::install();
     AppFonts::setup();
 
     BandeliProgram program(commandLine);

@@ -103,15 +103,15 @@ void PreviewWindow::buildToolBar()
     };
     add(QStringLiteral("Imprimir…"), QStringLiteral("Imprimir em uma impressora"), {QKeySequence::Print},
         &PreviewWindow::printDocument);
-    add(QStringLiteral("Exportar PDF…"), QStringLiteral("Gravar o documento em um arquivo PDF"),
+    add(QStringLiteral("PDF…"), QStringLiteral("Exportar: gravar o documento em um arquivo PDF"),
         {QKeySequence(Qt::CTRL | Qt::Key_E)}, [this] { exportPdf(); });
     m_toolBar->addSeparator();
-    add(QStringLiteral("Aumentar"), QStringLiteral("Aumentar o zoom"),
+    add(QStringLiteral("Zoom +"), QStringLiteral("Aumentar o zoom"),
         {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &PreviewWindow::zoomIn);
-    add(QStringLiteral("Diminuir"), QStringLiteral("Diminuir o zoom"), {QKeySequence::ZoomOut}, &PreviewWindow::zoomOut);
+    add(QStringLiteral("Zoom −"), QStringLiteral("Diminuir o zoom"), {QKeySequence::ZoomOut}, &PreviewWindow::zoomOut);
     add(QStringLiteral("Largura"), QStringLiteral("Ajustar à largura"), {QKeySequence(Qt::CTRL | Qt::Key_1)},
         &PreviewWindow::fitWidth);
-    add(QStringLiteral("Página inteira"), QStringLiteral("Mostrar a página inteira"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
+    add(QStringLiteral("Página"), QStringLiteral("Mostrar a página inteira"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
         &PreviewWindow::fitPage);
     m_toolBar->addSeparator();
     m_first = add(QStringLiteral("«"), QStringLiteral("Primeira página"), {QKeySequence(Qt::Key_Home)}, &PreviewWindow::firstPage);
@@ -247,8 +247,11 @@ void PreviewWindow::printDocument()
 
 QString PreviewWindow::exportPdf()
 {
-    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-        + PdfOutput::safeFileStem(m_documentName) + QStringLiteral(".pdf");
+    // The user's documents folder when there is one, else the home folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString proposed = folder + QLatin1Char('/') + PdfOutput::safeFileStem(m_documentName) + QStringLiteral(".pdf");
     QString path = m_chooseFile ? m_chooseFile(this, proposed) : askSaveFile(this, proposed);
     if (path.isEmpty())
         return {};

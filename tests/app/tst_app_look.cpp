@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "app/AppFonts.h"
 #include "app/ClickableLabel.h"
+#include "app/DialogTitleWidth.h"
 #include "app/QtTranslations.h"
 #include "app/WidgetDialogs.h"
 #include "connection/Conexao.h"
@@ -24,6 +25,7 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -93,6 +95,7 @@ void TestAppLook::initTestCase()
     // The test runs with whatever language the machine has; the program
     // speaks Portuguese all the same.
     QVERIFY2(QtTranslations::install(), "Qt's pt_BR translations are not installed (qt6-translations-l10n)");
+    DialogTitleWidth::install();
     AppFonts::setup();
 }
 
@@ -117,13 +120,24 @@ void TestAppLook::boxesAreWideEnoughForTheirTitles_data()
                                               << QStringLiteral("Atenção!");
     QTest::newRow("long title, short text") << QStringLiteral("Sim?")
                                             << QStringLiteral("Vendrix - Editor de Relatórios");
+    // A prompt made by Qt itself, as the preview's printer choice is.
+    QTest::newRow("input prompt") << QString() << QStringLiteral("Imprimir");
 }
 
 void TestAppLook::boxesAreWideEnoughForTheirTitles()
 {
     QFETCH(QString, text);
     QFETCH(QString, title);
-    auto box = WidgetDialogs::makeQuestionBox(text, title);
+    std::unique_ptr<QDialog> box;
+    if (text.isEmpty()) {
+        auto *prompt = new QInputDialog;
+        prompt->setWindowTitle(title);
+        prompt->setLabelText(QStringLiteral("Impressora:"));
+        prompt->setComboBoxItems({QStringLiteral("Balcao")});
+        box.reset(prompt);
+    } else {
+        box = WidgetDialogs::makeQuestionBox(text, title);
+    }
     box->show();
     QFont bold = box->font();
     bold.setBold(true);
@@ -164,14 +178,21 @@ void TestAppLook::picturesOfABoxAndAFileDialog()
 }
 
 namespace {
-QImage drawn(const QString &text, const QFont &font)
+// The ink a text takes in a font: a bold face takes clearly more.
+qint64 inkOf(const QString &text, const QFont &font)
 {
     QImage image(200, 30, QImage::Format_Grayscale8);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.drawText(2, 22, text);
-    return image;
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(2, 22, text);
+    }
+    qint64 total = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            total += 255 - image.constScanLine(y)[x];
+    return total;
 }
 }
 
@@ -186,7 +207,9 @@ void TestAppLook::boldTextsDrawBold()
         regular.setBold(false);
         regular.setFamily(AppFonts::tahoma());
         QVERIFY(label->font().bold());
-        QVERIFY2(drawn(label->text(), label->font()) != drawn(label->text(), regular), qPrintable(label->text()));
+        const qint64 bold = inkOf(label->text(), label->font());
+        const qint64 plain = inkOf(label->text(), regular);
+        QVERIFY2(bold > plain * 1.15, qPrintable(QStringLiteral("%1: %2 / %3").arg(label->text()).arg(bold).arg(plain)));
     }
 }
 
