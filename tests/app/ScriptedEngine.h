@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QHash>
-
 #include "connection/Conexao.h"
 #include "connection/SqlEngine.h"
 
+#include <QHash>
 #include <QStringList>
 
 // An engine for the window suites: it answers the printers' look-up from a
