@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 namespace {
@@ -25,6 +28,49 @@ QString familyOrFallback(const QString &family)
 {
     return hasFamily(family) ? family : fallbackFamily;
 }
+
+// Families whose bold face draws like their regular one, and the family
+// whose bold stands in for it.
+QHash<QString, QString> &boldStandIns()
+{
+    static QHash<QString, QString> standIns;
+    return standIns;
+}
+
+// How much ink a sample line takes, in the family and weight asked.
+qint64 ink(const QString &family, bool bold)
+{
+    QImage image(200, 24, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QFont font(family);
+    font.setPixelSize(13);
+    font.setBold(bold);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(2, 18, QStringLiteral("Bandeli Minimizar"));
+    }
+    qint64 total = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            total += 255 - line[x];
+    }
+    return total;
+}
+
+// A bold face puts clearly more ink on paper than the regular one; the
+// wider spacing of a fake one does not.
+constexpr double boldInkRatio = 1.15;
+
+// Wine's "Tahoma Bold" carries the regular outlines under a bold name: the
+// layout's bold texts would not look bold. Such a family's bold texts take
+// the bold of the fallback sans, a real bold face of a close design.
+void findFakeBold(const QString &family)
+{
+    if (hasFamily(family) && hasFamily(fallbackFamily) && ink(family, true) < ink(family, false) * boldInkRatio)
+        boldStandIns().insert(family, fallbackFamily);
+}
 }
 
 void AppFonts::setup()
@@ -33,20 +79,24 @@ void AppFonts::setup()
     if (done)
         return;
     done = true;
-    if (hasFamily(tahomaFamily) && hasFamily(msSansSerifFamily))
-        return;
-    for (const QString &file : standInFiles) {
-        if (QFile::exists(file))
-            QFontDatabase::addApplicationFont(file);
+    if (!hasFamily(tahomaFamily) || !hasFamily(msSansSerifFamily)) {
+        for (const QString &file : standInFiles) {
+            if (QFile::exists(file))
+                QFontDatabase::addApplicationFont(file);
+        }
     }
+    findFakeBold(tahomaFamily);
+    findFakeBold(msSansSerifFamily);
 }
+
+QString AppFonts::boldFamily(const QString &family) { return boldStandIns().value(family, family); }
 
 QString AppFonts::tahoma() { return familyOrFallback(tahomaFamily); }
 QString AppFonts::msSansSerif() { return familyOrFallback(msSansSerifFamily); }
 
 QFont AppFonts::pixelFont(const QString &family, int pixels, bool bold, bool italic)
 {
-    QFont font(family);
+    QFont font(bold ? boldFamily(family) : family);
     font.setPixelSize(pixels);
     font.setBold(bold);
     font.setItalic(italic);

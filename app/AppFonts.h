@@ -6,7 +6,8 @@
 // The window fonts. The windows are laid out for "Tahoma" and "MS Sans
 // Serif"; where the system lacks them, the free look-alikes that Debian's
 // Wine fonts ship are registered, and failing those a close sans
-// ("DejaVu Sans") stands in. Sizes are given in pixels, as the layouts
+// ("DejaVu Sans") stands in; so does its bold for a family whose bold face
+// does not draw bold (Wine's Tahoma Bold). Sizes are given in pixels, as the layouts
 // give them, so the windows measure the same on every screen density.
 class AppFonts {
 public:
@@ -16,6 +17,8 @@ public:
 
     static QString tahoma();
     static QString msSansSerif();
+    // The family that draws a family's bold texts: itself, or the stand-in.
+    static QString boldFamily(const QString &family);
 
     // A font of the given family and pixel size.
     static QFont pixelFont(const QString &family, int pixels, bool bold = false, bool italic = false);

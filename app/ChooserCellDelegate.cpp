@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QPen>
 
 void ChooserCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -20,5 +21,16 @@ void ChooserCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect textRect = option.rect.adjusted(4, 0, -4, 0);
     const QString text = painter->fontMetrics().elidedText(cell.text, Qt::ElideRight, textRect.width());
     painter->drawText(textRect, int(cell.displayAlignment), text);
+    if (current) {
+        // A white line above and below the row, and at its outer ends.
+        painter->setPen(QPen(selectedFrame, 2));
+        const QRect r = option.rect.adjusted(1, 1, -1, -1);
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (index.column() == 0)
+            painter->drawLine(r.topLeft(), r.bottomLeft());
+        if (view && index.column() == view->model()->columnCount() - 1)
+            painter->drawLine(r.topRight(), r.bottomRight());
+    }
     painter->restore();
 }

@@ -6,9 +6,22 @@
 #include <QDateEdit>
 #include <QGroupBox>
 
+namespace {
+// Tab leaves the picker at once instead of walking its day, month and year
+// (the arrows Left and Right still move between them), so that the
+// keyboard goes through the window's controls as the mouse would.
+class DatePicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+}
+
 QDateEdit *ControlStyle::datePicker(QWidget *parent)
 {
-    auto *picker = new QDateEdit(parent);
+    auto *picker = new DatePicker(parent);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     picker->setCursor(Qt::PointingHandCursor);

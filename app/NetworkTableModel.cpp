@@ -29,6 +29,9 @@ QVariant NetworkTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == DescricaoColumn ? entry.displayDescription() : entry.Servidor;
+    case Qt::ToolTipRole:
+        // The cells cut what does not fit; the tooltip shows it whole.
+        return index.column() == DescricaoColumn ? entry.Descricao : entry.Servidor;
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::FontRole:

@@ -3,6 +3,7 @@
 #include "AppFonts.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 QueueGrid::QueueGrid(QList<ResultSetModel::Column> columns, QWidget *parent)
@@ -19,15 +20,23 @@ QueueGrid::QueueGrid(QList<ResultSetModel::Column> columns, QWidget *parent)
     verticalHeader()->setDefaultSectionSize(18);
     horizontalHeader()->setFont(AppFonts::tahoma(11));
     horizontalHeader()->setStretchLastSection(true);
+    // The columns take what their titles and values need and the last one
+    // the rest: a narrow window shows every title whole and no horizontal
+    // scroll bar, empty or not.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setMinimumSectionSize(24);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     horizontalHeader()->setHighlightSections(false);
     setFont(AppFonts::tahoma(11));
     setWordWrap(false);
+    // Tab and Shift+Tab leave the grid for the next control; the arrows
+    // move between rows.
+    setTabKeyNavigation(false);
 }
 
 void QueueGrid::setResult(const ResultSet &result)
 {
     m_model->setResult(result);
-    resizeColumnsToContents();
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, 0));
 }
@@ -43,4 +52,17 @@ void QueueGrid::mouseDoubleClickEvent(QMouseEvent *event)
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit rowDoubleClicked(currentRow());
+}
+
+void QueueGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Enter, Return or Space on a row does what a double-click does.
+    const bool modified = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!modified
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        event->accept();
+        emit rowDoubleClicked(currentRow());
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

@@ -6,8 +6,8 @@
 
 // A queue's list: read-only, borderless, whole-row selection, hand cursor.
 // After each refill the first row is the current one, as the lists'
-// handlers expect. A double-click anywhere on the grid reports the current
-// row (-1 when the list is empty).
+// handlers expect. A double-click anywhere on the grid, or Enter or Space,
+// reports the current row (-1 when the list is empty). Tab leaves the grid.
 class QueueGrid : public QTableView {
     Q_OBJECT
 public:
@@ -22,6 +22,7 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     ResultSetModel *m_model; // owned as a child

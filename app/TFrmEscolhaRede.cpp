@@ -13,6 +13,8 @@
 #include "util/Log.h"
 #include "util/UserDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,9 +29,17 @@ const QString connectErrorPrefix = QStringLiteral("Erro ao conectar-se: ");
 const QString closeQuestion = QStringLiteral("Confirmar fechamento do Módulo?");
 const QString closeQuestionTitle = QStringLiteral("Atenção!");
 const QString gridHint = QStringLiteral("CLIQUE 2X NA REDE DESEJADA OU PRESSIONE ENTER");
+const QString listProblemTitle = QStringLiteral("Lista de redes");
+const QString listMissing = QStringLiteral("O arquivo da lista de redes não foi encontrado:\n%1");
+const QString listUnreadable = QStringLiteral("O arquivo da lista de redes não pôde ser lido:\n%1\n\n%2");
+const QString listEmpty = QStringLiteral("O arquivo da lista de redes não contém nenhuma rede:\n%1");
+const QString listAdvice = QStringLiteral(
+    "\n\nIndique o arquivo certo com a opção --network-list <arquivo> ou use o arquivo que o ERP grava (%1). "
+    "O programa será encerrado.");
 
 constexpr int autoConnectMilliseconds = 1000;
-// The status a failed connection ends the program with.
+// The status a failed connection, or a network list that gives no
+// network, ends the program with.
 constexpr int connectFailedStatus = 1;
 }
 
@@ -117,20 +127,41 @@ void TFrmEscolhaRede::FormCreate()
     LblVersaoModulo->setText(QStringLiteral("0"));
     const QString path = m_networkListPath.isEmpty() ? NetworkList::path() : m_networkListPath;
     NetworkListResult list = NetworkList::readFile(path);
+    // With no network to offer, the chooser could only wait for its close
+    // picture; it says what is wrong instead (once shown) and ends.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        m_listProblem = listMissing.arg(shown);
+    else if (list.entries.isEmpty() && !list.error.isEmpty())
+        m_listProblem = listUnreadable.arg(shown, list.error);
+    else if (list.entries.isEmpty())
+        m_listProblem = listEmpty.arg(shown);
+    if (!m_listProblem.isEmpty())
+        m_listProblem += listAdvice.arg(QDir::toNativeSeparators(NetworkList::defaultPath()));
     FDMTbRedes->setEntries(std::move(list.entries));
     if (FDMTbRedes->rowCount() > 0)
         DBGrid1->setCurrentIndex(FDMTbRedes->index(0, 0));
     logLine(QStringLiteral("network list %1: %2 network(s)").arg(path).arg(FDMTbRedes->rowCount()));
     // The networks read before a damaged record stay listed.
-    if (!list.error.isEmpty())
+    if (!list.error.isEmpty() && m_listProblem.isEmpty())
         throw AppError(list.error);
 }
 
 void TFrmEscolhaRede::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (FDMTbRedes->rowCount() == 1)
+    if (!m_listProblem.isEmpty())
+        QTimer::singleShot(0, this, [this] { reportUnusableList(); });
+    else if (FDMTbRedes->rowCount() == 1)
         TimerFechaTela.start();
+}
+
+void TFrmEscolhaRede::reportUnusableList()
+{
+    logLine(QStringLiteral("network list unusable: %1").arg(m_listProblem));
+    UserDialogs::current().message(m_listProblem, listProblemTitle, DialogIcon::Error);
+    ApplicationEnd::terminate(connectFailedStatus);
+    reject();
 }
 
 void TFrmEscolhaRede::keyPressEvent(QKeyEvent *event)

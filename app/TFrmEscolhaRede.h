@@ -17,7 +17,9 @@ class TDM;
 // On a successful connection it makes the main window visible (which runs
 // the main window's first-show steps) and closes. A failed connection shows
 // "Erro ao conectar-se: " with the reason and ends the application with a
-// non-zero status. The window deletes itself when it closes.
+// non-zero status, and so does a network list that is missing, cannot be
+// read or holds no network, after a box that names the file and what to
+// do. The window deletes itself when it closes.
 class TFrmEscolhaRede : public QDialog {
     Q_OBJECT
 public:
@@ -46,10 +48,12 @@ protected:
 
 private:
     void connectToCurrent();
+    void reportUnusableList();
 
     TDM &m_dm;
     QString m_networkListPath;
     QWidget *m_mainWindow;
+    QString m_listProblem; // why the list offers no network; empty when it does
 };
 
 // The chooser while it exists; empty otherwise.

@@ -112,7 +112,7 @@ void TfrmBandeli::buildLayout()
     Label1->setFont(AppFonts::tahoma(13, true));
     CkBoxPreview = new QCheckBox(Panel1);
     CkBoxPreview->setObjectName(QStringLiteral("CkBoxPreview"));
-    CkBoxPreview->setToolTip(QStringLiteral("Preview"));
+    CkBoxPreview->setToolTip(QStringLiteral("Preview: mostrar na tela em vez de imprimir"));
     CkBoxPreview->setCursor(Qt::PointingHandCursor);
     panel1Layout->addWidget(Label1);
     panel1Layout->addStretch();
@@ -158,6 +158,9 @@ void TfrmBandeli::buildLayout()
     PnlMinimizar->setAlignment(Qt::AlignCenter);
     PnlMinimizar->setFont(AppFonts::tahoma(13, true));
     PnlMinimizar->setCursor(Qt::PointingHandCursor);
+    // It acts on a click, so it looks like it: a hover state as buttons have.
+    PnlMinimizar->setHoverColours(QColor(0, 90, 170), Qt::white);
+    PnlMinimizar->setToolTip(QStringLiteral("Minimizar a janela"));
     fundo->addWidget(PgCtrl, 1);
     fundo->addWidget(m_consoleLine);
     fundo->addWidget(m_lastingNotice);
@@ -304,8 +307,34 @@ bool TfrmBandeli::eventFilter(QObject *watched, QEvent *event)
             guarded([this, key] { FormKeyDown(key->key(), key->modifiers()); });
             return true;
         }
+        // Ctrl+Tab and Ctrl+Shift+Tab switch tabs wherever the focus is,
+        // a date picker or a grid included.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            switchTab(key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmBandeli::switchTab(bool forward)
+{
+    const int count = PgCtrl->count();
+    for (int step = 1; step < count; ++step) {
+        const int index = (PgCtrl->currentIndex() + (forward ? step : count - step)) % count;
+        if (PgCtrl->isTabVisible(index)) {
+            PgCtrl->setCurrentIndex(index);
+            QWidget *page = PgCtrl->widget(index);
+            for (QWidget *w = page->nextInFocusChain(); w && page->isAncestorOf(w); w = w->nextInFocusChain()) {
+                if (w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+            return;
+        }
+    }
 }
 
 void TfrmBandeli::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -116,6 +116,8 @@ private:
     bool startSingleConsole(Conexao &conexao);
     void showConsoleState();
     void followNewDay(const QDate &previous, const QDate &today);
+    // Makes the next (or previous) visible tab current, focus on its first control.
+    void switchTab(bool forward);
 
     TDM &m_dm;
     Services m_services;

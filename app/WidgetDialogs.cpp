@@ -1,9 +1,11 @@
 #include "WidgetDialogs.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 QMessageBox::Icon boxIcon(DialogIcon icon)
@@ -23,6 +25,36 @@ QString boxTitle(const QString &title)
 {
     return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
+
+// Room the window manager takes from the title bar for its own icon and
+// buttons, on top of the title's text.
+constexpr int titleBarChrome = 150;
+}
+
+std::unique_ptr<QMessageBox> WidgetDialogs::makeBox(DialogIcon icon, const QString &text, const QString &title,
+                                                    QMessageBox::StandardButtons buttons)
+{
+    auto box = std::make_unique<QMessageBox>(boxIcon(icon), boxTitle(title), text, buttons);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A box sizes itself to its text; a short question under a long title
+    // would have the title cut by the window manager ("Fech… ndeli"). A
+    // spacer across the box's grid keeps it as wide as the title needs.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle() + QStringLiteral(" - ")
+                                                                     + QGuiApplication::applicationDisplayName())
+        + titleBarChrome;
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box;
+}
+
+std::unique_ptr<QMessageBox> WidgetDialogs::makeQuestionBox(const QString &text, const QString &title)
+{
+    auto box = makeBox(DialogIcon::Question, text, title, QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
 }
 
 bool WidgetDialogs::canShowBoxes()
@@ -38,19 +70,14 @@ void WidgetDialogs::message(const QString &text, const QString &title, DialogIco
         m_headless.message(text, title, icon);
         return;
     }
-    QMessageBox box(boxIcon(icon), boxTitle(title), text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
+    makeBox(icon, text, title, QMessageBox::Ok)->exec();
 }
 
 bool WidgetDialogs::question(const QString &text, const QString &title)
 {
     if (!canShowBoxes())
         return m_headless.question(text, title);
-    QMessageBox box(QMessageBox::Question, boxTitle(title), text, QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    return box.exec() == QMessageBox::Yes;
+    return makeQuestionBox(text, title)->exec() == QMessageBox::Yes;
 }
 
 int WidgetDialogs::choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
@@ -58,16 +85,15 @@ int WidgetDialogs::choose(const QString &text, const QString &title, const QStri
 {
     if (!canShowBoxes())
         return m_headless.choose(text, title, buttons, defaultButton, escapeButton);
-    QMessageBox box(QMessageBox::Question, boxTitle(title), text, QMessageBox::NoButton);
+    const auto box = makeBox(DialogIcon::Question, text, title, QMessageBox::NoButton);
     QList<QAbstractButton *> pressed;
     for (const QString &caption : buttons)
-        pressed << box.addButton(caption, QMessageBox::ActionRole);
+        pressed << box->addButton(caption, QMessageBox::ActionRole);
     if (QAbstractButton *button = pressed.value(defaultButton))
-        box.setDefaultButton(qobject_cast<QPushButton *>(button));
-    box.setEscapeButton(pressed.value(escapeButton));
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-    const int index = pressed.indexOf(box.clickedButton());
+        box->setDefaultButton(qobject_cast<QPushButton *>(button));
+    box->setEscapeButton(pressed.value(escapeButton));
+    box->exec();
+    const int index = pressed.indexOf(box->clickedButton());
     return index < 0 ? escapeButton : index;
 }
 

@@ -2,7 +2,10 @@
 
 #include "util/UserDialogs.h"
 
+#include <QMessageBox>
+
 #include <functional>
+#include <memory>
 
 // Message and question boxes as real windows (QMessageBox). On a platform
 // where nobody could see a box (offscreen, minimal), each box is logged and
@@ -28,6 +31,12 @@ public:
 
     // True when boxes can be seen on this platform.
     static bool canShowBoxes();
+
+    // The boxes as they are shown, wide enough for their titles; kept apart
+    // so that they can be looked at without running their loops.
+    static std::unique_ptr<QMessageBox> makeBox(DialogIcon icon, const QString &text, const QString &title,
+                                                QMessageBox::StandardButtons buttons);
+    static std::unique_ptr<QMessageBox> makeQuestionBox(const QString &text, const QString &title);
 
 private:
     LoggingDialogs m_headless;

@@ -5,6 +5,8 @@
 #include "connection/TDM.h"
 #include "util/Log.h"
 #include "util/LogFile.h"
+#include "DialogTitleWidth.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 
@@ -47,11 +49,14 @@ int main(int argc, char **argv)
         return earlyStatus;
     setLogFile(CommandLineActions::logFilePath(commandLine, standardErrorIsTerminal()));
     chooseHeadlessPlatform();
+    QtTranslations::prepareEnvironment();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bandeli"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bandeli"));
     QApplication::setApplicationVersion(QStringLiteral(BANDELI_VERSION));
+    QtTranslations::install();
+    DialogTitleWidth::install();
     AppFonts::setup();
     const QString programFolder = CommandLineActions::installedProgramFolder(
         QApplication::applicationDirPath(), QStringLiteral(BANDELI_INSTALLED_BINDIR));

@@ -14,7 +14,7 @@
 #include "queue/DemoStore.h"
 #include "report/PdfOutput.h"
 #include "report/PrintRoutine.h"
-#include "report/PrinterDevices.h"
+#include "report/devices/PrinterDevices.h"
 #include "report/Report.h"
 #include "report/ShippedTemplates.h"
 #include "schema/TGerenciadorTabela.h"

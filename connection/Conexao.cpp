@@ -77,7 +77,7 @@ SqlEngine &Conexao::engine()
         reconnect();
     }
     if (!isConnected())
-        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     return *m_engine;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -111,8 +112,15 @@ NetworkListResult NetworkList::readFile(const QString &path)
     QFile file(path);
     if (!file.exists())
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The system's own reasons are English; the two usual ones are said
+        // here in the user's words.
+        const QFileInfo info(path);
+        const QString reason = info.isDir() ? QStringLiteral("o caminho é uma pasta, não um arquivo")
+            : !info.isReadable()            ? QStringLiteral("não há permissão para lê-lo")
+                                            : file.errorString();
+        return {{}, QStringLiteral("Não foi possível abrir %1: %2.").arg(QDir::toNativeSeparators(path), reason)};
+    }
     return parse(file.readAll());
 }
 

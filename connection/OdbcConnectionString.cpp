@@ -27,21 +27,21 @@ const QString specialCharacters = QStringLiteral(";{}");
 
 DbError refused(const QString &name, const QString &why)
 {
-    return DbError(QStringLiteral("The %1 cannot be passed to the ODBC driver: %2.").arg(name, why),
+    return DbError(QStringLiteral("Não é possível passar %1 ao driver ODBC: %2.").arg(name, why),
                    DbError::Kind::Connect);
 }
 
 QString settingName(const QString &attribute)
 {
     if (attribute == QLatin1String("PWD"))
-        return QStringLiteral("password");
+        return QStringLiteral("a senha");
     if (attribute == QLatin1String("UID"))
-        return QStringLiteral("user name");
+        return QStringLiteral("o nome de usuário");
     if (attribute.compare(QLatin1String("SERVER"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("server name");
+        return QStringLiteral("o nome do servidor");
     if (attribute.compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("database name");
-    return QStringLiteral("driver name");
+        return QStringLiteral("o nome do banco de dados");
+    return QStringLiteral("o nome do driver");
 }
 
 // The ODBC installer's driver list, as unixODBC looks for it.
@@ -165,11 +165,11 @@ QString OdbcConnectionString::quote(const QString &name, const QString &value, b
 {
     const QString setting = settingName(name);
     if (value.contains(QChar(u'\0')))
-        throw refused(setting, QStringLiteral("it holds a NUL character"));
+        throw refused(setting, QStringLiteral("contém um caractere NUL"));
     // Qt's ODBC driver reads any connection string holding ".dsn" as the
     // path of a file data source.
     if (value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
-        throw refused(setting, QStringLiteral("it holds the text \".dsn\""));
+        throw refused(setting, QStringLiteral("contém o texto \".dsn\""));
 
     bool braces = forceBraces || value != value.trimmed();
     for (const QChar c : value) {
@@ -185,18 +185,18 @@ QString OdbcConnectionString::quote(const QString &name, const QString &value, b
         return u'{' + QString(value).replace(u'}', QLatin1String("}}")) + u'}';
     case ClosingBrace::Verbatim:
         if (value.contains(QLatin1String("};")))
-            throw refused(setting, QStringLiteral("this driver version cannot read \"};\" inside a value"));
+            throw refused(setting, QStringLiteral("esta versão do driver não lê \"};\" dentro de um valor"));
         return u'{' + value + u'}';
     case ClosingBrace::Unknown:
         break;
     }
-    throw refused(setting, QStringLiteral("the driver's version is unknown, so a '}' cannot be written safely"));
+    throw refused(setting, QStringLiteral("a versão do driver é desconhecida, então um \"}\" não pode ser escrito com segurança"));
 }
 
 QString OdbcConnectionString::build(const ConnectionSettings &settings) const
 {
     if (m_driver.contains(u'{') || m_driver.contains(u'}') || m_driver.contains(u';'))
-        throw refused(QStringLiteral("driver name"), QStringLiteral("it holds a brace or a semicolon"));
+        throw refused(QStringLiteral("o nome do driver"), QStringLiteral("contém uma chave ou um ponto e vírgula"));
     const bool freeTds = isFreeTds(m_driver);
     const QString server = quote(QStringLiteral("SERVER"), settings.server);
     const QString database = quote(QStringLiteral("DATABASE"), settings.database);

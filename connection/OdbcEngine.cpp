@@ -199,7 +199,7 @@ void OdbcEngine::open(const ConnectionSettings &settings)
 {
     close();
     if (!QSqlDatabase::isDriverAvailable(qtDriverName))
-        throw DbError(QStringLiteral("The ODBC driver of Qt (QODBC) is not installed."), DbError::Kind::Connect);
+        throw DbError(QStringLiteral("O driver ODBC do Qt (QODBC) não está instalado."), DbError::Kind::Connect);
     // Built before anything is opened: a value that cannot be written
     // safely stops here.
     const QString connectionString = OdbcConnectionString().build(settings);
@@ -220,7 +220,7 @@ void OdbcEngine::open(const ConnectionSettings &settings)
         code = nativeCode(db.lastError());
     }
     QSqlDatabase::removeDatabase(m_connectionName);
-    throw DbError(failure.isEmpty() ? QStringLiteral("Unable to connect") : failure, DbError::Kind::Connect, code);
+    throw DbError(failure.isEmpty() ? QStringLiteral("Não foi possível conectar.") : failure, DbError::Kind::Connect, code);
 }
 
 void OdbcEngine::close()
@@ -294,7 +294,7 @@ void OdbcEngine::drainAfterError(QSqlQuery &query, QString &message)
 ResultSet OdbcEngine::run(const QString &batch)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     QSqlQuery query(database());
     // Scrollable queries become server cursors, which refuse batches.
     query.setForwardOnly(true);
@@ -361,7 +361,7 @@ void OdbcEngine::beginTransaction()
 {
     QSqlDatabase db = database();
     if (!isOpen())
-        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     if (!db.transaction())
         throw statementError(db.lastError(), nullptr);
 }
@@ -370,7 +370,7 @@ void OdbcEngine::commit()
 {
     QSqlDatabase db = database();
     if (!isOpen())
-        throw DbError(QStringLiteral("Connection is not active"), DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     if (!db.commit())
         throw statementError(db.lastError(), nullptr);
 }

@@ -56,6 +56,6 @@ std::optional<QString> InMemoryRegistry::readString(const QString &name)
     if (it == values.cend())
         return std::nullopt;
     if (!it->isString)
-        throw AppError(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw AppError(QStringLiteral("Tipo de dado inválido para \"%1\".").arg(name));
     return it->text;
 }

@@ -22,9 +22,9 @@ QVariant ResultSet::value(int row, const QString &column) const
 {
     const int index = columnIndex(column);
     if (index < 0)
-        throw AppError(QStringLiteral("Field '%1' not found").arg(column));
+        throw AppError(QStringLiteral("Campo \"%1\" não encontrado.").arg(column));
     if (row < 0 || row >= m_rows.size())
-        throw AppError(QStringLiteral("Row %1 out of range reading field '%2'").arg(row).arg(column));
+        throw AppError(QStringLiteral("A linha %1 não existe ao ler o campo \"%2\".").arg(row).arg(column));
     return m_rows.at(row).value(index);
 }
 

@@ -220,7 +220,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
     const QString folder = settings.embeddedFolder();
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
-        throw DbError(u"Embedded database folder '%1' does not exist"_s.arg(folder), DbError::Kind::Connect);
+        throw DbError(u"A pasta do banco de dados embutido \"%1\" não existe."_s.arg(folder), DbError::Kind::Connect);
 
     const QFileInfoList files = dir.entryInfoList({u"*.db"_s}, QDir::Files, QDir::Name);
     QFileInfo mainFile;
@@ -229,7 +229,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
             mainFile = file;
     }
     if (mainFile.filePath().isEmpty()) {
-        throw DbError(u"Cannot open database '%1': there is no file %1.db in '%2'"_s.arg(settings.database, folder),
+        throw DbError(u"Não foi possível abrir o banco de dados \"%1\": não há o arquivo %1.db em \"%2\"."_s.arg(settings.database, folder),
                       DbError::Kind::Connect);
     }
 
@@ -239,7 +239,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
     if (rc != SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw DbError(u"Cannot open database file '%1': %2"_s.arg(mainFile.filePath(), reason), DbError::Kind::Connect);
+        throw DbError(u"Não foi possível abrir o arquivo de banco de dados \"%1\": %2"_s.arg(mainFile.filePath(), reason), DbError::Kind::Connect);
     }
     d->db = db;
     sqlite3_busy_timeout(db, busyTimeoutMs);
@@ -272,7 +272,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
             throw statementError(db);
     } catch (const DbError &error) {
         close();
-        throw DbError(u"Cannot open the databases in '%1': %2"_s.arg(folder, error.message()), DbError::Kind::Connect);
+        throw DbError(u"Não foi possível abrir os bancos de dados em \"%1\": %2"_s.arg(folder, error.message()), DbError::Kind::Connect);
     }
     d->catalog = catalog;
 }
@@ -289,7 +289,7 @@ bool SqliteEngine::isOpen() const { return d->db != nullptr; }
 ResultSet SqliteEngine::run(const QString &batch)
 {
     if (!d->db)
-        throw DbError(u"Connection is not active"_s, DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     const QList<TsqlDialect::Step> steps = TsqlDialect::translate(batch, d->catalog);
     ResultSet result;
     bool haveResult = false;
@@ -318,21 +318,21 @@ ResultSet SqliteEngine::run(const QString &batch)
 void SqliteEngine::beginTransaction()
 {
     if (!d->db)
-        throw DbError(u"Connection is not active"_s, DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     d->execute("BEGIN");
 }
 
 void SqliteEngine::commit()
 {
     if (!d->db)
-        throw DbError(u"Connection is not active"_s, DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     d->execute("COMMIT");
 }
 
 void SqliteEngine::rollback()
 {
     if (!d->db)
-        throw DbError(u"Connection is not active"_s, DbError::Kind::NotConnected);
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     if (!sqlite3_get_autocommit(d->db))
         d->execute("ROLLBACK");
 }

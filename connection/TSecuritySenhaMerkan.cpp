@@ -33,7 +33,7 @@ const QRegularExpression &numericReference()
 
 [[noreturn]] void invalidInteger(const QString &text)
 {
-    throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw AppError(QStringLiteral("\"%1\" não é um número inteiro válido.").arg(text));
 }
 
 // The integer conversion the ERP's references were written for: decimal up

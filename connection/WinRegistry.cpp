@@ -26,7 +26,7 @@ std::optional<QString> WinRegistry::readString(const QString &name)
     if (RegQueryValueExW(m_key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return std::nullopt;
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw AppError(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw AppError(QStringLiteral("Tipo de dado inválido para \"%1\".").arg(name));
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
     if (RegQueryValueExW(m_key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &size)
         != ERROR_SUCCESS)

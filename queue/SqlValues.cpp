@@ -32,9 +32,9 @@ bool SqlValues::isKey(const QString &text)
 QString SqlValues::key(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        throw AppError(QStringLiteral("A key needed by the statement is empty (null); the statement was not sent."));
+        throw AppError(QStringLiteral("Uma chave de que o comando precisa está vazia (nula); o comando não foi enviado."));
     if (!isKey(text))
-        throw AppError(QStringLiteral("\"%1\" is not an integer key; the statement was not sent.").arg(text));
+        throw AppError(QStringLiteral("\"%1\" não é uma chave inteira; o comando não foi enviado.").arg(text));
     return text.trimmed();
 }
 
@@ -50,14 +50,14 @@ QString SqlValues::templateCode(const QString &code)
         ok = ok && allowed;
     }
     if (!ok)
-        throw AppError(QStringLiteral("\"%1\" is not a valid template type code; the statement was not sent.").arg(code));
+        throw AppError(QStringLiteral("\"%1\" não é um código de tipo de modelo válido; o comando não foi enviado.").arg(code));
     return code;
 }
 
 QString SqlValues::dateText(const QDate &date)
 {
     if (!date.isValid())
-        throw AppError(QStringLiteral("A date needed by the statement is not valid; the statement was not sent."));
+        throw AppError(QStringLiteral("Uma data de que o comando precisa não é válida; o comando não foi enviado."));
     // The C locale's digits, never the workstation's: the server reads the
     // text day first because every comparing statement sets DateFormat dmy.
     return date.toString(dateFormat);

@@ -114,6 +114,6 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
     }
     const QString document = documentName(request);
     if (m_report.deviceType() == Report::DeviceType::Screen)
-        return m_devices.preview(doc, document);
+        return m_devices.preview(doc, document, m_report.printerName());
     return m_devices.print(doc, m_report.printerName(), document);
 }

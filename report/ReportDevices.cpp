@@ -14,7 +14,7 @@ PrintOutcome ReportDevices::print(const RenderedDocument &doc, const QString &pr
                 .arg(printerName)};
 }
 
-PrintOutcome ReportDevices::preview(const RenderedDocument &, const QString &)
+PrintOutcome ReportDevices::preview(const RenderedDocument &, const QString &, const QString &)
 {
     return {PrintOutcome::Failed, QStringLiteral("a visualização em tela não está disponível")};
 }

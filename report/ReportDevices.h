@@ -17,8 +17,9 @@ public:
 
     // Hands a complete document to the named printer.
     virtual PrintOutcome print(const RenderedDocument &doc, const QString &printerName, const QString &document);
-    // Shows a complete document on the screen without blocking.
-    virtual PrintOutcome preview(const RenderedDocument &doc, const QString &document);
+    // Shows a complete document on the screen without blocking; printing
+    // from there proposes the named printer.
+    virtual PrintOutcome preview(const RenderedDocument &doc, const QString &document, const QString &printerName);
 
     static bool isPdfPrinter(const QString &printerName) { return printerName.startsWith(pdfPrefix, Qt::CaseInsensitive); }
     // The file written by the last PDF print (empty before the first).

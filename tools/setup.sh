@@ -13,7 +13,7 @@ PACKAGES=(
   unixodbc unixodbc-dev tdsodbc
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   libbenchmark-dev libcairo2-dev
-  fonts-wine fonts-dejavu-core
+  fonts-wine fonts-dejavu-core qt6-translations-l10n
   file desktop-file-utils lintian librsvg2-bin
   clang libclang-rt-14-dev
 )

@@ -23,6 +23,9 @@ private:
     QByteArray m_what;
 };
 
+// The text of every attempt to use a connection that is not open.
+inline const QString NotConnectedMessage = QStringLiteral("A conexão com o banco de dados não está ativa.");
+
 // A cancellation the user has already been told about (or need not be):
 // the error handler of the windows lets it pass without a box.
 class SilentAbort : public std::exception {

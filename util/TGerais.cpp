@@ -60,7 +60,7 @@ QString checkedKey(const QString &value)
     for (const QChar c : t)
         isInteger = isInteger && (c.isDigit() || c == QLatin1Char('-')) && c.unicode() < 128;
     if (!isInteger)
-        throw AppError(QStringLiteral("\"%1\" is not an integer key; the statement was not sent.").arg(value));
+        throw AppError(QStringLiteral("\"%1\" não é uma chave inteira; o comando não foi enviado.").arg(value));
     return t;
 }
 
@@ -142,7 +142,7 @@ QString TGerais::Nome_Servidor(Conexao &Cx)
 QString TGerais::Preco(const QString &O_Prod, const QString &O_Tabela)
 {
     if (!DM)
-        throw AppError(QStringLiteral("Connection is not active"));
+        throw AppError(NotConnectedMessage);
     return Preco(DM->Conexao, O_Prod, O_Tabela);
 }
 
@@ -159,7 +159,7 @@ QString TGerais::Preco(Conexao &Con, const QString &O_Prod, const QString &O_Tab
 QString TGerais::Busca_Filial(const QString &O_Filial, const QString &Campo)
 {
     if (!FConexao)
-        throw AppError(QStringLiteral("Connection is not active"));
+        throw AppError(NotConnectedMessage);
     const ResultSet result = FConexao->query(Busca_FilialSelect.arg(Campo, checkedKey(O_Filial)));
     return result.isEmpty() ? QString() : result.text(0, Campo);
 }
@@ -167,7 +167,7 @@ QString TGerais::Busca_Filial(const QString &O_Filial, const QString &Campo)
 void TGerais::Dataset::open()
 {
     if (!conexao)
-        throw AppError(QStringLiteral("Connection is not active"));
+        throw AppError(NotConnectedMessage);
     rows = conexao->query(select);
 }
 

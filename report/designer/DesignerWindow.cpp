@@ -891,8 +891,7 @@ void DesignerWindow::openPreviewWindow()
             throw AppError(error);
         auto *window = new PreviewWindow(report.render(connection(), Clock::current().now()),
                                          m_documentName.isEmpty() ? m_report.name : m_documentName);
-        window->resize(700, 800);
-        window->show();
+        window->showFitted();
     } catch (const AppError &e) {
         UserDialogs::current().message(e.message(), TDMrb::CaptionDesigner, DialogIcon::Error);
     }

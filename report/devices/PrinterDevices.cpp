@@ -54,11 +54,11 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     return PrintOutcome::printed();
 }
 
-PrintOutcome PrinterDevices::preview(const RenderedDocument &doc, const QString &document)
+PrintOutcome PrinterDevices::preview(const RenderedDocument &doc, const QString &document, const QString &printerName)
 {
-    auto *window = new PreviewWindow(doc, document);
+    auto *window = new PreviewWindow(doc, document, nullptr, printerName);
     m_previews.append(window);
-    window->showMaximized();
+    window->showFitted();
     return PrintOutcome::printed();
 }
 

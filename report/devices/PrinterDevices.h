@@ -18,7 +18,7 @@ class PrinterDevices : public ReportDevices {
 public:
     PrintOutcome print(const RenderedDocument &doc, const QString &printerName, const QString &document) override;
     // Opens a preview window that does not block and returns at once.
-    PrintOutcome preview(const RenderedDocument &doc, const QString &document) override;
+    PrintOutcome preview(const RenderedDocument &doc, const QString &document, const QString &printerName) override;
 
     // The preview windows still open, oldest first.
     QList<PreviewWindow *> openPreviews() const;

@@ -74,11 +74,16 @@ ExplorerWindow::ExplorerWindow(TDMrb &dmrb, QWidget *parent) : QWidget(parent, Q
             m_itemsHadFocus = false;
     });
 
+    // The shortcuts belong to the window, so that they work wherever the
+    // focus is in it (the folder tree or the report list), not only on the
+    // toolbar that shows them.
     const auto add = [this, toolbar](const QString &text, const QKeySequence &key, void (ExplorerWindow::*slot)()) {
         QAction *action = toolbar->addAction(text, this, slot);
         if (!key.isEmpty()) {
             action->setShortcut(key);
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+            addAction(action);
         }
     };
     add(QStringLiteral("Nova pasta"), {}, &ExplorerWindow::onNewFolder);
@@ -383,8 +388,7 @@ PreviewWindow *ExplorerWindow::preview(qint64 itemId, const QList<ReportParamete
                 throw AppError(error);
         window = new PreviewWindow(report.render(m_dmrb.repositoryConnection(), Clock::current().now()),
                                    itemName(itemId));
-        window->resize(700, 800);
-        window->show();
+        window->showFitted();
     });
     return window;
 }

@@ -3,6 +3,7 @@
 #include "connection/Conexao.h"
 #include "connection/SqlEngine.h"
 
+#include <QHash>
 #include <QStringList>
 
 // An engine for the window suites: it answers the printers' look-up from a
@@ -16,6 +17,8 @@ struct ScriptedDatabase {
     QString failOn; // a statement containing this text fails
     QStringList statements;
     QStringList openedServers;
+    // A statement that contains a key gets that key's rows.
+    QHash<QString, ResultSet> answers;
 
     void install()
     {
@@ -47,6 +50,9 @@ struct ScriptedDatabase {
                     rows << QVariantList{printer};
                 return ResultSet({QStringLiteral("Impressora")}, rows);
             }
+            for (auto it = m_db.answers.cbegin(); it != m_db.answers.cend(); ++it)
+                if (batch.contains(it.key()))
+                    return it.value();
             return ResultSet();
         }
         void beginTransaction() override {}

@@ -6,11 +6,13 @@
 #include "app/Guia2Page.h"
 #include "app/NetworkTableModel.h"
 #include "app/TFrmEscolhaRede.h"
+#include "connection/NetworkList.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/Clock.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
@@ -36,8 +38,9 @@ private slots:
     void failedConnectionShowsTheReasonAndEndsTheProgram();
     void closePictureAsksFirst_data();
     void closePictureAsksFirst();
-    void unusableListLeavesTheChooserEmpty_data();
-    void unusableListLeavesTheChooserEmpty();
+    void unusableListSaysWhyAndEnds_data();
+    void unusableListSaysWhyAndEnds();
+    void chooserShowsTheWholeServerInATooltip();
 };
 
 void TestAppStart::oneNetworkConnectsByItselfAndShowsTheWindow()
@@ -193,40 +196,71 @@ void TestAppStart::closePictureAsksFirst()
     QCOMPARE(window->isVisible(), !yes);
 }
 
-void TestAppStart::unusableListLeavesTheChooserEmpty_data()
+void TestAppStart::unusableListSaysWhyAndEnds_data()
 {
-    QTest::addColumn<QByteArray>("contents"); // empty QByteArray(): no file at all
-    QTest::addColumn<bool>("writeFile");
-    QTest::newRow("missing file") << QByteArray() << false;
-    QTest::newRow("empty file") << QByteArray() << true;
-    QTest::newRow("no record end") << QByteArray("<Servidor>x,1</Servidor>\n<Descricao>Loja</Descricao>\n") << true;
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe<Ser\x01vidor>\r\r\n", 12) << true;
+    QTest::addColumn<int>("kind"); // 0: no file, 1: a file with these contents, 2: a path that cannot be read
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing file") << 0 << QByteArray() << QStringLiteral("não foi encontrado");
+    QTest::newRow("empty file") << 1 << QByteArray() << QStringLiteral("não contém nenhuma rede");
+    QTest::newRow("no record end") << 1 << QByteArray("<Servidor>x,1</Servidor>\n<Descricao>Loja</Descricao>\n")
+                                   << QStringLiteral("não contém nenhuma rede");
+    QTest::newRow("binary garbage") << 1 << QByteArray("\x00\xff\xfe<Ser\x01vidor>\r\r\n", 12)
+                                    << QStringLiteral("não contém nenhuma rede");
+    // A folder where the file should be: it exists but cannot be read as a
+    // list, also for root, whom file permissions do not stop.
+    QTest::newRow("unreadable") << 2 << QByteArray() << QStringLiteral("não pôde ser lido");
 }
 
-void TestAppStart::unusableListLeavesTheChooserEmpty()
+void TestAppStart::unusableListSaysWhyAndEnds()
 {
+    QFETCH(int, kind);
     QFETCH(QByteArray, contents);
-    QFETCH(bool, writeFile);
+    QFETCH(QString, says);
     AppFixture f;
-    const QString path = writeFile ? f.writeFile(contents) : f.dir.filePath(QStringLiteral("none.txt"));
+    QString path = f.dir.filePath(QStringLiteral("ArqID7.txt"));
+    if (kind == 1)
+        path = f.writeFile(contents);
+    else if (kind == 2)
+        QVERIFY(QDir().mkpath(path));
     auto window = f.makeWindow(path);
-    int rows = -1;
-    bool armed = true;
-    bool closedByEnter = false;
-    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
-        rows = chooser.FDMTbRedes->rowCount();
-        armed = chooser.TimerFechaTela.isActive();
-        QTest::keyClick(chooser.DBGrid1, Qt::Key_Return);
-        chooser.DBGrid1DblClick();
-        closedByEnter = FrmEscolhaRede == nullptr;
-        if (FrmEscolhaRede)
-            QTest::mouseClick(chooser.Image3, Qt::LeftButton);
-    });
-    QCOMPARE(rows, 0);
-    QVERIFY(!armed);
-    QVERIFY(!closedByEnter);
+    window->FormCreate();
+
+    // One box naming the file and what to do, then a non-zero end; the
+    // chooser does not wait for a choice that cannot be made.
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const QString box = f.dialogs.messages.first();
+    QVERIFY2(box.contains(says), qPrintable(box));
+    QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("--network-list")), qPrintable(box));
+    QVERIFY2(box.contains(QDir::toNativeSeparators(NetworkList::defaultPath())), qPrintable(box));
+    QCOMPARE(f.endStatuses.size(), 1);
+    QVERIFY(f.endStatuses.first() != 0);
+    QVERIFY(ApplicationEnd::terminated());
+    QVERIFY(ApplicationEnd::status() != 0);
+    QCOMPARE(FrmEscolhaRede, nullptr);
     QVERIFY(f.db.openedServers.isEmpty());
-    QCOMPARE(f.endStatuses, QList<int>{0});
+    QVERIFY(!window->isVisible());
+}
+
+void TestAppStart::chooserShowsTheWholeServerInATooltip()
+{
+    AppFixture f;
+    const QString server = QStringLiteral("servidor-da-loja-norte.exemplo.intranet\\SQLEXPRESS2019,14330");
+    auto window = f.makeWindow(f.writeNetworkList({threeNetworks[0], {QStringLiteral("Norte"), server,
+                                                                     QStringLiteral("sa"), QStringLiteral("x")}}));
+    QString tip;
+    int columnWidth = 0;
+    int textWidth = 0;
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        const QModelIndex cell = chooser.FDMTbRedes->index(1, NetworkTableModel::ServidorColumn);
+        tip = cell.data(Qt::ToolTipRole).toString();
+        columnWidth = chooser.DBGrid1->columnWidth(NetworkTableModel::ServidorColumn);
+        textWidth = QFontMetrics(cell.data(Qt::FontRole).value<QFont>()).horizontalAdvance(server);
+        chooser.Image3Click();
+    });
+    QVERIFY(textWidth > columnWidth); // the cell cuts it...
+    QCOMPARE(tip, server);            // ...and the tooltip shows it whole
 }
 
 QTEST_MAIN(TestAppStart)

@@ -15,12 +15,15 @@
 #include "util/DayRollover.h"
 #include "util/ErrorNotices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QTest>
@@ -68,6 +71,11 @@ private slots:
     void repositoryErrorsShowInAPlainBox();
     void gridsShowTheQueuesLists();
     void pickersOnTodayFollowMidnight();
+    void tabWalksThroughTheControlsAndLeavesTheGrids();
+    void ctrlTabSwitchesTabs();
+    void enterOrSpaceOnARowAsksAndPrints_data();
+    void enterOrSpaceOnARowAsksAndPrints();
+    void gridsFitTheNarrowWindow();
     void picturesOfBothWindows();
 };
 
@@ -330,7 +338,126 @@ void TestAppWindow::gridsShowTheQueuesLists()
     window->CkBoxPreview->setChecked(true);
     QVERIFY(window->guia1().CBoxGuia1PrintAuto);
     QVERIFY(window->state().CkBoxPreview);
-    QCOMPARE(window->CkBoxPreview->toolTip(), QStringLiteral("Preview"));
+    QVERIFY(window->CkBoxPreview->toolTip().startsWith(QStringLiteral("Preview")));
+}
+
+namespace {
+// The window shown and active with both queues on, as the keyboard finds it.
+std::unique_ptr<TfrmBandeli> activeWindow(AppFixture &f)
+{
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    f.db.printerGuia2 = QStringLiteral("Expedicao");
+    auto window = f.makeWindow();
+    f.dm->Conexao.open();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("the window did not become active");
+    return window;
+}
+
+QWidget *pressTab(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    return QApplication::focusWidget();
+}
+}
+
+void TestAppWindow::tabWalksThroughTheControlsAndLeavesTheGrids()
+{
+    AppFixture f;
+    auto window = activeWindow(f);
+    Guia1Page &page = *window->TabGuia1;
+    page.DtGuia1RegPendentes->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), page.DtGuia1RegPendentes);
+
+    // One Tab per control, in the order they stand: the pending list's
+    // date, its box, its grid, the printed list's dates, its grid.
+    QCOMPARE(pressTab(), page.CBoxGuia1PrintAuto);
+    QCOMPARE(pressTab(), page.DBGridGuia1Pendentes);
+    QCOMPARE(pressTab(), page.DtGuia1RegImpressos1);
+    QCOMPARE(pressTab(), page.DtGuia1RegImpressos2);
+    QCOMPARE(pressTab(), page.DBGridGuia1Impressos);
+    // ...and leaves the grid, as Shift+Tab goes back into it.
+    QWidget *after = pressTab();
+    QVERIFY(after != page.DBGridGuia1Impressos);
+    QVERIFY(after && after->window() == window.get());
+    QCOMPARE(pressTab(Qt::ShiftModifier), page.DBGridGuia1Impressos);
+    QCOMPARE(pressTab(Qt::ShiftModifier), page.DtGuia1RegImpressos2);
+}
+
+void TestAppWindow::ctrlTabSwitchesTabs()
+{
+    AppFixture f;
+    auto window = activeWindow(f);
+    window->TabGuia1->DBGridGuia1Pendentes->setFocus();
+    QTest::keyClick(window->TabGuia1->DBGridGuia1Pendentes, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(window->PgCtrl->currentWidget(), window->TabGuia2);
+    QVERIFY(window->TabGuia2->isAncestorOf(QApplication::focusWidget()));
+    // Guia 2's first control is its date picker; Ctrl+Shift+Tab goes back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(window->PgCtrl->currentWidget(), window->TabGuia1);
+}
+
+void TestAppWindow::enterOrSpaceOnARowAsksAndPrints_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Enter, yes: prints") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad Enter, yes: prints") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space, yes: prints") << int(Qt::Key_Space) << true;
+    QTest::newRow("Enter, no: nothing") << int(Qt::Key_Return) << false;
+}
+
+void TestAppWindow::enterOrSpaceOnARowAsksAndPrints()
+{
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    AppFixture f;
+    auto window = activeWindow(f);
+    const QDateTime at = QDateTime::currentDateTime();
+    f.db.answers.insert(QStringLiteral("R.Impresso is Null"),
+                        sampleList({"Ordem", "Gerada", "Template_Tipo", "Ordem_Registro", "Registro", "ID_Template"},
+                                   {{7, at, "1_1", 4711, 4711, 3}, {6, at.addSecs(-60), "1_1", 4710, 4710, 3}}));
+    window->guia1().DtGuia1RegPendentes = at.date();
+    window->guia1().Listar_Registros_Nao_Impressos_Guia1();
+    QueueGrid &grid = *window->TabGuia1->DBGridGuia1Pendentes;
+    QCOMPARE(grid.model().rowCount(), 2);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCOMPARE(grid.currentRow(), 1);
+
+    f.dialogs.answers = {answer};
+    QTest::keyClick(&grid, Qt::Key(key));
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Confirmar?")});
+    QCOMPARE(f.printing.requests.size(), answer ? 1 : 0);
+    if (answer)
+        QCOMPARE(f.printing.requests.first().ordemRegistro, QStringLiteral("4710"));
+}
+
+void TestAppWindow::gridsFitTheNarrowWindow()
+{
+    AppFixture f;
+    auto window = activeWindow(f);
+    for (QueueGrid *grid : {window->TabGuia1->DBGridGuia1Pendentes, window->TabGuia1->DBGridGuia1Impressos}) {
+        // Empty, then with a row: no horizontal scroll bar, and every title
+        // fits its column.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                grid->setResult(sampleList({"Ordem", "Gerada", "Template_Tipo", "Registro"},
+                                           {{9, QDateTime::currentDateTime(), "1_1", 4702}}));
+            QApplication::processEvents();
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            int total = 0;
+            for (int column = 0; column < grid->model().columnCount(); ++column) {
+                const QString title = grid->model().headerData(column, Qt::Horizontal).toString();
+                QVERIFY2(grid->columnWidth(column) >= QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(title),
+                         qPrintable(title));
+                total += grid->columnWidth(column);
+            }
+            QVERIFY(total <= grid->viewport()->width());
+        }
+    }
 }
 
 void TestAppWindow::pickersOnTodayFollowMidnight()

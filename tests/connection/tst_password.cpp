@@ -64,7 +64,7 @@ private slots:
             QFAIL("no error");
         } catch (const AppError &error) {
             QVERIFY2(error.message().contains(named), qPrintable(error.message()));
-            QVERIFY(error.message().contains(QStringLiteral("not a valid integer value")));
+            QVERIFY(error.message().contains(QStringLiteral("não é um número inteiro válido")));
         }
     }
 

@@ -209,7 +209,7 @@ void TestSqliteEngine::openFailsClearly_data()
     QTest::addColumn<bool>("folderExists");
     QTest::addColumn<QString>("textHolds");
 
-    QTest::newRow("folder missing") << QString() << false << u"does not exist"_s;
+    QTest::newRow("folder missing") << QString() << false << u"não existe"_s;
     QTest::newRow("main database missing") << u"M7_Real.db"_s << true << u"VX_Principal"_s;
     QTest::newRow("main file is no database") << u"VX_Principal.db"_s << true << u"not a database"_s;
 }

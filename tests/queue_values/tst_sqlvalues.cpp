@@ -82,7 +82,7 @@ void TestSqlValues::refusedKeys()
         QFAIL("accepted");
     } catch (const AppError &error) {
         QVERIFY(!error.message().isEmpty());
-        QVERIFY2(error.message().contains(QLatin1String("not sent")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("não foi enviado")), qPrintable(error.message()));
     }
 }
 

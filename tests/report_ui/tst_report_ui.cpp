@@ -31,6 +31,8 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
@@ -69,6 +71,8 @@ private slots:
     void percentNamesStoredAsWritten();
     void deleteAsks_data();
     void deleteAsks();
+    void explorerKeys_data();
+    void explorerKeys();
     void exportThenImportGivesTheSameTemplate();
     void damagedImportWritesNothing_data();
     void damagedImportWritesNothing();
@@ -349,6 +353,65 @@ void TestReportUi::deleteAsks()
     }
     QCOMPARE(m_dialogs.questions.size(), 1);
     QCOMPARE(itemRows(), 3);
+}
+
+void TestReportUi::explorerKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("dialog"); // the title of the prompt the key opens, empty for none
+    QTest::addColumn<QString>("question");
+    QTest::newRow("F2 renames the report") << int(Qt::Key_F2) << 0 << "Renomear" << "";
+    QTest::newRow("Delete asks, then deletes") << int(Qt::Key_Delete) << 0 << ""
+                                               << "Apagar o relatório \"1_1 Cupom de venda\"?";
+    QTest::newRow("Ctrl+N makes a new report") << int(Qt::Key_N) << int(Qt::ControlModifier) << "Novo relatório" << "";
+    QTest::newRow("Enter opens the report") << int(Qt::Key_Return) << 0 << "Parâmetros" << "";
+}
+
+void TestReportUi::explorerKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, dialog);
+    QFETCH(QString, question);
+    QString error;
+    QVERIFY(m_explorer->execute(&error));
+    QVERIFY(QTest::qWaitForWindowActive(m_explorer.get()));
+    m_explorer->selectFolder(folderId(QStringLiteral("Bandeli")));
+    const qint64 cupom = m_shipped.value(QStringLiteral("1_1"));
+    QVERIFY(m_explorer->selectItem(cupom));
+    m_explorer->itemView()->setFocus();
+    m_dialogs.answers = {false};
+
+    // The prompt is answered from inside its own loop, as a person would.
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!prompt)
+            return;
+        seen = prompt->windowTitle();
+        if (auto *input = qobject_cast<QInputDialog *>(prompt)) {
+            input->setTextValue(QStringLiteral("Recibo"));
+            input->accept();
+        } else {
+            prompt->reject();
+        }
+    });
+    QTest::keyClick(m_explorer->itemView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QApplication::processEvents();
+
+    QVERIFY2(dialog.isEmpty() ? seen.isEmpty() : seen.startsWith(dialog), qPrintable(seen));
+    QCOMPARE(m_dialogs.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    const QStringList shown = texts(m_explorer->itemView());
+    if (key == Qt::Key_F2)
+        QVERIFY2(shown.contains(QStringLiteral("Recibo")) && !shown.contains(QStringLiteral("1_1 Cupom de venda")),
+                 qPrintable(shown.join(QLatin1Char(','))));
+    if (key == Qt::Key_N)
+        QVERIFY(shown.contains(QStringLiteral("Recibo")));
+    QCOMPARE(itemRows(), key == Qt::Key_N ? 4 : 3);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<DesignerWindow *>(w))
+            w->close();
 }
 
 void TestReportUi::exportThenImportGivesTheSameTemplate()

@@ -108,7 +108,7 @@ void TestOdbcConnectionString::refusedValueIsNotInTheError()
         QFAIL("a password holding \"};\" was written for FreeTDS 1.3");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), DbError::Kind::Connect);
-        QVERIFY(e.message().contains(QLatin1String("password")));
+        QVERIFY2(e.message().contains(QStringLiteral("a senha")), qPrintable(e.message()));
         QVERIFY(!e.message().contains(QLatin1String("Segredo")));
     }
 }
