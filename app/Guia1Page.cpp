@@ -46,6 +46,7 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     pendentesLayout->addStretch();
     pendentesLayout->addWidget(CBoxGuia1PrintAuto, 0, Qt::AlignRight | Qt::AlignVCenter);
     DBGridGuia1Pendentes = new QueueGrid(pendingColumns, panel5);
+    DBGridGuia1Pendentes->setColumnHidden(int(listColumns.size()), true);
     LblGuia1Situacao = makeQueueStatusLine(panel5);
     LblGuia1Situacao->setObjectName(QStringLiteral("LblGuia1Situacao"));
     LblGuia1Anteriores = new ClickableLabel(panel5);
@@ -80,7 +81,15 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     connect(DtGuia1RegImpressos1, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegImpressos1 = d; });
     connect(DtGuia1RegImpressos2, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegImpressos2 = d; });
     connect(CBoxGuia1PrintAuto, &QCheckBox::toggled, this, [&guia](bool on) { guia.CBoxGuia1PrintAuto = on; });
-    connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] { DBGridGuia1Pendentes->setResult(guia.pendentes()); });
+    connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] {
+        const ResultSet &rows = guia.pendentes();
+        // "Falha" takes room from the narrow window only while an entry failed.
+        bool failed = false;
+        for (int row = 0; row < rows.rowCount() && !failed && rows.hasColumn(PrintFailures::columnName); ++row)
+            failed = !rows.text(row, PrintFailures::columnName).isEmpty();
+        DBGridGuia1Pendentes->setColumnHidden(int(listColumns.size()), !failed);
+        DBGridGuia1Pendentes->setResult(rows);
+    });
     connect(&guia, &Guia1::impressosChanged, this, [this, &guia] { DBGridGuia1Impressos->setResult(guia.impressos()); });
     connect(&guia, &Guia1::statusChanged, this, [this, &guia] { setQueueStatusLine(LblGuia1Situacao, guia.statusLine()); });
     connect(&guia, &Guia1::anterioresChanged, this, [this, &guia] {

@@ -25,6 +25,7 @@ QueueGrid::QueueGrid(QList<ResultSetModel::Column> columns, QWidget *parent)
     // scroll bar, empty or not.
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setMinimumSectionSize(24);
+    stretchLastColumn();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     horizontalHeader()->setHighlightSections(false);
     setFont(AppFonts::tahoma(11));
@@ -34,9 +35,23 @@ QueueGrid::QueueGrid(QList<ResultSetModel::Column> columns, QWidget *parent)
     setTabKeyNavigation(false);
 }
 
+void QueueGrid::stretchLastColumn()
+{
+    // The last column takes what is left, never more: a long value there
+    // (a failure's reason) is cut and shown whole in its tooltip. A reset
+    // of the model forgets it, so it is set again after each.
+    for (int column = m_model->columnCount() - 1; column >= 0; --column) {
+        if (!isColumnHidden(column)) {
+            horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+            break;
+        }
+    }
+}
+
 void QueueGrid::setResult(const ResultSet &result)
 {
     m_model->setResult(result);
+    stretchLastColumn();
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, 0));
 }

@@ -25,5 +25,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void stretchLastColumn();
     ResultSetModel *m_model; // owned as a child
 };

@@ -419,6 +419,8 @@ void TestAppWindow::enterOrSpaceOnARowAsksAndPrints()
     f.db.answers.insert(QStringLiteral("R.Impresso is Null"),
                         sampleList({"Ordem", "Gerada", "Template_Tipo", "Ordem_Registro", "Registro", "ID_Template"},
                                    {{7, at, "1_1", 4711, 4711, 3}, {6, at.addSecs(-60), "1_1", 4710, 4710, 3}}));
+    // Read again by its key before it prints: still pending.
+    f.db.answers.insert(QStringLiteral("Select Gerada, Impresso"), sampleList({"Gerada", "Impresso"}, {{at, QVariant()}}));
     window->guia1().DtGuia1RegPendentes = at.date();
     window->guia1().Listar_Registros_Nao_Impressos_Guia1();
     QueueGrid &grid = *window->TabGuia1->DBGridGuia1Pendentes;
@@ -450,12 +452,15 @@ void TestAppWindow::gridsFitTheNarrowWindow()
             QVERIFY(!grid->horizontalScrollBar()->isVisible());
             int total = 0;
             for (int column = 0; column < grid->model().columnCount(); ++column) {
+                if (grid->isColumnHidden(column)) // "Falha", while no entry failed
+                    continue;
                 const QString title = grid->model().headerData(column, Qt::Horizontal).toString();
                 QVERIFY2(grid->columnWidth(column) >= QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(title),
                          qPrintable(title));
                 total += grid->columnWidth(column);
             }
-            QVERIFY(total <= grid->viewport()->width());
+            QVERIFY2(total <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(total).arg(grid->viewport()->width())));
         }
     }
 }
