@@ -1,6 +1,7 @@
 #include "Guia1.h"
 
 #include "ProgramState.h"
+#include "MarkedPrint.h"
 #include "QueueNotices.h"
 #include "QueuePrint.h"
 #include "SqlValues.h"
@@ -14,6 +15,8 @@
 #include "util/Log.h"
 #include "util/TimerSwitch.h"
 #include "util/UserDialogs.h"
+
+#include <QScopeGuard>
 
 #include <exception>
 #include <functional>
@@ -266,47 +269,13 @@ PrintOutcome Guia1::print(Entry &entry, bool marks)
     request.document = QStringLiteral("Guia 1 registro %1 (%2 %3)").arg(entry.ordem, entry.templateTipo, entry.registro);
 
     const QueuePrintTimers timers{{&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}, {&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}};
-    // The mark follows the print with nothing in between; a mark that
-    // fails leaves the entry printed-but-unmarked, never to be printed
-    // again by this queue.
-    std::exception_ptr markError;
-    QString markErrorText;
-    const auto markNow = [&] {
-        try {
-            markPrinted(entry.ordem);
-        } catch (const AppError &error) {
-            markError = std::current_exception();
-            markErrorText = error.message();
-        } catch (...) {
-            markError = std::current_exception();
-        }
-    };
-    // As queued: a failed print clears the code of the caller's entry.
-    const Entry queued = entry;
-    const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo,
-                                                 marks ? std::function<void()>(markNow) : std::function<void()>());
-
-    if (outcome.status == PrintOutcome::Printed) {
-        m_failures.printed(entry.ordem);
-    } else if (marks) {
-        // No paper: the entry stays pending, shown with its reason, and is
-        // tried again when its cause may have changed.
-        const QString before = m_failures.cause();
-        m_failures.record(m_conexao, queued, outcome, Clock::current().now());
-        if (before != outcome.reason)
-            UserDialogs::current().notice(failureNotice(queued, outcome));
-    }
-    emit statusChanged();
-
-    if (markError) {
-        m_unmarked.add(entry.ordem);
-        logLine(QStringLiteral("Guia 1: entry %1 printed but its mark failed (%2); the mark is retried at the next tick, "
-                               "the entry is not printed again")
-                    .arg(entry.ordem, markErrorText));
-        UserDialogs::current().notice(unmarkedNotice(queued));
-        std::rethrow_exception(markError);
-    }
-    return outcome;
+    // Reported whatever happens, the mark's error included.
+    const auto changed = qScopeGuard([this] { emit statusChanged(); });
+    std::function<void(const QString &)> mark;
+    if (marks)
+        mark = [this](const QString &ordem) { markPrinted(ordem); };
+    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 1")};
+    return marked.run(m_printing, request, timers, entry, marks, mark);
 }
 
 void Guia1::retryMarks()

@@ -1,6 +1,7 @@
 #include "Guia2.h"
 
 #include "ProgramState.h"
+#include "MarkedPrint.h"
 #include "QueueNotices.h"
 #include "QueuePrint.h"
 #include "SqlValues.h"
@@ -319,40 +320,8 @@ PrintOutcome Guia2::print(Entry &entry, bool found)
 
     // After a normal print the print run switches the timers itself.
     const QueuePrintTimers timers{{}, {&TimeGuia2Buscar_Ped, &TimeGuia2Listar_Reg}};
-    // The mark follows the print with nothing in between.
-    std::exception_ptr markError;
-    QString markErrorText;
-    const auto markNow = [&] {
-        try {
-            markPrinted(entry.ordem);
-        } catch (const AppError &error) {
-            markError = std::current_exception();
-            markErrorText = error.message();
-        } catch (...) {
-            markError = std::current_exception();
-        }
-    };
-    // As queued: a failed print clears the code of the caller's entry.
-    const Entry queued = entry;
-    const PrintOutcome outcome = printQueueEntry(m_printing, request, timers, entry.templateTipo, markNow);
-
-    if (outcome.status == PrintOutcome::Printed) {
-        m_failures.printed(entry.ordem);
-    } else if (found) {
-        const QString before = m_failures.cause();
-        m_failures.record(m_conexao, queued, outcome, Clock::current().now());
-        if (before != outcome.reason)
-            UserDialogs::current().notice(failureNotice(queued, outcome));
-    }
-    if (markError) {
-        m_unmarked.add(entry.ordem);
-        logLine(QStringLiteral("Guia 2: entry %1 printed but its mark failed (%2); the mark is retried at the next tick, "
-                               "the entry is not printed again")
-                    .arg(entry.ordem, markErrorText));
-        UserDialogs::current().notice(unmarkedNotice(queued));
-        std::rethrow_exception(markError);
-    }
-    return outcome;
+    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 2")};
+    return marked.run(m_printing, request, timers, entry, found, [this](const QString &ordem) { markPrinted(ordem); });
 }
 
 void Guia2::markPrinted(const QString &ordem)

@@ -1,4 +1,5 @@
 #include "connection/TSecuritySenhaMerkan.h"
+#include "tests/connection/ReferenceDecoder.h"
 #include "util/AppError.h"
 
 #include <QtTest>
@@ -66,25 +67,6 @@ private slots:
             QVERIFY2(error.message().contains(named), qPrintable(error.message()));
             QVERIFY(error.message().contains(QStringLiteral("não é um número inteiro válido")));
         }
-    }
-
-    // The decoder as the ERP states it, one search of the whole text per
-    // reference: the decoder must give the same text for every input.
-    static QString quadraticDecode(const QString &text)
-    {
-        QString result = text;
-        const QRegularExpression reference(QStringLiteral("&#(x?[0-9A-Fa-f]+);"));
-        QList<QRegularExpressionMatch> matches;
-        auto it = reference.globalMatch(result);
-        while (it.hasNext())
-            matches << it.next();
-        for (const QRegularExpressionMatch &match : matches) {
-            const QString decoded = TSecuritySenhaMerkan::HTMLDecode(match.captured(0));
-            const qsizetype at = result.indexOf(match.captured(0));
-            if (at >= 0)
-                result.replace(at, match.capturedLength(0), decoded);
-        }
-        return result;
     }
 
     void numericReferencesAsTheErpReplacesThem_data()

@@ -2,6 +2,7 @@
 // the references are found once and each, in order, replaces the first
 // occurrence of its text in the text as it stands at that moment.
 #include "connection/TSecuritySenhaMerkan.h"
+#include "tests/connection/ReferenceDecoder.h"
 #include "util/AppError.h"
 
 #include <QRegularExpression>
@@ -16,23 +17,6 @@ QString outcome(QString (*decode)(const QString &), const QString &text)
     } catch (const AppError &error) {
         return QStringLiteral("error: ") + error.message();
     }
-}
-
-QString quadraticDecode(const QString &text)
-{
-    QString result = text;
-    static const QRegularExpression reference(QStringLiteral("&#(x?[0-9A-Fa-f]+);"));
-    QList<QRegularExpressionMatch> matches;
-    auto it = reference.globalMatch(result);
-    while (it.hasNext())
-        matches << it.next();
-    for (const QRegularExpressionMatch &match : matches) {
-        const QString decoded = TSecuritySenhaMerkan::HTMLDecode(match.captured(0));
-        const qsizetype at = result.indexOf(match.captured(0));
-        if (at >= 0)
-            result.replace(at, match.capturedLength(0), decoded);
-    }
-    return result;
 }
 
 // Named references are replaced before the numeric ones; the check above

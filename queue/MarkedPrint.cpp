@@ -1,0 +1,53 @@
+#include "MarkedPrint.h"
+
+#include "PrintFailures.h"
+#include "QueueNotices.h"
+#include "UnmarkedPrints.h"
+#include "util/AppError.h"
+#include "util/Clock.h"
+#include "util/Log.h"
+#include "util/UserDialogs.h"
+
+#include <exception>
+
+PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &request, const QueuePrintTimers &timers,
+                              QueueEntry &entry, bool recordFailure,
+                              const std::function<void(const QString &ordem)> &mark)
+{
+    std::exception_ptr markError;
+    QString markErrorText;
+    const auto markNow = [&] {
+        try {
+            mark(entry.ordem);
+        } catch (const AppError &error) {
+            markError = std::current_exception();
+            markErrorText = error.message();
+        } catch (...) {
+            markError = std::current_exception();
+        }
+    };
+    // As queued: a failed print clears the code of the caller's entry.
+    const QueueEntry queued = entry;
+    const PrintOutcome outcome = printQueueEntry(printing, request, timers, entry.templateTipo,
+                                                 mark ? std::function<void()>(markNow) : std::function<void()>());
+
+    if (outcome.status == PrintOutcome::Printed) {
+        failures.printed(entry.ordem);
+    } else if (recordFailure) {
+        // No paper: the entry stays pending, shown with its reason, and is
+        // tried again when its cause may have changed.
+        const QString before = failures.cause();
+        failures.record(conexao, queued, outcome, Clock::current().now());
+        if (before != outcome.reason)
+            UserDialogs::current().notice(failureNotice(queued, outcome));
+    }
+    if (markError) {
+        unmarked.add(entry.ordem);
+        logLine(QStringLiteral("%1: entry %2 printed but its mark failed (%3); the mark is retried at the next tick, "
+                               "the entry is not printed again")
+                    .arg(queueName, entry.ordem, markErrorText));
+        UserDialogs::current().notice(unmarkedNotice(queued));
+        std::rethrow_exception(markError);
+    }
+    return outcome;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "QueueEntry.h"
+#include "QueuePrint.h"
+
+#include <functional>
+
+class Conexao;
+class PrintFailures;
+class UnmarkedPrints;
+
+// One print of a queue entry with what follows it, the same for both
+// queues:
+//
+// - mark, when given, writes the entry as printed the moment the device has
+//   taken the document (see printQueueEntry). A mark that fails leaves the
+//   entry printed-but-unmarked in `unmarked`, never to be printed again by
+//   the queue; the notice and the log say so and the mark's error is thrown
+//   on after the rest is done.
+// - a print that worked clears the entry from `failures`; with
+//   recordFailure, one that produced no paper is recorded there, with a
+//   notice when the cause is new.
+//
+// queueName ("Guia 1") starts the log lines. entry's template code is
+// cleared by a failed print, as printQueueEntry does.
+struct MarkedPrint {
+    Conexao &conexao;
+    UnmarkedPrints &unmarked;
+    PrintFailures &failures;
+    QString queueName;
+
+    PrintOutcome run(ReportPrinting &printing, const PrintRequest &request, const QueuePrintTimers &timers,
+                     QueueEntry &entry, bool recordFailure, const std::function<void(const QString &ordem)> &mark);
+};
