@@ -208,6 +208,13 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
     m_bands->setCurrentBand(first);
 }
 
+DesignerWindow::~DesignerWindow()
+{
+    // The stack, a child, says it is clean again as it goes; by then this
+    // window is no longer one to update.
+    m_undo->disconnect(this);
+}
+
 void DesignerWindow::buildToolBar()
 {
     QToolBar *tools = addToolBar(QStringLiteral("Relatório"));

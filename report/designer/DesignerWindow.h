@@ -42,6 +42,7 @@ public:
     // alone) gives the connection for trial runs and previews, and its
     // designer show step.
     DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidget *parent = nullptr);
+    ~DesignerWindow() override;
 
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
     void setDocumentName(const QString &name);

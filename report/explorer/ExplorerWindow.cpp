@@ -67,7 +67,7 @@ ExplorerWindow::ExplorerWindow(TDMrb &dmrb, QWidget *parent) : QWidget(parent, Q
     connect(m_folders, &QTreeWidget::currentItemChanged, this, [this] { fillItems(); });
     // Enter and double-click both activate an item.
     connect(m_items, &QTreeWidget::itemActivated, this, [this] { onOpen(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == m_items)
             m_itemsHadFocus = true;
         else if (now == m_folders)
@@ -98,6 +98,7 @@ ExplorerWindow::ExplorerWindow(TDMrb &dmrb, QWidget *parent) : QWidget(parent, Q
 
 ExplorerWindow::~ExplorerWindow()
 {
+    disconnect(m_focusWatch);
     for (const QPointer<DesignerWindow> &designer : std::as_const(m_designers))
         delete designer.data();
 }

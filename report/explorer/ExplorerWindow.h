@@ -87,5 +87,8 @@ private:
     QTreeWidget *m_folders = nullptr;
     QTreeWidget *m_items = nullptr;
     bool m_itemsHadFocus = false;
+    // Dropped first when the window goes: the application reports focus
+    // changes while the widgets below it are being destroyed.
+    QMetaObject::Connection m_focusWatch;
     QList<QPointer<DesignerWindow>> m_designers;
 };
