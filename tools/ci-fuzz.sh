@@ -33,8 +33,14 @@ mkdir -p "$folder/artifacts"
 for name in "${fuzzers[@]}"; do
   corpus="$folder/corpus/$name" # what the run finds; the seeds stay untouched
   mkdir -p "$corpus"
+  # The template fuzzer goes through Qt's font stack, whose one known leak
+  # (tools/lsan.supp) is matched only on whole allocation stacks.
+  options=$ASAN_OPTIONS
+  if [ "$name" = template ]; then
+    options="$options:fast_unwind_on_malloc=0:malloc_context_size=40"
+  fi
   # shellcheck disable=SC2086
-  "$folder/tests/fuzz/fuzz_$name" "$corpus" ${seeds[$name]} \
+  ASAN_OPTIONS=$options "$folder/tests/fuzz/fuzz_$name" "$corpus" ${seeds[$name]} \
     -dict="tests/fuzz/$name.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=16384 -print_final_stats=1 -artifact_prefix="$folder/artifacts/$name-" \
     >"$folder/fuzz_$name.log" 2>&1 || { tail -n 60 "$folder/fuzz_$name.log"; echo "fuzz_$name: FAILED"; exit 1; }
