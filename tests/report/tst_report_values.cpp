@@ -121,15 +121,8 @@ private slots:
         QTest::newRow("longest sum") << QStringLiteral("1").append(QStringLiteral(" + 1").repeated((Expression::maxNodes - 1) / 2))
                                      << QString::number((Expression::maxNodes - 1) / 2 + 1);
     }
-    void expressionAtTheLimits()
-    {
-        QFETCH(QString, expression);
-        QFETCH(QString, text);
-        Expression e;
-        QString error;
-        QVERIFY2(Expression::parse(expression, &e, &error), qPrintable(error));
-        QCOMPARE(ValueFormat::apply(e.evaluate(Scope()), QString()), text);
-    }
+    // The same columns and check as expressionValue.
+    void expressionAtTheLimits() { expressionValue(); }
 
     // Whole-number arithmetic that leaves the 64-bit range is an error of
     // the print, never a wrapped number.
