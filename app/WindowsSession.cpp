@@ -1,0 +1,78 @@
+#include "WindowsSession.h"
+
+#if defined(Q_OS_WIN)
+
+#include "ApplicationEnd.h"
+#include "util/Log.h"
+#include "util/PrintInProgress.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+
+#include <qt_windows.h>
+
+namespace {
+const wchar_t *const heldReason = L"O Bandeli está terminando uma impressão.";
+
+class SessionEndFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override
+    {
+        if (eventType != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        switch (msg->message) {
+        case WM_QUERYENDSESSION:
+            if (!PrintInProgress::active())
+                return false; // Qt answers yes
+            if (!m_held.contains(msg->hwnd)) {
+                ShutdownBlockReasonCreate(msg->hwnd, heldReason);
+                m_held.append(msg->hwnd);
+                logLine(QStringLiteral("the Windows session wants to end; held until the print under way is marked"));
+            }
+            *result = FALSE;
+            return true;
+        case WM_ENDSESSION:
+            // Sent to every top-level window; the first one ends the program.
+            if (msg->wParam && !m_ended) {
+                m_ended = true;
+                logLine(QStringLiteral("the Windows session ends; ending"));
+                ApplicationEnd::terminate(0);
+            }
+            return false; // Qt sends aboutToQuit
+        default:
+            return false;
+        }
+    }
+
+    // The print that held the end is marked: Windows may end the session.
+    void release()
+    {
+        for (HWND window : std::as_const(m_held))
+            ShutdownBlockReasonDestroy(window);
+        m_held.clear();
+    }
+
+private:
+    QList<HWND> m_held;
+    bool m_ended = false;
+};
+}
+
+void WindowsSession::install()
+{
+    // Held until the process ends; a second copy of the program opens the
+    // same mutex, which is what the installer looks for as well.
+    CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t *>(runningMutexName));
+    static SessionEndFilter filter;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    PrintInProgress::setOnIdle([] { filter.release(); });
+}
+
+#else
+
+void WindowsSession::install() {}
+
+#endif
