@@ -50,6 +50,16 @@ declare -A skipped=(
   [tst_report_cups]="prints through CUPS, which a Windows program cannot reach"
   [tst_app_demo]="slow; follows the program through the Linux tools (pdftotext); the demo runs below instead"
 )
+# The wire suites reach their TDS peer through ODBC: under Wine, odbc32
+# hands the calls to the host's unixODBC and its FreeTDS driver. Not yet
+# part of the run; BANDELI_WINE_WIRE=1 tries them.
+if [[ ${BANDELI_WINE_WIRE:-} == 1 ]]; then
+  setenv BANDELI_ODBC_DRIVER FreeTDS
+else
+  "$wine" reg delete 'HKCU\Environment' /v BANDELI_ODBC_DRIVER /f >/dev/null 2>&1 || true
+  skipped[tst_wire]="reaches FreeTDS through Wine's odbc32 and the host's unixODBC, not yet tried (BANDELI_WINE_WIRE=1)"
+  skipped[tst_wire_program]=${skipped[tst_wire]}
+fi
 
 rm -rf "$results"
 mkdir -p "$results"
