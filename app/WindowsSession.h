@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+#include <QList>
+
 // How the program meets a Windows session; nothing happens elsewhere.
 //
 // - For its whole run the program holds a named mutex, by which the
@@ -18,5 +21,19 @@ inline constexpr char16_t runningMutexName[] = u"Global\\BandeliEmExecucao";
 
 // Call once, after the application object exists.
 void install();
+
+// The filter install() puts on the application, for tests to hand messages
+// to. Messages other than the session's two pass on to Qt.
+class SessionEndFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+    // The print that held the end is marked: Windows may end the session.
+    void release();
+    bool holding() const { return !m_held.isEmpty(); }
+
+private:
+    QList<void *> m_held; // the windows whose answer holds the end
+    bool m_ended = false;
+};
 
 } // namespace WindowsSession
