@@ -105,12 +105,14 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   pending() { sqlite3 -readonly "$db" 'select count(*) from VX_Bandeli_Registros where Impresso is null' 2>/dev/null || echo '?'; }
   last=-1
   stable=0
+  # The demo's entries print one by one at the queues' pace (about 85 s for
+  # its eight on Linux); done is no entry pending and no new PDF for 5 s.
   while (($(date +%s) - start < 120)); do
     sleep 5
     now=$(count)
     if [[ $now -gt 0 && $now -eq $last && $(pending) == 0 ]]; then
       stable=$((stable + 1))
-      ((stable >= 2)) && break
+      ((stable >= 1)) && break
     else
       stable=0
     fi
