@@ -104,18 +104,12 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   count() { find "$demo/Banco/Impressos" -name '*.pdf' 2>/dev/null | wc -l; }
   pending() { sqlite3 -readonly "$db" 'select count(*) from VX_Bandeli_Registros where Impresso is null' 2>/dev/null || echo '?'; }
   last=-1
-  stable=0
   # The demo's entries print one by one at the queues' pace (about 85 s for
   # its eight on Linux); done is no entry pending and no new PDF for 5 s.
   while (($(date +%s) - start < 120)); do
     sleep 5
     now=$(count)
-    if [[ $now -gt 0 && $now -eq $last && $(pending) == 0 ]]; then
-      stable=$((stable + 1))
-      ((stable >= 1)) && break
-    else
-      stable=0
-    fi
+    [[ $now -gt 0 && $now -eq $last && $(pending) == 0 ]] && break
     last=$now
   done
   elapsed=$(($(date +%s) - start))
@@ -123,7 +117,7 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   wineserver -k 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pdfs=$(count)
-  dups=$(find "$demo/Banco/Impressos" -name '*.pdf' -printf '%f\n' 2>/dev/null | grep -o 'registro-[0-9]*' | sort | uniq -d)
+  dups=$(find "$demo/Banco/Impressos" -name '*.pdf' -printf '%f\n' 2>/dev/null | grep -o 'registro-[0-9]*' | sort | uniq -d || true)
   left=$(pending)
   if ((pdfs == 0)) || [ -n "$dups" ] || [ "$left" != 0 ]; then
     echo "FAIL demo: $pdfs PDFs in ${elapsed}s, pending $left, printed twice: ${dups:-none}"
