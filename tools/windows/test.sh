@@ -82,7 +82,8 @@ for exe in "${suites[@]}"; do
   totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
   if [ "$status" -eq 0 ]; then
     echo "PASS $name: ${totals#Totals: }"
-    passed_total=$((passed_total + $(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")))
+    passed=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")
+    passed_total=$((passed_total + ${passed:-0}))
   else
     echo "FAIL $name (status $status): ${totals#Totals: }"
     grep -a -B1 -A3 '^FAIL!' "$report" 2>/dev/null | head -40 || true
