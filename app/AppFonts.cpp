@@ -1,5 +1,7 @@
 #include "AppFonts.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
@@ -79,6 +81,14 @@ void AppFonts::setup()
     if (done)
         return;
     done = true;
+    // The shipped templates name DejaVu Sans; the program carries its files
+    // (in "fonts" beside the executable) for systems without it, so that a
+    // document looks and embeds the same everywhere.
+    if (!hasFamily(fallbackFamily)) {
+        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+        for (const QString &file : shipped.entryList({QStringLiteral("DejaVuSans*.ttf")}, QDir::Files))
+            QFontDatabase::addApplicationFont(shipped.filePath(file));
+    }
     if (!hasFamily(tahomaFamily) || !hasFamily(msSansSerifFamily)) {
         for (const QString &file : standInFiles) {
             if (QFile::exists(file))

@@ -6,7 +6,8 @@
 // The window fonts. The windows are laid out for "Tahoma" and "MS Sans
 // Serif"; where the system lacks them, the free look-alikes that Debian's
 // Wine fonts ship are registered, and failing those a close sans
-// ("DejaVu Sans") stands in; so does its bold for a family whose bold face
+// ("DejaVu Sans", carried in the program's "fonts" folder where the
+// system lacks it) stands in; so does its bold for a family whose bold face
 // does not draw bold (Wine's Tahoma Bold). Sizes are given in pixels, as the layouts
 // give them, so the windows measure the same on every screen density.
 class AppFonts {

@@ -8,11 +8,22 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace CommandLineActions {
 
 namespace {
 void write(FILE *stream, const QString &text)
 {
+#if defined(Q_OS_WIN)
+    // Lines end in "\n" as on Linux: a text-mode stream would make them
+    // "\r\n", which scripts reading the version take as part of it.
+    if (_fileno(stream) >= 0)
+        _setmode(_fileno(stream), _O_BINARY);
+#endif
     const QByteArray bytes = text.toLocal8Bit();
     std::fputs(bytes.constData(), stream);
     std::fflush(stream);
@@ -62,6 +73,23 @@ QString installedProgramFolder(const QString &executableFolder, const QString &i
     if (here.isEmpty() || here != QFileInfo(installedBinFolder).canonicalFilePath())
         return QString();
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/bandeli");
+}
+
+QString windowsInstalledProgramFolder(const QString &executableFolder, const QStringList &programFilesFolders)
+{
+    const auto normal = [](QString path) {
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        path = QDir::cleanPath(path);
+        return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    };
+    const QString here = normal(executableFolder);
+    for (const QString &root : programFilesFolders) {
+        if (root.trimmed().isEmpty())
+            continue;
+        if (here.startsWith(normal(root), Qt::CaseInsensitive))
+            return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Bandeli");
+    }
+    return QString();
 }
 
 } // namespace CommandLineActions

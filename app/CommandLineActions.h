@@ -32,4 +32,12 @@ QString logFilePath(const CommandLine &commandLine, bool standardErrorIsTerminal
 // executable.
 QString installedProgramFolder(const QString &executableFolder, const QString &installedBinFolder);
 
+// The same for Windows, where the installer puts the program under one of
+// the Program Files folders (`programFilesFolders`, from the environment):
+// run from inside one of them, the program keeps its data in the local
+// application data folder's "Bandeli" (%LOCALAPPDATA%\Bandeli\Banco).
+// Paths are compared as Windows compares them: either separator, any
+// letter case. Empty when the program runs from anywhere else.
+QString windowsInstalledProgramFolder(const QString &executableFolder, const QStringList &programFilesFolders);
+
 } // namespace CommandLineActions

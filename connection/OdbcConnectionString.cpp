@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTextStream>
 
 namespace {
@@ -110,6 +111,33 @@ QString OdbcConnectionString::defaultDriver()
 #else
     return freeTdsDriver;
 #endif
+}
+
+QStringList OdbcConnectionString::installedDrivers()
+{
+#ifdef Q_OS_WIN
+    // A 64-bit program reads the 64-bit view, where the 64-bit drivers it
+    // can load are listed.
+    const QSettings drivers(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers"),
+                            QSettings::NativeFormat);
+    return drivers.childKeys();
+#else
+    return {};
+#endif
+}
+
+QString OdbcConnectionString::missingDriverMessage(const QString &driver, const QStringList &installed)
+{
+    if (installed.contains(driver, Qt::CaseInsensitive))
+        return QString();
+    if (driver.compare(microsoftDriver, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("O driver ODBC da Microsoft para o SQL Server não está instalado neste computador.\n\n"
+                              "Instale o \"Microsoft ODBC Driver 18 for SQL Server\" (versão x64), que a Microsoft "
+                              "distribui gratuitamente, e abra o Bandeli de novo.");
+    return QStringLiteral("O driver ODBC \"%1\" não está instalado neste computador.\n\n"
+                          "Instale esse driver, ou indique um driver instalado na variável de ambiente "
+                          "BANDELI_ODBC_DRIVER, e abra o Bandeli de novo.")
+        .arg(driver);
 }
 
 bool OdbcConnectionString::isFreeTds(const QString &driver)

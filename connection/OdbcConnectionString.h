@@ -3,6 +3,7 @@
 #include "ConnectionSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 // Builds the ODBC connection string for SQL Server from the connection's
 // settings, for FreeTDS or for Microsoft's SQL Server driver.
@@ -33,6 +34,14 @@ public:
     // written into its library, found through the ODBC installer's driver
     // list; Unknown when that fails. Other drivers follow the ODBC rule.
     static ClosingBrace detectClosingBrace(const QString &driver);
+
+    // The drivers the ODBC installer lists on Windows (the registry's
+    // ODBCINST.INI "ODBC Drivers"); empty on other systems.
+    static QStringList installedDrivers();
+    // What to tell the user when `driver` is not among `installed`: which
+    // driver is missing and what to install, in Portuguese. Empty when it
+    // is installed (names compare without regard to letter case).
+    static QString missingDriverMessage(const QString &driver, const QStringList &installed);
 
     // The rule is detected lazily, only when a value holds a '}'.
     explicit OdbcConnectionString(QString driver = defaultDriver());

@@ -219,6 +219,14 @@ void OdbcEngine::open(const ConnectionSettings &settings)
         failure = withoutPassword(errorText(db.lastError()), settings.password);
         code = nativeCode(db.lastError());
     }
+#ifdef Q_OS_WIN
+    // The driver manager's own words for a missing driver ("Data source
+    // name not found") do not tell a store what to install.
+    const QString driver = OdbcConnectionString::defaultDriver();
+    const QString missing = OdbcConnectionString::missingDriverMessage(driver, OdbcConnectionString::installedDrivers());
+    if (!missing.isEmpty())
+        failure = missing;
+#endif
     QSqlDatabase::removeDatabase(m_connectionName);
     throw DbError(failure.isEmpty() ? QStringLiteral("Não foi possível conectar.") : failure, DbError::Kind::Connect, code);
 }

@@ -6,6 +6,7 @@
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/Log.h"
+#include "util/PrintInProgress.h"
 #include "util/UserDialogs.h"
 
 #include <exception>
@@ -14,6 +15,7 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
                               QueueEntry &entry, bool recordFailure,
                               const std::function<void(const QString &ordem)> &mark)
 {
+    const PrintInProgress underWay;
     std::exception_ptr markError;
     QString markErrorText;
     const auto markNow = [&] {

@@ -3,16 +3,26 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStringList>
 
 namespace Autostart {
 
+QString runCommand(const QString &program)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(program) + QLatin1Char('"');
+}
+
 QString userEntryPath()
 {
+#if defined(Q_OS_WIN)
+    return QString::fromUtf16(runKey) + QLatin1Char('\\') + QString::fromUtf16(runValueName);
+#else
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/autostart/bandeli.desktop");
+#endif
 }
 
 QString execArgument(const QString &program)
@@ -61,6 +71,20 @@ QByteArray entryText(bool enabled, const QString &program)
 
 bool setEnabled(bool enabled, const QString &program, QString *reason)
 {
+#if defined(Q_OS_WIN)
+    QSettings run(QString::fromUtf16(runKey), QSettings::NativeFormat);
+    if (enabled)
+        run.setValue(QString::fromUtf16(runValueName), runCommand(program));
+    else
+        run.remove(QString::fromUtf16(runValueName));
+    run.sync();
+    if (run.status() != QSettings::NoError) {
+        if (reason)
+            *reason = QStringLiteral("cannot write %1").arg(userEntryPath());
+        return false;
+    }
+    return true;
+#else
     const QString path = userEntryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         if (reason)
@@ -74,6 +98,7 @@ bool setEnabled(bool enabled, const QString &program, QString *reason)
         return false;
     }
     return true;
+#endif
 }
 
 } // namespace Autostart

@@ -58,7 +58,10 @@ QString defaultLogFilePath()
 bool standardErrorIsTerminal()
 {
 #if defined(Q_OS_WIN)
-    return _isatty(_fileno(stderr)) != 0;
+    // A window program started without a console has no standard error
+    // at all (its descriptor is negative), which _isatty must not be given.
+    const int descriptor = _fileno(stderr);
+    return descriptor >= 0 && _isatty(descriptor) != 0;
 #else
     return isatty(fileno(stderr)) != 0;
 #endif

@@ -1,5 +1,7 @@
 #include "CupsQueue.h"
 
+#include "WinSpooler.h"
+
 #include <QLibrary>
 
 namespace {
@@ -40,9 +42,7 @@ struct Cups {
 bool CupsQueue::acceptsJobs(const QString &printerName, QString *reason)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(printerName);
-    Q_UNUSED(reason);
-    return true;
+    return WinSpooler::acceptsJobs(printerName, reason);
 #else
     static const Cups cups;
     if (!cups.usable())

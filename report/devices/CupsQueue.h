@@ -7,8 +7,9 @@
 // queue that rejects jobs is caught here, before the job is made.
 //
 // libcups is loaded at run time (Qt's own print support already uses it);
-// where it is missing, or on systems without CUPS, every queue counts as
-// accepting and the answer is left to the print system.
+// where it is missing every queue counts as accepting and the answer is
+// left to the print system. On Windows the spooler's printer state is
+// asked instead (WinSpooler).
 class CupsQueue {
 public:
     // False with *reason set when the scheduler says the queue rejects jobs.

@@ -1,6 +1,7 @@
 #include "PrinterDevices.h"
 
 #include "CupsQueue.h"
+#include "WinSpooler.h"
 #include "report/DocumentPainter.h"
 #include "report/preview/PreviewWindow.h"
 
@@ -51,6 +52,9 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (!painted || !ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\"").arg(info.printerName())};
+    const QString jobProblem = WinSpooler::handedJobProblem(info.printerName(), document);
+    if (!jobProblem.isEmpty())
+        logLine(QStringLiteral("printer %1 holds the job of %2: %3").arg(info.printerName(), document, jobProblem));
     return PrintOutcome::printed();
 }
 

@@ -4,11 +4,13 @@
 // log goes.
 #include "app/CommandLine.h"
 #include "app/CommandLineActions.h"
+#include "util/Autostart.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +65,8 @@ private slots:
     void autostartSwitchesTheUserEntry();
     void autostartHonoursTheConfigFolder();
     void logGoesToTheStateFolderWithoutATerminal();
+    void windowsProgramFilesKeepsItsDataInTheUserFolder_data();
+    void windowsProgramFilesKeepsItsDataInTheUserFolder();
     void installedProgramKeepsItsDataInTheUserFolder();
 };
 
@@ -150,6 +154,24 @@ void TestAppCommandLine::helpVersionAndMistakes()
 
 void TestAppCommandLine::autostartSwitchesTheUserEntry()
 {
+#if defined(Q_OS_WIN)
+    // The current user's Run value; whatever it held is put back at the end.
+    QTemporaryDir home;
+    QSettings run(QString::fromUtf16(Autostart::runKey), QSettings::NativeFormat);
+    const QString name = QString::fromUtf16(Autostart::runValueName);
+    const QVariant before = run.value(name);
+    Run started = runProgram({QStringLiteral("--autostart"), QStringLiteral("on")}, home.path());
+    QCOMPARE(started.status, 0);
+    run.sync();
+    QCOMPARE(run.value(name).toString(), Autostart::runCommand(QFileInfo(program).absoluteFilePath()));
+    started = runProgram({QStringLiteral("--autostart"), QStringLiteral("off")}, home.path());
+    QCOMPARE(started.status, 0);
+    run.sync();
+    QVERIFY(!run.contains(name));
+    if (before.isValid())
+        run.setValue(name, before);
+    return;
+#endif
     QTemporaryDir home;
     const QString entry = home.filePath(QStringLiteral(".config/autostart/bandeli.desktop"));
 
@@ -183,6 +205,9 @@ void TestAppCommandLine::autostartSwitchesTheUserEntry()
 
 void TestAppCommandLine::autostartHonoursTheConfigFolder()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("the config folder is a freedesktop convention");
+#endif
     QTemporaryDir home;
     QTemporaryDir config;
     const Run run = runProgram({QStringLiteral("--autostart"), QStringLiteral("on")}, home.path(),
@@ -212,6 +237,11 @@ void TestAppCommandLine::logGoesToTheStateFolderWithoutATerminal()
     process.waitForFinished();
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("connected to")));
 
+#if defined(Q_OS_WIN)
+    // Without --log-file the log goes to the user's own local application
+    // data folder, which a test cannot point elsewhere (tst_logfile names it).
+    return;
+#endif
     const QString stateLog = home.filePath(QStringLiteral(".local/state/bandeli/bandeli.log"));
     QVERIFY(!QFile::exists(stateLog)); // --log-file replaces the usual place
 
@@ -222,6 +252,31 @@ void TestAppCommandLine::logGoesToTheStateFolderWithoutATerminal()
     QTRY_VERIFY_WITH_TIMEOUT(readFile(stateLog).contains(QStringLiteral("connected to")), 30000);
     second.kill();
     second.waitForFinished();
+}
+
+void TestAppCommandLine::windowsProgramFilesKeepsItsDataInTheUserFolder_data()
+{
+    QTest::addColumn<QString>("executableFolder");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed") << "C:\\Program Files\\Bandeli" << true;
+    QTest::newRow("forward slashes, other case") << "c:/program files/Bandeli" << true;
+    QTest::newRow("deeper, spaces and letters beyond ASCII") << "C:\\Program Files\\Lojas São João\\Bandeli" << true;
+    QTest::newRow("x86 folder") << "C:\\Program Files (x86)\\Bandeli" << true;
+    QTest::newRow("a sibling that starts alike") << "C:\\Program Files Extra\\Bandeli" << false;
+    QTest::newRow("copied elsewhere") << "D:\\Lojas\\São João\\Bandeli" << false;
+}
+
+void TestAppCommandLine::windowsProgramFilesKeepsItsDataInTheUserFolder()
+{
+    QFETCH(QString, executableFolder);
+    QFETCH(bool, installed);
+    const QStringList roots{QStringLiteral("C:\\Program Files"), QString(), QStringLiteral("C:\\Program Files (x86)")};
+    const QString folder = CommandLineActions::windowsInstalledProgramFolder(executableFolder, roots);
+    if (!installed) {
+        QVERIFY2(folder.isEmpty(), qPrintable(folder));
+        return;
+    }
+    QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Bandeli"));
 }
 
 void TestAppCommandLine::installedProgramKeepsItsDataInTheUserFolder()

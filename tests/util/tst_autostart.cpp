@@ -2,6 +2,7 @@
 // that the session starts exactly that file.
 #include "util/Autostart.h"
 
+#include <QSettings>
 #include <QTest>
 
 class TestAutostart : public QObject {
@@ -10,6 +11,9 @@ private slots:
     void quotesTheProgramPath_data();
     void quotesTheProgramPath();
     void offHidesTheEntry();
+    void runCommandQuotesTheNativePath_data();
+    void runCommandQuotesTheNativePath();
+    void switchWritesAndRemovesTheRunValue();
 };
 
 void TestAutostart::quotesTheProgramPath_data()
@@ -37,6 +41,52 @@ void TestAutostart::offHidesTheEntry()
     QVERIFY(on.contains(QStringLiteral("\nExec=/usr/bin/bandeli\n")));
     QVERIFY(!on.contains(QStringLiteral("Hidden")));
     QVERIFY(off.contains(QStringLiteral("\nHidden=true\n")));
+}
+
+void TestAutostart::runCommandQuotesTheNativePath_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("command");
+    // Windows splits an unquoted path at its first space ("C:\\Program").
+    QTest::newRow("program files") << "C:/Program Files/Bandeli/bandeli.exe"
+                                   << "\"C:\\Program Files\\Bandeli\\bandeli.exe\"";
+    QTest::newRow("non-ASCII letters") << "D:/Lojas/São João/bandeli.exe" << "\"D:\\Lojas\\São João\\bandeli.exe\"";
+}
+
+void TestAutostart::runCommandQuotesTheNativePath()
+{
+    QFETCH(QString, program);
+#if !defined(Q_OS_WIN)
+    // Only Windows turns '/' into its own separator.
+    QSKIP("Run values are a Windows registry convention");
+#endif
+    QTEST(Autostart::runCommand(program), "command");
+}
+
+void TestAutostart::switchWritesAndRemovesTheRunValue()
+{
+#if !defined(Q_OS_WIN)
+    QSKIP("Run values are a Windows registry convention");
+#else
+    // The current user's own key: whatever it held is put back at the end.
+    QSettings run(QString::fromUtf16(Autostart::runKey), QSettings::NativeFormat);
+    const QString name = QString::fromUtf16(Autostart::runValueName);
+    const QVariant before = run.value(name);
+    const QString program = QStringLiteral("C:/Program Files/Bandeli/bandeli.exe");
+
+    QString reason;
+    QVERIFY2(Autostart::setEnabled(true, program, &reason), qPrintable(reason));
+    run.sync();
+    QCOMPARE(run.value(name).toString(), Autostart::runCommand(program));
+    QVERIFY2(Autostart::setEnabled(false, program, &reason), qPrintable(reason));
+    run.sync();
+    QVERIFY(!run.contains(name));
+    // Off twice is still off, not an error.
+    QVERIFY(Autostart::setEnabled(false, program, &reason));
+
+    if (before.isValid())
+        run.setValue(name, before);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestAutostart)

@@ -24,6 +24,7 @@ private slots:
     void createsItsFolderAndReportsAnUnwritablePath();
     void defaultPathFollowsTheStateFolder_data();
     void defaultPathFollowsTheStateFolder();
+    void defaultPathOnWindowsIsTheLocalApplicationData();
 };
 
 void TestLogFile::rotatesBeforeTheLimitAndKeepsTheNewestFiles()
@@ -95,6 +96,18 @@ void TestLogFile::defaultPathFollowsTheStateFolder()
     const QString path = defaultLogFilePath();
     qputenv("XDG_STATE_HOME", saved);
     QCOMPARE(path, expected);
+}
+
+void TestLogFile::defaultPathOnWindowsIsTheLocalApplicationData()
+{
+#if !defined(Q_OS_WIN)
+    QSKIP("the local application data folder is Windows'");
+#else
+    // %LOCALAPPDATA%\bandeli\bandeli.log, whatever the environment says.
+    const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    QVERIFY(!local.isEmpty());
+    QCOMPARE(defaultLogFilePath().toLower(), (local + QStringLiteral("/bandeli/bandeli.log")).toLower());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)

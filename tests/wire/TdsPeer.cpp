@@ -1,14 +1,7 @@
 #include "TdsPeer.h"
 
+#include "PeerSocket.h"
 #include "TdsSession.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <stdexcept>
 
 TdsPeer::TdsPeer(PeerBackendFactory backend, QString user, QString password)
     : m_backend(std::move(backend)), m_user(std::move(user)), m_password(std::move(password))
@@ -19,24 +12,7 @@ TdsPeer::~TdsPeer() { stop(); }
 
 void TdsPeer::start()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0)
-        throw std::runtime_error("tds peer: no socket");
-    const int yes = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listener, 16) != 0
-        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ::close(m_listener);
-        m_listener = -1;
-        throw std::runtime_error("tds peer: cannot listen on the loopback address");
-    }
-    m_port = ntohs(address.sin_port);
+    m_listener = PeerSocket::listenOnLoopback(&m_port);
     m_stopping = false;
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
@@ -44,11 +20,10 @@ void TdsPeer::start()
 void TdsPeer::acceptLoop()
 {
     while (!m_stopping) {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
+        if (!PeerSocket::waitReadable(m_listener, 50))
             continue;
-        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        const PeerSocket::Handle client = PeerSocket::accept(m_listener);
+        if (client == PeerSocket::none)
             continue;
         auto session = std::make_shared<TdsSession>(client, *this);
         std::lock_guard lock(m_mutex);
@@ -59,13 +34,13 @@ void TdsPeer::acceptLoop()
 
 void TdsPeer::stop()
 {
-    if (m_listener < 0)
+    if (m_listener == PeerSocket::none)
         return;
     m_stopping = true;
     if (m_acceptThread.joinable())
         m_acceptThread.join();
-    ::close(m_listener);
-    m_listener = -1;
+    PeerSocket::close(m_listener);
+    m_listener = PeerSocket::none;
     std::list<std::thread> threads;
     {
         std::lock_guard lock(m_mutex);

@@ -77,7 +77,7 @@ private:
     PeerBackendFactory m_backend;
     QString m_user;
     QString m_password;
-    int m_listener = -1;
+    qintptr m_listener = -1; // a PeerSocket::Handle
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;

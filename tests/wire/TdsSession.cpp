@@ -1,13 +1,11 @@
 #include "TdsSession.h"
 
+#include "PeerSocket.h"
 #include "TdsPeer.h"
 #include "TdsWriter.h"
 
 #include <QRegularExpression>
 #include <QtEndian>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <exception>
 
@@ -65,25 +63,25 @@ qsizetype afterHeaders(const QByteArray &payload)
 }
 }
 
-TdsSession::TdsSession(int socket, TdsPeer &peer) : m_peer(peer), m_socket(socket) {}
+TdsSession::TdsSession(qintptr socket, TdsPeer &peer) : m_peer(peer), m_socket(socket) {}
 
 TdsSession::~TdsSession() { closeSocket(); }
 
 void TdsSession::closeSocket()
 {
     std::lock_guard lock(m_socketMutex);
-    if (m_socket >= 0) {
-        ::shutdown(m_socket, SHUT_RDWR);
-        ::close(m_socket);
-        m_socket = -1;
+    if (m_socket != PeerSocket::none) {
+        PeerSocket::shutdownBoth(m_socket);
+        PeerSocket::close(m_socket);
+        m_socket = PeerSocket::none;
     }
 }
 
 void TdsSession::shutdown()
 {
     std::lock_guard lock(m_socketMutex);
-    if (m_socket >= 0)
-        ::shutdown(m_socket, SHUT_RDWR);
+    if (m_socket != PeerSocket::none)
+        PeerSocket::shutdownBoth(m_socket);
 }
 
 bool TdsSession::readMessage(quint8 &type, QByteArray &payload)
@@ -93,7 +91,7 @@ bool TdsSession::readMessage(quint8 &type, QByteArray &payload)
         char header[8];
         int got = 0;
         while (got < 8) {
-            const ssize_t n = ::recv(m_socket, header + got, size_t(8 - got), 0);
+            const qint64 n = PeerSocket::receive(m_socket, header + got, 8 - got);
             if (n <= 0)
                 return false;
             got += int(n);
@@ -103,7 +101,7 @@ bool TdsSession::readMessage(quint8 &type, QByteArray &payload)
         QByteArray part(qMax(0, length - 8), Qt::Uninitialized);
         got = 0;
         while (got < part.size()) {
-            const ssize_t n = ::recv(m_socket, part.data() + got, size_t(part.size() - got), 0);
+            const qint64 n = PeerSocket::receive(m_socket, part.data() + got, part.size() - got);
             if (n <= 0)
                 return false;
             got += int(n);
@@ -118,7 +116,7 @@ bool TdsSession::sendRaw(const QByteArray &bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const qint64 n = PeerSocket::send(m_socket, bytes.constData() + sent, bytes.size() - sent);
         if (n <= 0)
             return false;
         sent += n;

@@ -16,7 +16,7 @@ class TdsPeer;
 // run on a thread of its own until the client leaves or the peer stops.
 class TdsSession {
 public:
-    TdsSession(int socket, TdsPeer &peer);
+    TdsSession(qintptr socket, TdsPeer &peer); // a PeerSocket::Handle, owned from here on
     ~TdsSession();
 
     void run();
@@ -36,7 +36,7 @@ private:
 
     TdsPeer &m_peer;
     std::mutex m_socketMutex;
-    int m_socket;
+    qintptr m_socket;
     int m_packetSize = 4096;
     QString m_host; // the client's workstation, from its login
     std::unique_ptr<PeerBackend> m_backend;

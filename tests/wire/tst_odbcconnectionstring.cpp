@@ -1,5 +1,6 @@
 #include "connection/DbError.h"
 #include "connection/OdbcConnectionString.h"
+#include "connection/OdbcEngine.h"
 
 #include <QtTest>
 
@@ -19,6 +20,9 @@ private slots:
     void refusedValueIsNotInTheError();
     void freeTdsVersionDecidesBraceRule();
     void driverComesFromEnvironment();
+    void missingDriverIsNamed_data();
+    void missingDriverIsNamed();
+    void missingDriverStopsTheConnect();
 };
 
 namespace {
@@ -130,6 +134,54 @@ void TestOdbcConnectionString::driverComesFromEnvironment()
     QCOMPARE(driver, QStringLiteral("FreeTDS 1.4"));
 #ifndef Q_OS_WIN
     QCOMPARE(OdbcConnectionString::defaultDriver(), QStringLiteral("FreeTDS"));
+#endif
+}
+
+void TestOdbcConnectionString::missingDriverIsNamed_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("named"); // empty: nothing to say
+    const QString microsoft = QStringLiteral("ODBC Driver 18 for SQL Server");
+    QTest::newRow("installed") << microsoft << QStringList{QStringLiteral("SQL Server"), microsoft} << QString();
+    QTest::newRow("other letter case") << microsoft << QStringList{QStringLiteral("odbc driver 18 for sql server")}
+                                       << QString();
+    // Driver 17 does not stand in for 18: the program names 18.
+    QTest::newRow("only an older one") << microsoft << QStringList{QStringLiteral("ODBC Driver 17 for SQL Server")}
+                                       << "\"Microsoft ODBC Driver 18 for SQL Server\" (versão x64)";
+    QTest::newRow("none") << microsoft << QStringList() << "\"Microsoft ODBC Driver 18 for SQL Server\" (versão x64)";
+    QTest::newRow("chosen by the environment") << "ODBC Driver 17 for SQL Server" << QStringList()
+                                               << "\"ODBC Driver 17 for SQL Server\" não está instalado";
+}
+
+void TestOdbcConnectionString::missingDriverIsNamed()
+{
+    QFETCH(QString, driver);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, named);
+    const QString message = OdbcConnectionString::missingDriverMessage(driver, installed);
+    if (named.isEmpty())
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    else
+        QVERIFY2(message.contains(named), qPrintable(message));
+}
+
+void TestOdbcConnectionString::missingDriverStopsTheConnect()
+{
+#ifndef Q_OS_WIN
+    QSKIP("the ODBC installer's driver list is read from the Windows registry");
+#else
+    qputenv("BANDELI_ODBC_DRIVER", "Driver Que Nao Existe 99");
+    ConnectionSettings settings = settingsWith(QStringLiteral("segredo-123"));
+    QString message;
+    try {
+        OdbcEngine engine;
+        engine.open(settings);
+    } catch (const DbError &error) {
+        message = error.message();
+    }
+    qunsetenv("BANDELI_ODBC_DRIVER");
+    QVERIFY2(message.contains(QStringLiteral("\"Driver Que Nao Existe 99\" não está instalado")), qPrintable(message));
 #endif
 }
 

@@ -1,0 +1,76 @@
+#include "WindowsSession.h"
+
+#if defined(Q_OS_WIN)
+
+#include "ApplicationEnd.h"
+#include "util/Log.h"
+#include "util/PrintInProgress.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <qt_windows.h>
+
+namespace WindowsSession {
+
+namespace {
+const wchar_t *const heldReason = L"O Bandeli está terminando uma impressão.";
+}
+
+bool SessionEndFilter::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (eventType != "windows_generic_MSG")
+        return false;
+    const MSG *msg = static_cast<const MSG *>(message);
+    switch (msg->message) {
+    case WM_QUERYENDSESSION:
+        if (!PrintInProgress::active())
+            return false; // Qt answers yes
+        if (!m_held.contains(msg->hwnd)) {
+            ShutdownBlockReasonCreate(msg->hwnd, heldReason);
+            m_held.append(msg->hwnd);
+            logLine(QStringLiteral("the Windows session wants to end; held until the print under way is marked"));
+        }
+        *result = FALSE;
+        return true;
+    case WM_ENDSESSION:
+        // Sent to every top-level window; the first one ends the program.
+        if (msg->wParam && !m_ended) {
+            m_ended = true;
+            logLine(QStringLiteral("the Windows session ends; ending"));
+            ApplicationEnd::terminate(0);
+        }
+        return false; // Qt sends aboutToQuit
+    default:
+        return false;
+    }
+}
+
+void SessionEndFilter::release()
+{
+    for (void *window : std::as_const(m_held))
+        ShutdownBlockReasonDestroy(static_cast<HWND>(window));
+    m_held.clear();
+}
+
+void install()
+{
+    // Held until the process ends; a second copy of the program opens the
+    // same mutex, which is what the installer looks for as well.
+    CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t *>(runningMutexName));
+    static SessionEndFilter filter;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    PrintInProgress::setOnIdle([] { filter.release(); });
+}
+
+} // namespace WindowsSession
+
+#else
+
+namespace WindowsSession {
+bool SessionEndFilter::nativeEventFilter(const QByteArray &, void *, qintptr *) { return false; }
+void SessionEndFilter::release() {}
+void install() {}
+} // namespace WindowsSession
+
+#endif

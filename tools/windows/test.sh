@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs the Windows build (tools/windows/build.sh) under Wine: every suite
+# that needs neither CUPS nor a display, on Qt's offscreen platform, then
+# the program's demo, which must print each of its documents as a PDF
+# once within two minutes. Results go to build-windows/wine-results/.
+# Usage: tools/windows/test.sh [suite name regex]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+filter=${1:-.}
+
+export DEBIAN_FRONTEND=noninteractive
+for p in wine64 sqlite3; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    apt-get update -qq
+    apt-get install -y -qq -o DPkg::Lock::Timeout=900 wine64 sqlite3 >/dev/null
+    break
+  fi
+done
+
+qt_deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
+prefix="${BANDELI_MINGW_PREFIX:-/opt/bandeli-mingw/${qt_deb_version%%[-+]*}}"
+out="$root/build-windows"
+results="$out/wine-results"
+[ -f "$out/app/bandeli.exe" ] || { echo "test.sh: build first (tools/windows/build.sh)" >&2; exit 1; }
+
+# A Wine prefix of the build's own, made once (about half a minute).
+export WINEPREFIX="${BANDELI_WINEPREFIX:-$out/wine}"
+export WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and Wine would offer to fetch them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=wine
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+# Wine hands no QT_* variable of this environment to a Windows program:
+# the suites' settings live in the prefix's user environment.
+setenv() { "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1; }
+setenv QT_QPA_PLATFORM offscreen
+setenv QT_PLUGIN_PATH "$(winpath "$prefix/plugins")"
+setenv BANDELI_TEST_DATA "$(winpath "$root/tests/data")"
+# The Qt and MinGW DLLs are found through WINEPATH.
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+export WINEPATH="$(winpath "$prefix/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
+
+# Suites left out, with the reason (README lists them too).
+declare -A skipped=(
+  [tst_report_cups]="prints through CUPS, which a Windows program cannot reach"
+  [tst_app_demo]="slow; follows the program through the Linux tools (pdftotext); the demo runs below instead"
+)
+# The wire suites reach their TDS peer through ODBC: under Wine, odbc32
+# hands the calls to the host's unixODBC and its FreeTDS driver. Not yet
+# part of the run; BANDELI_WINE_WIRE=1 tries them.
+if [[ ${BANDELI_WINE_WIRE:-} == 1 ]]; then
+  setenv BANDELI_ODBC_DRIVER FreeTDS
+else
+  "$wine" reg delete 'HKCU\Environment' /v BANDELI_ODBC_DRIVER /f >/dev/null 2>&1 || true
+  skipped[tst_wire]="reaches FreeTDS through Wine's odbc32 and the host's unixODBC, not yet tried (BANDELI_WINE_WIRE=1)"
+  skipped[tst_wire_program]=${skipped[tst_wire]}
+fi
+
+rm -rf "$results"
+mkdir -p "$results"
+failed=()
+ran=0
+passed_total=0
+mapfile -t suites < <(find "$out/tests" -name 'tst_*.exe' | sort)
+for exe in "${suites[@]}"; do
+  name=$(basename "$exe" .exe)
+  [[ $name =~ $filter ]] || continue
+  if [[ -n ${skipped[$name]:-} ]]; then
+    echo "SKIP $name: ${skipped[$name]}"
+    continue
+  fi
+  report="$results/$name.txt"
+  status=0
+  (cd "$(dirname "$exe")" && timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" >"$results/$name.wine.log" 2>&1) ||
+    status=$?
+  ran=$((ran + 1))
+  totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
+  if [ "$status" -eq 0 ]; then
+    echo "PASS $name: ${totals#Totals: }"
+    passed=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")
+    passed_total=$((passed_total + ${passed:-0}))
+  else
+    echo "FAIL $name (status $status): ${totals#Totals: }"
+    grep -a -B1 -A3 '^FAIL!' "$report" 2>/dev/null | head -40 || true
+    failed+=("$name")
+  fi
+done
+echo "test.sh: $ran suites ran under Wine, $passed_total test functions passed, ${#failed[@]} suites failed"
+
+demo_status=0
+if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
+  # The demo in a fresh folder whose name has a space and letters beyond
+  # ASCII, as a store's may.
+  demo="$results/Demonstração da loja"
+  mkdir -p "$demo"
+  start=$(date +%s)
+  "$wine" "$out/app/bandeli.exe" --demo "$(winpath "$demo/Banco")" >"$results/demo.log" 2>&1 &
+  pid=$!
+  db="$demo/Banco/VX_Principal.db"
+  count() { find "$demo/Banco/Impressos" -name '*.pdf' 2>/dev/null | wc -l; }
+  pending() { sqlite3 -readonly "$db" 'select count(*) from VX_Bandeli_Registros where Impresso is null' 2>/dev/null || echo '?'; }
+  last=-1
+  # The demo's entries print one by one at the queues' pace (about 85 s for
+  # its eight on Linux); done is no entry pending and no new PDF for 5 s.
+  while (($(date +%s) - start < 120)); do
+    sleep 5
+    now=$(count)
+    [[ $now -gt 0 && $now -eq $last && $(pending) == 0 ]] && break
+    last=$now
+  done
+  elapsed=$(($(date +%s) - start))
+  kill "$pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pdfs=$(count)
+  dups=$(find "$demo/Banco/Impressos" -name '*.pdf' -printf '%f\n' 2>/dev/null | grep -o 'registro-[0-9]*' | sort | uniq -d || true)
+  left=$(pending)
+  if ((pdfs == 0)) || [ -n "$dups" ] || [ "$left" != 0 ]; then
+    echo "FAIL demo: $pdfs PDFs in ${elapsed}s, pending $left, printed twice: ${dups:-none}"
+    tail -30 "$results/demo.log"
+    demo_status=1
+  else
+    echo "PASS demo: $pdfs PDFs, one per entry, none pending, settled within ${elapsed}s"
+  fi
+  # A PDF whose fonts are embedded TrueType outlines has readable text.
+  if command -v pdffonts >/dev/null && ((pdfs > 0)); then
+    first=$(find "$demo/Banco/Impressos" -name '*.pdf' | sort | head -1)
+    pdffonts "$first" | sed -n '3,$p' | awk '{print "  font: " $0}' | head -6
+  fi
+fi
+
+((${#failed[@]} == 0 && demo_status == 0)) || { echo "test.sh: failed: ${failed[*]} ${demo_status/1/demo}" >&2; exit 1; }
