@@ -1,6 +1,7 @@
 #include "DesignerCanvas.h"
 
 #include "DesignerElementItem.h"
+#include "DesignerPlacement.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -170,6 +171,7 @@ void DesignerCanvas::rebuild()
         selectElements(chosen);
     else if (selected.isValid())
         select(selected);
+    markProblems();
     m_top->update();
     m_left->update();
 }
@@ -181,6 +183,20 @@ void DesignerCanvas::refreshElement(const DesignerElementRef &ref)
     if (element && item) {
         item->update(*element);
         item->setShownText(m_shownText ? m_shownText(*element) : QString());
+    }
+    markProblems();
+}
+
+void DesignerCanvas::markProblems()
+{
+    const QList<DesignerPlacement::Problem> problems = DesignerPlacement::problems(*m_report);
+    const bool roll = m_report->page.isRoll();
+    for (DesignerElementItem *item : std::as_const(m_elements)) {
+        QString text;
+        for (const DesignerPlacement::Problem &p : problems)
+            if (p.ref == item->ref())
+                text = DesignerPlacement::describe(p, roll);
+        item->setProblem(text);
     }
 }
 
@@ -485,6 +501,7 @@ void DesignerCanvas::commit(const QList<QPair<DesignerElementItem *, QRectF>> &m
             element->rectMm = rectMm;
             item->update(*element);
         }
+    markProblems();
     emit elementsEdited();
 }
 

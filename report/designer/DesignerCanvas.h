@@ -40,6 +40,8 @@ public:
     // element still exists.
     void rebuild();
     void refreshElement(const DesignerElementRef &ref);
+    // Frames every element past the usable width or over another.
+    void markProblems();
     // What text elements show: their formulas (no function) or what the
     // function gives for each, such as sample values. Redraws the page.
     using ShownText = std::function<QString(const ReportElement &element)>;
