@@ -98,6 +98,10 @@ bool Barcode::draw(Symbology symbology, const QString &data, const QSizeF &boxMm
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0; // the report draws the text itself, in the element's font
     symbol->output_options |= BARCODE_QUIET_ZONES;
+    // Beyond ASCII a matrix code says that its bytes are UTF-8 (ECI 26);
+    // without it readers guess a character set, and guess wrong ("nº").
+    if (isMatrix(symbology) && std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) != 0; }))
+        symbol->eci = 26;
     int result = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
                                  int(bytes.size()));
     if (result < ZINT_ERROR)
