@@ -1,5 +1,7 @@
 #include "DesignerPlacement.h"
 
+#include "report/Expression.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,21 @@ bool sharedLine(const ReportElement &a, const ReportElement &b)
     using A = ReportElement::Align;
     return a.isText() && b.isText() && a.align != b.align && (a.align == A::Right || b.align == A::Right)
         && (a.align == A::Left || b.align == A::Left);
+}
+
+// Why the element's expression (or its condition) does not parse; empty
+// when both do. Names are checked when the report is prepared, not here.
+QString expressionError(const ReportElement &e)
+{
+    const bool computed = e.kind == ReportElement::Kind::Expression
+        || (e.kind == ReportElement::Kind::Barcode && e.column.isEmpty());
+    Expression parsed;
+    QString error;
+    if (computed && !Expression::parse(e.expression, &parsed, &error))
+        return error;
+    if (!Expression::parse(e.visibleWhen, &parsed, &error))
+        return QStringLiteral("Visível se: %1").arg(error);
+    return {};
 }
 
 double ceilToGrid(double mm, double gridMm) { return std::ceil(mm / gridMm - 1e-9) * gridMm; }
@@ -74,7 +91,8 @@ QList<DesignerPlacement::Problem> DesignerPlacement::problems(const ReportTempla
                 for (int j = 0; j < band.elements.size() && !p.overlaps; ++j)
                     p.overlaps = j != i && holdsContent(band.elements.at(j)) && !sharedLine(e, band.elements.at(j))
                         && overlap(e.rectMm, band.elements.at(j).rectMm);
-            if (p.pastWidth || p.overlaps)
+            p.expressionError = expressionError(e);
+            if (p.pastWidth || p.overlaps || !p.expressionError.isEmpty())
                 found.append(p);
         }
     }
@@ -87,6 +105,8 @@ QString DesignerPlacement::summary(const QList<Problem> &problems, bool roll)
         return std::count_if(problems.cbegin(), problems.cend(), [flag](const Problem &p) { return p.*flag; });
     };
     const qsizetype past = count(&Problem::pastWidth), overlapping = count(&Problem::overlaps);
+    const qsizetype broken = std::count_if(problems.cbegin(), problems.cend(),
+                                           [](const Problem &p) { return !p.expressionError.isEmpty(); });
     const QString where = roll ? QStringLiteral("da bobina") : QStringLiteral("da página");
     QStringList parts;
     if (past == 1)
@@ -97,6 +117,10 @@ QString DesignerPlacement::summary(const QList<Problem> &problems, bool roll)
         parts << QStringLiteral("1 elemento se sobrepõe a outro");
     else if (overlapping > 1)
         parts << QStringLiteral("%1 elementos se sobrepõem").arg(overlapping);
+    if (broken == 1)
+        parts << QStringLiteral("1 expressão com erro");
+    else if (broken > 1)
+        parts << QStringLiteral("%1 expressões com erro").arg(broken);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -108,5 +132,7 @@ QString DesignerPlacement::describe(const Problem &problem, bool roll)
                        : QStringLiteral("Passa da largura útil da página: será cortado na impressão."));
     if (problem.overlaps)
         parts << QStringLiteral("Está sobre outro elemento.");
+    if (!problem.expressionError.isEmpty())
+        parts << QStringLiteral("Expressão com erro: %1.").arg(problem.expressionError);
     return parts.join(u' ');
 }

@@ -29,11 +29,13 @@ public:
         DesignerElementRef ref;
         bool pastWidth = false; // reaches past the usable width of the page or roll
         bool overlaps = false;  // covers another text, field, image or bar code of its band
+        QString expressionError; // the parser's reason when its expression or condition does not parse
     };
     // Every element with a problem, bands in the order shown.
     static QList<Problem> problems(const ReportTemplate &report);
     // One line for the user: "2 elementos passam da largura útil da
-    // bobina; 2 elementos se sobrepõem". Empty without problems.
+    // bobina; 2 elementos se sobrepõem; 1 expressão com erro". Empty
+    // without problems.
     static QString summary(const QList<Problem> &problems, bool roll);
     // What the canvas says of one element when the mouse rests on it.
     static QString describe(const Problem &problem, bool roll);

@@ -2,6 +2,7 @@
 
 #include "DesignerFormats.h"
 #include "report/Barcode.h"
+#include "report/Expression.h"
 
 #include "util/Clock.h"
 #include "util/UserDialogs.h"
@@ -67,6 +68,8 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_view->setEditable(true);
     m_column = new QLineEdit;
     m_expression = new QLineEdit;
+    m_expressionCheck = new QLabel;
+    m_expressionCheck->setWordWrap(true);
     m_symbology = new QComboBox;
     for (Barcode::Symbology s : symbologies)
         m_symbology->addItem(Barcode::caption(s), Barcode::name(s));
@@ -120,6 +123,7 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_form->addRow(QStringLiteral("Dados"), m_view);
     m_form->addRow(QStringLiteral("Campo"), m_column);
     m_form->addRow(QStringLiteral("Expressão"), m_expression);
+    m_form->addRow(QString(), m_expressionCheck);
     m_form->addRow(QString(), m_showText);
     m_form->addRow(QStringLiteral("Formato"), m_format);
     m_form->addRow(QStringLiteral("Padrão"), m_pattern);
@@ -186,7 +190,7 @@ bool DesignerPropertyPanel::offers(QWidget *editor) const
     // What belongs to one element alone (its place, its data) is edited
     // one element at a time.
     if (several && (editor == m_x || editor == m_y || editor == m_text || editor == m_view || editor == m_column
-                    || editor == m_expression || editor == m_image))
+                    || editor == m_expression || editor == m_expressionCheck || editor == m_image))
         return false;
     const auto offeredFor = [&](const ReportElement &e) {
         const bool barcode = e.kind == K::Barcode;
@@ -195,7 +199,7 @@ bool DesignerPropertyPanel::offers(QWidget *editor) const
             return e.kind == K::Label;
         if (editor == m_view || editor == m_column)
             return e.kind == K::Field || e.kind == K::Image || barcode;
-        if (editor == m_expression)
+        if (editor == m_expression || editor == m_expressionCheck)
             return e.kind == K::Expression || barcode;
         if (editor == m_symbology || editor == m_showText)
             return barcode;
@@ -224,7 +228,8 @@ void DesignerPropertyPanel::load()
     setEnabled(!m_elements.isEmpty());
     const ReportElement e = m_elements.isEmpty() ? ReportElement() : *m_elements.first();
     for (QWidget *w : std::initializer_list<QWidget *>{
-             m_x, m_y, m_width, m_height, m_text, m_symbology, m_view, m_column, m_expression, m_showText, m_format,
+             m_x, m_y, m_width, m_height, m_text, m_symbology, m_view, m_column, m_expression, m_expressionCheck,
+             m_showText, m_format,
              m_pattern, m_example, m_visibleWhen, m_family, m_pointSize, m_bold, m_italic, m_align, m_wordWrap,
              m_bordersRow, m_pen, m_colorButton, m_image, m_stretch})
         m_form->setRowVisible(w, m_elements.isEmpty() || offers(w));
@@ -261,6 +266,7 @@ void DesignerPropertyPanel::load()
     m_pen->setValue(e.penWidthMm);
     showColor(e.color);
     showExample();
+    checkExpression();
     m_loading = false;
 }
 
@@ -271,6 +277,23 @@ void DesignerPropertyPanel::showExample()
     const bool ok = DesignerFormats::example(e ? e->format : QString(), Clock::current().now(), &text);
     m_example->setText(text);
     m_example->setStyleSheet(ok ? QString() : QStringLiteral("color: #c00000"));
+}
+
+void DesignerPropertyPanel::checkExpression()
+{
+    // The report's own parser, so that what it accepts here prints; names
+    // of views and parameters are checked when the report is saved.
+    Expression parsed;
+    QString error;
+    if (m_expression->text().trimmed().isEmpty()) {
+        m_expressionCheck->clear();
+    } else if (Expression::parse(m_expression->text(), &parsed, &error)) {
+        m_expressionCheck->setText(QStringLiteral("Expressão válida"));
+        m_expressionCheck->setStyleSheet(QStringLiteral("color: #006000"));
+    } else {
+        m_expressionCheck->setText(error);
+        m_expressionCheck->setStyleSheet(QStringLiteral("color: #c00000"));
+    }
 }
 
 void DesignerPropertyPanel::showColor(const QColor &color)
@@ -300,6 +323,8 @@ void DesignerPropertyPanel::store()
     for (ReportElement *e : std::as_const(m_elements))
         apply(*e, from);
     showExample();
+    if (from == m_expression)
+        checkExpression();
     emit changed();
 }
 

@@ -46,6 +46,8 @@ public:
     QComboBox *formatBox() const { return m_format; }
     QLineEdit *patternEdit() const { return m_pattern; }
     QLabel *formatExample() const { return m_example; }
+    // What the report's parser says of the expression as it is typed.
+    QLabel *expressionCheck() const { return m_expressionCheck; }
     QComboBox *symbologyBox() const { return m_symbology; }
     QPushButton *colorButton() const { return m_colorButton; }
     // What the colour button does once the picker was answered.
@@ -65,6 +67,7 @@ private:
     void store();
     void apply(ReportElement &e, const QObject *from);
     void showExample();
+    void checkExpression();
     void chooseImage();
     void chooseColor();
     void showColor(const QColor &color);
@@ -77,6 +80,7 @@ private:
     QComboBox *m_view;
     QLineEdit *m_column;
     QLineEdit *m_expression;
+    QLabel *m_expressionCheck;
     QComboBox *m_symbology;
     QCheckBox *m_showText;
     QComboBox *m_format;

@@ -106,6 +106,12 @@ private slots:
         QTest::newRow("caption and value of one line")
             << QList<ReportElement>{text_({0, 7, 30, 5}), text_({24, 7, 50, 5}, ReportElement::Align::Right)}
             << QList<int>{} << QList<int>{} << "";
+        ReportElement broken = ofKind(ReportElement::Kind::Expression, {0, 0, 30, 4});
+        broken.expression = QStringLiteral("If(@Reimpressao, 'sim'");
+        ReportElement hidden = text_({0, 5, 30, 4});
+        hidden.visibleWhen = QStringLiteral("@Reimpressao =");
+        QTest::newRow("expressions the parser refuses") << QList<ReportElement>{broken, hidden} << QList<int>{}
+                                                        << QList<int>{} << "2 expressões com erro";
         QTest::newRow("text inside its frame")
             << QList<ReportElement>{ofKind(ReportElement::Kind::Rectangle, {0, 0, 74, 10}), text_({2, 2, 30, 4})}
             << QList<int>{} << QList<int>{} << "";
@@ -129,6 +135,10 @@ private slots:
         }
         QCOMPARE(past, pastWidth);
         QCOMPARE(over, overlapping);
+        for (const DesignerPlacement::Problem &p : problems)
+            if (!p.expressionError.isEmpty()) // the parser's own words, with the place
+                QVERIFY2(DesignerPlacement::describe(p, true).contains(QStringLiteral("posição")),
+                         qPrintable(DesignerPlacement::describe(p, true)));
         QCOMPARE(DesignerPlacement::summary(problems, true), summary);
     }
 

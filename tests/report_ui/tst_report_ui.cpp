@@ -17,6 +17,7 @@
 #include "report/designer/DesignerWindow.h"
 #include "report/Barcode.h"
 #include "report/ExplorerRepository.h"
+#include "report/Expression.h"
 #include "report/PdfOutput.h"
 #include "report/Report.h"
 #include "report/ExplorerTemplateFile.h"
@@ -119,6 +120,7 @@ private slots:
     void formatsByNameWithExample();
     void refusedBarcodeShowsTheReasonOnThePage();
     void previewWithARecentDocument();
+    void expressionCheckedAsTyped();
 
 private:
     qint64 folderId(const QString &name);
@@ -1492,6 +1494,32 @@ void TestReportUi::previewWithARecentDocument()
     QVERIFY(other->documentPicker()->documents().isEmpty());
     QVERIFY(other->documentPicker()->unavailableReason().contains(QStringLiteral("nenhuma fila")));
     other->close();
+}
+
+void TestReportUi::expressionCheckedAsTyped()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Expressões")), m_dmrb.get());
+    ReportTemplate saved;
+    designer.setSaveHandler([&](const ReportTemplate &report) { saved = report; });
+    const DesignerElementRef ref = designer.addElement(ReportElement::Kind::Expression);
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    QTest::keyClicks(panel->expressionEdit(), QStringLiteral("If(@Reimpressao, 'sim'"));
+    // The engine's parser says what is wrong as it is typed; the element is framed.
+    QString parserSays;
+    Expression parsed;
+    QVERIFY(!Expression::parse(QStringLiteral("If(@Reimpressao, 'sim'"), &parsed, &parserSays));
+    QCOMPARE(panel->expressionCheck()->text(), parserSays);
+    QVERIFY(designer.canvas()->itemFor(ref)->problem().contains(parserSays));
+
+    // Work in progress may be saved, after the question, and is listed.
+    QVERIFY(designer.save());
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY(designer.saveWarning().contains(QStringLiteral("1 expressão com erro")));
+    QCOMPARE(ref.in(saved)->expression, QStringLiteral("If(@Reimpressao, 'sim'"));
+
+    QTest::keyClicks(panel->expressionEdit(), QStringLiteral(", 'nao')"));
+    QCOMPARE(panel->expressionCheck()->text(), QStringLiteral("Expressão válida"));
+    QCOMPARE(designer.canvas()->itemFor(ref)->problem(), QString());
 }
 
 QTEST_MAIN(TestReportUi)
