@@ -160,6 +160,7 @@ void DesignerCanvas::rebuild()
                 [this](double mm) { return snapMm(mm); }, area);
             if (m_shownText)
                 item->setShownText(m_shownText(band.elements.at(i)));
+            item->setVisible(!m_hidden.contains(item->ref()));
             m_elements.append(item);
         }
         y += heightPx + bandGapPx;
@@ -185,6 +186,25 @@ void DesignerCanvas::refreshElement(const DesignerElementRef &ref)
         item->setShownText(m_shownText ? m_shownText(*element) : QString());
     }
     markProblems();
+}
+
+void DesignerCanvas::setElementHidden(const DesignerElementRef &ref, bool hidden)
+{
+    m_hidden.removeAll(ref);
+    if (hidden)
+        m_hidden.append(ref);
+    if (DesignerElementItem *item = itemFor(ref)) {
+        item->setVisible(!hidden);
+        if (hidden)
+            item->setSelected(false);
+    }
+}
+
+void DesignerCanvas::clearHidden()
+{
+    m_hidden.clear();
+    for (DesignerElementItem *item : std::as_const(m_elements))
+        item->setVisible(true);
 }
 
 void DesignerCanvas::markProblems()

@@ -5,6 +5,7 @@
 #include "DesignerCanvas.h"
 #include "DesignerDataPanel.h"
 #include "DesignerDocumentPicker.h"
+#include "DesignerObjectTree.h"
 #include "DesignerPagePanel.h"
 #include "DesignerParameterPanel.h"
 #include "DesignerPlacement.h"
@@ -173,6 +174,19 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
     buildDocks();
 
     connect(m_canvas, &DesignerCanvas::selectionMoved, this, &DesignerWindow::onSelectionChanged);
+    // The tree follows every step on the stack (edits, undo, redo) and the
+    // page's selection; choosing in the tree chooses on the page.
+    const auto refillTree = [this] {
+        m_objects->rebuild(&m_report, m_canvas->hiddenElements());
+        m_objects->showSelection(m_canvas->selectedElements());
+    };
+    connect(m_undo, &QUndoStack::indexChanged, this, refillTree);
+    refillTree();
+    connect(m_objects, &DesignerObjectTree::elementsChosen, this,
+            [this](const QList<DesignerElementRef> &refs) { m_canvas->selectElements(refs); });
+    connect(m_objects, &DesignerObjectTree::visibilityChanged, m_canvas, [this](const DesignerElementRef &ref, bool visible) {
+        m_canvas->setElementHidden(ref, !visible);
+    });
     connect(m_canvas, &DesignerCanvas::elementsEdited, this, [this] {
         const QList<DesignerElementRef> moved = m_canvas->selectedElements();
         growBands(moved);
@@ -358,6 +372,14 @@ void DesignerWindow::buildDocks()
             refreshFieldList();
     });
 
+    m_objects = new DesignerObjectTree;
+    auto *objects = new QDockWidget(QStringLiteral("Objetos"), this);
+    objects->setObjectName(QStringLiteral("objectDock"));
+    objects->setWidget(m_objects);
+    addDockWidget(Qt::LeftDockWidgetArea, objects);
+    tabifyDockWidget(fields, objects);
+    fields->raise();
+
     m_properties = new DesignerPropertyPanel;
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -451,6 +473,7 @@ void DesignerWindow::applyState(const ReportTemplate &state)
     m_properties->setElement(nullptr, {});
     m_report = state;
     m_committed = detachedCopy(state);
+    m_canvas->clearHidden();
     m_sampleRows.clear();
     m_sampleErrors.clear();
     m_page->setPage(&m_report.page);
@@ -468,8 +491,10 @@ void DesignerWindow::applyState(const ReportTemplate &state)
 
 void DesignerWindow::onStructureChanged()
 {
-    // The panel holds a pointer into the bands; let go of it before they move.
+    // The panel holds a pointer into the bands; let go of it before they
+    // move. Elements hidden by reference would now be others: all show.
     m_properties->setElement(nullptr, {});
+    m_canvas->clearHidden();
     m_canvas->rebuild();
     m_bands->load();
     m_canvas->setCurrentBand(m_bands->currentBand());
@@ -478,6 +503,7 @@ void DesignerWindow::onStructureChanged()
 
 void DesignerWindow::onSelectionChanged()
 {
+    m_objects->showSelection(m_canvas->selectedElements());
     QList<ReportElement *> elements;
     for (const DesignerElementRef &ref : m_canvas->selectedElements())
         if (ReportElement *element = ref.in(m_report))

@@ -17,6 +17,7 @@ class DesignerBandPanel;
 class DesignerCanvas;
 class DesignerDataPanel;
 class DesignerDocumentPicker;
+class DesignerObjectTree;
 class DesignerPagePanel;
 class DesignerParameterPanel;
 class DesignerPropertyPanel;
@@ -96,6 +97,8 @@ public:
     DesignerElementRef insertField(const DesignerBandRef &band, const QPointF &posMm, const QString &view,
                                    const QString &column);
     QTreeWidget *fieldList() const { return m_fields; }
+    // Bands and elements as a tree, in step with the page's selection.
+    DesignerObjectTree *objectTree() const { return m_objects; }
 
     // The page shows sample values (from the first row of each data view,
     // with the parameters' values) instead of formulas.
@@ -160,6 +163,7 @@ private:
     DesignerDataPanel *m_data;
     DesignerBandPanel *m_bands;
     QTreeWidget *m_fields;
+    DesignerObjectTree *m_objects;
     bool m_showSamples = false;
     QAction *m_samplesAction = nullptr;
     DesignerDocumentPicker *m_documentPicker = nullptr;

@@ -7,6 +7,7 @@
 #include "report/designer/DesignerCanvas.h"
 #include "report/designer/DesignerDataPanel.h"
 #include "report/designer/DesignerDocumentPicker.h"
+#include "report/designer/DesignerObjectTree.h"
 #include "report/explorer/ExplorerParameterDialog.h"
 #include "report/RecentDocuments.h"
 #include "report/designer/DesignerElementItem.h"
@@ -121,6 +122,7 @@ private slots:
     void refusedBarcodeShowsTheReasonOnThePage();
     void previewWithARecentDocument();
     void expressionCheckedAsTyped();
+    void objectTreeInStepWithThePage();
 
 private:
     qint64 folderId(const QString &name);
@@ -1520,6 +1522,35 @@ void TestReportUi::expressionCheckedAsTyped()
     QTest::keyClicks(panel->expressionEdit(), QStringLiteral(", 'nao')"));
     QCOMPARE(panel->expressionCheck()->text(), QStringLiteral("Expressão válida"));
     QCOMPARE(designer.canvas()->itemFor(ref)->problem(), QString());
+}
+
+void TestReportUi::objectTreeInStepWithThePage()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Objetos")), m_dmrb.get());
+    DesignerObjectTree *tree = designer.objectTree();
+    const DesignerElementRef heading{{0, -1}, 0};
+    const DesignerElementRef added = designer.addElement(ReportElement::Kind::Label);
+    QCOMPARE(texts(tree), QStringList{QStringLiteral("Título")});
+    QCOMPARE(texts(tree, tree->topLevelItem(0)), (QStringList{QStringLiteral("Texto: Objetos"), QStringLiteral("Texto: Texto")}));
+    QVERIFY(tree->itemFor(added)->isSelected()); // the new element, chosen on the page
+
+    // Chosen on the page, marked in the tree; chosen in the tree, chosen on the page.
+    designer.canvas()->select(heading);
+    QVERIFY(tree->itemFor(heading)->isSelected());
+    QVERIFY(!tree->itemFor(added)->isSelected());
+    tree->setCurrentItem(tree->itemFor(added));
+    QCOMPARE(designer.canvas()->selectedElements(), QList<DesignerElementRef>{added});
+    QCOMPARE(designer.propertyPanel()->element(), added.in(const_cast<ReportTemplate &>(designer.reportTemplate())));
+
+    // Unticked, the element leaves the page while designing, not the report.
+    tree->itemFor(heading)->setCheckState(0, Qt::Unchecked);
+    QVERIFY(!designer.canvas()->itemFor(heading)->isVisible());
+    QCOMPARE(designer.undoStack()->count(), 1); // the insertion alone: hiding is no edit
+    QCOMPARE(designer.reportTemplate().bands.at(0).elements.size(), 2);
+
+    // Undo takes the text back; the tree follows.
+    designer.undoStack()->undo();
+    QCOMPARE(texts(tree, tree->topLevelItem(0)), QStringList{QStringLiteral("Texto: Objetos")});
 }
 
 QTEST_MAIN(TestReportUi)
