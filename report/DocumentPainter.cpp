@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTransform>
 
 void DocumentPainter::paintPage(QPainter &painter, const RenderedPage &page, double dotsPerMm)
 {
@@ -29,6 +30,16 @@ void DocumentPainter::paintPage(QPainter &painter, const RenderedPage &page, dou
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
             break;
+        case RenderedItem::Kind::Path: {
+            // Mapped to device pixels here, not through the painter's
+            // transform, so every paint engine gets plain coordinates.
+            const QTransform toPixels = QTransform::fromTranslate(r.x(), r.y()).scale(dotsPerMm, dotsPerMm);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(item.color);
+            painter.drawPath(toPixels.map(item.pathMm));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
         case RenderedItem::Kind::Image: {
             // Fit inside the element, keeping the image's proportions
             // unless the element asks to be filled.

@@ -105,16 +105,26 @@ PreparedReport::PreparedReport(const ReportTemplate &report)
             e.visible = expression(re.visibleWhen, at);
             if (!ValueFormat::isKnown(re.format))
                 throw ReportError(QStringLiteral("%1: formato desconhecido \"%2\"").arg(at, re.format));
+            const bool barcode = re.kind == ReportElement::Kind::Barcode;
             const bool fromField = re.kind == ReportElement::Kind::Field
-                || (re.kind == ReportElement::Kind::Image && re.imageData.isEmpty());
+                || (re.kind == ReportElement::Kind::Image && re.imageData.isEmpty())
+                || (barcode && !re.column.isEmpty());
             if (fromField) {
                 e.view = viewIndex(re.dataView);
                 if (e.view < 0 || re.column.isEmpty())
                     throw ReportError(QStringLiteral("%1: campo sem consulta ou coluna válida (\"%2.%3\")")
                                           .arg(at, re.dataView, re.column));
             }
-            if (re.kind == ReportElement::Kind::Expression)
+            if (re.kind == ReportElement::Kind::Expression || (barcode && re.column.isEmpty())) {
+                if (barcode && re.expression.trimmed().isEmpty())
+                    throw ReportError(QStringLiteral("%1: o código de barras precisa de um campo ou de uma expressão").arg(at));
                 e.value = expression(re.expression, at);
+            }
+            if (barcode) {
+                if (!Barcode::fromName(re.symbology, &e.symbology))
+                    throw ReportError(QStringLiteral("%1: tipo de código de barras desconhecido \"%2\"").arg(at, re.symbology));
+                e.showText = re.showText;
+            }
             if (re.kind == ReportElement::Kind::Image && !re.imageData.isEmpty()) {
                 e.image = QImage::fromData(re.imageData);
                 if (e.image.isNull())

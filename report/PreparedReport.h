@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Barcode.h"
 #include "Expression.h"
 #include "ReportTemplate.h"
 #include "SqlBinder.h"
@@ -22,9 +23,9 @@ public:
         ReportElement::Kind kind = ReportElement::Kind::Label;
         QRectF rectMm;
         QString text;       // Label
-        int view = -1;      // Field, Image from a field
+        int view = -1;      // Field, Image from a field, Barcode from a field
         QString column;
-        Expression value;   // Expression
+        Expression value;   // Expression, Barcode without a column
         Expression visible; // empty: always
         QString format;
         QFont font;
@@ -35,6 +36,8 @@ public:
         ReportElement::Borders borders; // only where the kind draws them
         QImage image; // Image from the template
         bool stretch = false;
+        Barcode::Symbology symbology = Barcode::Symbology::Code128;
+        bool showText = false; // Barcode
     };
     struct Group;
     struct Band {

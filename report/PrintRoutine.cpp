@@ -62,6 +62,10 @@ PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
     switch (outcome.status) {
     case PrintOutcome::Printed:
         logLine(QStringLiteral("printed %1 (%2)").arg(document, request.preview ? QStringLiteral("preview") : request.printer));
+        if (!outcome.reason.isEmpty()) {
+            logLine(QStringLiteral("print of %1 left out: %2").arg(document, outcome.reason));
+            UserDialogs::current().notice(QStringLiteral("%1 foi impresso sem parte do conteúdo: %2").arg(document, outcome.reason));
+        }
         break;
     case PrintOutcome::ReportNotFound:
         logLine(QStringLiteral("print of %1: report item %2 not found").arg(document, request.itemId));
@@ -113,7 +117,10 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
         return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, e.message())};
     }
     const QString document = documentName(request);
-    if (m_report.deviceType() == Report::DeviceType::Screen)
-        return m_devices.preview(doc, document, m_report.printerName());
-    return m_devices.print(doc, m_report.printerName(), document);
+    PrintOutcome outcome = m_report.deviceType() == Report::DeviceType::Screen
+        ? m_devices.preview(doc, document, m_report.printerName())
+        : m_devices.print(doc, m_report.printerName(), document);
+    if (outcome.status == PrintOutcome::Printed)
+        outcome.reason = doc.warnings.join(QStringLiteral("; "));
+    return outcome;
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -13,7 +14,7 @@
 // before a device is touched is what keeps a failed print from leaving
 // half a document on paper.
 struct RenderedItem {
-    enum class Kind { Text, Line, Rectangle, Image };
+    enum class Kind { Text, Line, Rectangle, Image, Path };
 
     Kind kind = Kind::Text;
     QRectF rectMm;
@@ -27,6 +28,9 @@ struct RenderedItem {
     // preview marks it, paper and PDF do not.
     bool cut = false;
     bool stretch = false; // Image: fills the rectangle instead of keeping its proportions
+    // Path: shapes in millimetres from the rectangle's top left corner,
+    // filled in the item's colour (the bars of a bar code).
+    QPainterPath pathMm;
 };
 
 struct RenderedPage {
@@ -39,6 +43,9 @@ struct RenderedDocument {
     int copies = 1;
     bool duplex = false;
     QList<RenderedPage> pages;
+    // What was left out of an otherwise good document, each reason once
+    // (a bar code whose data its symbology refused): told with the print.
+    QStringList warnings;
 
     // All text of a page, in the order laid out (for tests and search).
     QString pageText(int page) const

@@ -18,6 +18,7 @@ struct ReportElement {
         Line,       // from the rectangle's top left to its bottom right
         Rectangle,
         Image,      // from the template (imageData) or from a field
+        Barcode,    // a bar code or QR code of a field's or an expression's value
     };
     enum class Align { Left, Center, Right };
     // Sides of the element's rectangle drawn as lines, in the element's pen
@@ -29,10 +30,10 @@ struct ReportElement {
     Kind kind = Kind::Label;
     QRectF rectMm;
     QString text;       // Label: the text
-    QString dataView;   // Field, Image from a field: the view
-    QString column;     // Field, Image from a field: the column
-    QString expression; // Expression: the expression text
-    QString format;     // Field, Expression: a format name of ValueFormat
+    QString dataView;   // Field, Image from a field, Barcode from a field: the view
+    QString column;     // Field, Image from a field, Barcode from a field: the column
+    QString expression; // Expression, Barcode without a column: the expression text
+    QString format;     // Field, Expression, Barcode: a format name of ValueFormat
     QString visibleWhen; // an expression; empty: always drawn
     FontSpec font;
     Align align = Align::Left;
@@ -42,11 +43,15 @@ struct ReportElement {
     QColor color = Qt::black;
     QByteArray imageData; // Image: the encoded image (PNG, JPEG, ...)
     bool stretch = false; // Image: fills its box, proportions lost (else it keeps them)
+    QString symbology = QStringLiteral("code128"); // Barcode: a name of Barcode::Symbology
+    bool showText = false; // Barcode: the data printed under the symbol, in the element's font
 
     bool operator==(const ReportElement &) const = default;
 
     bool isText() const { return kind == Kind::Label || kind == Kind::Field || kind == Kind::Expression; }
-    bool drawsBorders() const { return isText() || kind == Kind::Image; }
+    bool drawsBorders() const { return isText() || kind == Kind::Image || kind == Kind::Barcode; }
+    // Its font is used: text elements, and a bar code's readable line.
+    bool usesFont() const { return isText() || kind == Kind::Barcode; }
 
     static QString kindName(Kind kind);
     static bool kindFromName(const QString &name, Kind *kind);

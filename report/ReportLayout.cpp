@@ -211,6 +211,10 @@ private:
             case ReportElement::Kind::Rectangle:
                 item.kind = RenderedItem::Kind::Rectangle;
                 break;
+            case ReportElement::Kind::Barcode:
+                item.kind = RenderedItem::Kind::Path;
+                barcode(e, &item, items);
+                break;
             case ReportElement::Kind::Image:
                 item.kind = RenderedItem::Kind::Image;
                 item.stretch = e.stretch;
@@ -229,7 +233,8 @@ private:
             }
             // A null image from a field draws nothing, but its borders
             // still frame the place, as they do around an empty text.
-            const bool empty = item.kind == RenderedItem::Kind::Image && item.image.isNull();
+            const bool empty = (item.kind == RenderedItem::Kind::Image && item.image.isNull())
+                || (item.kind == RenderedItem::Kind::Path && item.pathMm.isEmpty());
             if (empty && !e.borders)
                 continue;
             height = qMax(height, item.rectMm.bottom());
@@ -240,6 +245,43 @@ private:
                 appendBorders(e, frame, items);
         }
         return height;
+    }
+
+    // A bar code's bars into *item and, when asked for, its readable text
+    // under them as an item of its own. Data the symbology refuses leaves
+    // the item empty and the reason among the document's warnings: the
+    // rest of the document is still worth printing.
+    void barcode(const PreparedReport::Element &e, RenderedItem *item, QList<RenderedItem> *items)
+    {
+        const QVariant value = e.view >= 0 ? m_data.field(e.view, e.column) : e.value.evaluate(*this);
+        const QString data = ValueFormat::apply(value, e.format);
+        if (data.isEmpty())
+            return;
+        QSizeF bars = e.rectMm.size();
+        const double textHeight = e.showText ? ReportLayout::textHeightMm(e.font, e.rectMm.width(), e.flags, data) : 0;
+        // The text never takes more than half the box: the bars must stay readable.
+        bars.setHeight(qMax(e.rectMm.height() / 2, e.rectMm.height() - textHeight));
+        Barcode::Symbol symbol;
+        QString error;
+        if (!Barcode::draw(e.symbology, data, bars, &symbol, &error)) {
+            const QString warning = QStringLiteral("código de barras %1 não impresso (\"%2\"): %3")
+                                        .arg(Barcode::caption(e.symbology), data, error);
+            if (!m_doc.warnings.contains(warning))
+                m_doc.warnings.append(warning);
+            return;
+        }
+        item->pathMm = symbol.pathMm;
+        if (e.showText) {
+            RenderedItem text;
+            text.kind = RenderedItem::Kind::Text;
+            text.rectMm = QRectF(e.rectMm.left(), e.rectMm.top() + bars.height(), e.rectMm.width(),
+                                 e.rectMm.height() - bars.height());
+            text.text = symbol.text;
+            text.font = e.font;
+            text.flags = Qt::AlignHCenter | Qt::AlignTop;
+            text.color = e.color;
+            items->append(std::move(text));
+        }
     }
 
     // Each side as a line item, drawn after the element so that it stays

@@ -33,9 +33,9 @@ constexpr std::array<std::pair<PT, const char *>, 4> parameterTypes{{
     {PT::Text, "text"}, {PT::Boolean, "boolean"}, {PT::Integer, "integer"}, {PT::Date, "date"}}};
 
 using EK = ReportElement::Kind;
-constexpr std::array<std::pair<EK, const char *>, 6> elementKinds{{
+constexpr std::array<std::pair<EK, const char *>, 7> elementKinds{{
     {EK::Label, "label"}, {EK::Field, "field"}, {EK::Expression, "expression"},
-    {EK::Line, "line"}, {EK::Rectangle, "rectangle"}, {EK::Image, "image"}}};
+    {EK::Line, "line"}, {EK::Rectangle, "rectangle"}, {EK::Image, "image"}, {EK::Barcode, "barcode"}}};
 
 using BK = ReportBand::Kind;
 constexpr std::array<std::pair<BK, const char *>, 7> bandKinds{{

@@ -23,7 +23,9 @@ struct PrintOutcome {
         Failed,             // anything else: bad item id, damaged template, missing parameter, data view error
     };
     Status status = Failed;
-    QString reason; // empty when printed
+    // Printed: empty, or what the document left out (a bar code whose data
+    // was refused); else why nothing was printed.
+    QString reason;
 
     bool marksPrinted() const { return status == Printed; }
     static PrintOutcome printed() { return {Printed, {}}; }

@@ -1,5 +1,7 @@
 #include "TemplateStorage.h"
 
+#include "Barcode.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +58,8 @@ const QString kPenWidth = QStringLiteral("penWidthMm");
 const QString kColor = QStringLiteral("color");
 const QString kImageData = QStringLiteral("imageData");
 const QString kStretch = QStringLiteral("stretch");
+const QString kSymbology = QStringLiteral("symbology");
+const QString kShowText = QStringLiteral("showText");
 
 const QString kPortrait = QStringLiteral("portrait");
 const QString kLandscape = QStringLiteral("landscape");
@@ -120,7 +124,7 @@ QJsonObject elementObject(const ReportElement &e)
     putText(o, kExpression, e.expression);
     putText(o, kFormatName, e.format);
     putText(o, kVisibleWhen, e.visibleWhen);
-    if (e.isText() || e.font != defaults.font)
+    if (e.usesFont() || e.font != defaults.font)
         o.insert(kFont, QJsonObject{{kFamily, e.font.family}, {kPointSize, e.font.pointSize},
                                     {kWeight, e.font.weight}, {kItalic, e.font.italic}});
     if (e.align != defaults.align)
@@ -129,6 +133,12 @@ QJsonObject elementObject(const ReportElement &e)
         o.insert(kWordWrap, true);
     if (e.stretch)
         o.insert(kStretch, true);
+    // Bar-code keys only on bar codes: other elements keep their bytes.
+    if (e.kind == ReportElement::Kind::Barcode) {
+        o.insert(kSymbology, e.symbology);
+        if (e.showText)
+            o.insert(kShowText, true);
+    }
     // Left out when no side is drawn, so templates without borders keep
     // the bytes they had before borders existed.
     if (e.borders)
@@ -394,8 +404,12 @@ public:
             || !font(o, where, &e->font) || !text(o, kAlign, where, &align) || !boolean(o, kWordWrap, where, &e->wordWrap)
             || !borders(o, where, &e->borders) || !boolean(o, kStretch, where, &e->stretch)
             || !number(o, kPenWidth, where, &e->penWidthMm) || !text(o, kColor, where, &color)
-            || !text(o, kImageData, where, &image))
+            || !text(o, kImageData, where, &image) || !text(o, kSymbology, where, &e->symbology)
+            || !boolean(o, kShowText, where, &e->showText))
             return false;
+        Barcode::Symbology symbology;
+        if (e->kind == ReportElement::Kind::Barcode && !Barcode::fromName(e->symbology, &symbology))
+            return fail(where, QStringLiteral("tipo de código de barras desconhecido \"%1\"").arg(e->symbology));
         if (align == QLatin1String("center"))
             e->align = ReportElement::Align::Center;
         else if (align == QLatin1String("right"))

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 const QLocale &brazil()
@@ -164,13 +165,120 @@ QString plainNumber(double number)
 }
 }
 
+namespace {
+// The digits of a number pattern: from the first to the last of "#0.,".
+struct NumberPattern {
+    QString prefix, suffix;
+    int minimumWhole = 0;   // "0"s before the comma
+    int minimumDecimals = 0; // "0"s after the comma
+    int maximumDecimals = 0; // "0"s and "#"s after the comma
+    bool grouped = false;
+};
+
+bool numberPattern(const QString &format, NumberPattern *out)
+{
+    const auto isDigitMark = [](QChar c) { return c == u'#' || c == u'0' || c == u'.' || c == u','; };
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i)
+        if (isDigitMark(format.at(i))) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0)
+        return false;
+    const QString core = format.mid(first, last - first + 1);
+    if (!std::all_of(core.cbegin(), core.cend(), isDigitMark))
+        return false; // something else between the digits
+    if (!core.contains(u'#') && !core.contains(u'0'))
+        return false;
+    if (core.count(u',') > 1)
+        return false;
+    NumberPattern p;
+    p.prefix = format.left(first);
+    p.suffix = format.mid(last + 1);
+    // Marks in the text around the digits would read as digits.
+    for (const QString &around : {p.prefix, p.suffix})
+        if (std::any_of(around.cbegin(), around.cend(), isDigitMark))
+            return false;
+    const qsizetype comma = core.indexOf(u',');
+    const QString whole = comma < 0 ? core : core.left(comma);
+    const QString decimals = comma < 0 ? QString() : core.mid(comma + 1);
+    if (decimals.contains(u'.'))
+        return false;
+    p.grouped = whole.contains(u'.');
+    p.minimumWhole = int(whole.count(u'0'));
+    p.minimumDecimals = int(decimals.count(u'0'));
+    p.maximumDecimals = int(decimals.size());
+    if (p.maximumDecimals > 9)
+        return false;
+    *out = p;
+    return true;
+}
+
+constexpr const char *dateLetters = "dMyHhms";
+
+bool datePattern(const QString &format)
+{
+    bool any = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (c.unicode() < 128 && std::strchr(dateLetters, char(c.unicode())) && c != u'\0') {
+            const int max = c == u'y' ? 4 : 2;
+            if (run > max || (c == u'y' && run != 2 && run != 4))
+                return false;
+            any = true;
+        } else if (c.isLetter()) {
+            return false; // a letter that is no field would be taken for one by a later Qt
+        } else if (c == u'#' || c == u'0') {
+            return false;
+        }
+        i += run;
+    }
+    return any;
+}
+
+QString patterned(const Decimal &value, const NumberPattern &p)
+{
+    Decimal d = rounded(value, p.maximumDecimals);
+    while (d.fraction.size() > p.minimumDecimals && d.fraction.endsWith(u'0'))
+        d.fraction.chop(1);
+    if (d.whole == QLatin1String("0") && p.minimumWhole == 0 && !d.fraction.isEmpty())
+        d.whole.clear();
+    while (d.whole.size() < p.minimumWhole)
+        d.whole.prepend(u'0');
+    QString digits;
+    for (qsizetype i = 0; i < d.whole.size(); ++i) {
+        if (p.grouped && i > 0 && (d.whole.size() - i) % 3 == 0)
+            digits += u'.';
+        digits += d.whole.at(i);
+    }
+    if (digits.isEmpty() && d.fraction.isEmpty())
+        digits = QStringLiteral("0");
+    if (!d.fraction.isEmpty())
+        digits += u',' + d.fraction;
+    return (d.negative ? QStringLiteral("-") : QString()) + p.prefix + digits + p.suffix;
+}
+}
+
+bool ValueFormat::isNumberPattern(const QString &format)
+{
+    NumberPattern p;
+    return numberPattern(format, &p);
+}
+
+bool ValueFormat::isDatePattern(const QString &format) { return datePattern(format); }
+
 bool ValueFormat::isKnown(const QString &format)
 {
     static const QStringList names{QString(), QStringLiteral("integer"), QStringLiteral("quantity"),
                                    QStringLiteral("money"), QStringLiteral("date"), QStringLiteral("datetime"),
                                    QStringLiteral("time")};
     int decimals;
-    return names.contains(format) || decimalsOf(format, &decimals);
+    return names.contains(format) || decimalsOf(format, &decimals) || isNumberPattern(format) || isDatePattern(format);
 }
 
 QString ValueFormat::apply(const QVariant &value, const QString &format)
@@ -218,6 +326,24 @@ QString ValueFormat::apply(const QVariant &value, const QString &format)
         if (format == QLatin1String("time"))
             return at.toString(QStringLiteral("hh:mm"));
         return at.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    }
+    NumberPattern pattern;
+    if (!ValueFormat::isKnown(format) || format.isEmpty()) {
+        // Not a pattern either: as it comes (a template is checked when it loads).
+    } else if (numberPattern(format, &pattern) && !(value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)) {
+        if (asDecimal(value, &number))
+            return patterned(number, pattern);
+        return value.toString();
+    } else if (datePattern(format)) {
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().startOfDay().toString(format);
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(format);
+        if (value.typeId() == QMetaType::QString) {
+            const QDateTime at = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
+            if (at.isValid())
+                return at.toString(format);
+        }
     }
     switch (value.typeId()) {
     case QMetaType::Bool:

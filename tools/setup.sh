@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  libbenchmark-dev libcairo2-dev
+  libbenchmark-dev libcairo2-dev libzint-dev zbar-tools
   fonts-wine fonts-dejavu-core qt6-translations-l10n
   file desktop-file-utils lintian librsvg2-bin
   clang libclang-rt-14-dev

@@ -1,6 +1,7 @@
 #include "DesignerCanvas.h"
 
 #include "DesignerElementItem.h"
+#include "DesignerPlacement.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -159,6 +160,7 @@ void DesignerCanvas::rebuild()
                 [this](double mm) { return snapMm(mm); }, area);
             if (m_shownText)
                 item->setShownText(m_shownText(band.elements.at(i)));
+            item->setVisible(!m_hidden.contains(item->ref()));
             m_elements.append(item);
         }
         y += heightPx + bandGapPx;
@@ -170,6 +172,7 @@ void DesignerCanvas::rebuild()
         selectElements(chosen);
     else if (selected.isValid())
         select(selected);
+    markProblems();
     m_top->update();
     m_left->update();
 }
@@ -181,6 +184,39 @@ void DesignerCanvas::refreshElement(const DesignerElementRef &ref)
     if (element && item) {
         item->update(*element);
         item->setShownText(m_shownText ? m_shownText(*element) : QString());
+    }
+    markProblems();
+}
+
+void DesignerCanvas::setElementHidden(const DesignerElementRef &ref, bool hidden)
+{
+    m_hidden.removeAll(ref);
+    if (hidden)
+        m_hidden.append(ref);
+    if (DesignerElementItem *item = itemFor(ref)) {
+        item->setVisible(!hidden);
+        if (hidden)
+            item->setSelected(false);
+    }
+}
+
+void DesignerCanvas::clearHidden()
+{
+    m_hidden.clear();
+    for (DesignerElementItem *item : std::as_const(m_elements))
+        item->setVisible(true);
+}
+
+void DesignerCanvas::markProblems()
+{
+    const QList<DesignerPlacement::Problem> problems = DesignerPlacement::problems(*m_report);
+    const bool roll = m_report->page.isRoll();
+    for (DesignerElementItem *item : std::as_const(m_elements)) {
+        QString text;
+        for (const DesignerPlacement::Problem &p : problems)
+            if (p.ref == item->ref())
+                text = DesignerPlacement::describe(p, roll);
+        item->setProblem(text);
     }
 }
 
@@ -485,6 +521,7 @@ void DesignerCanvas::commit(const QList<QPair<DesignerElementItem *, QRectF>> &m
             element->rectMm = rectMm;
             item->update(*element);
         }
+    markProblems();
     emit elementsEdited();
 }
 

@@ -40,6 +40,14 @@ public:
     // element still exists.
     void rebuild();
     void refreshElement(const DesignerElementRef &ref);
+    // Frames every element past the usable width or over another.
+    void markProblems();
+    // Hides an element on the page while designing (kept through redraws
+    // until clearHidden(), which the window calls when elements are added
+    // or removed and the references move).
+    void setElementHidden(const DesignerElementRef &ref, bool hidden);
+    const QList<DesignerElementRef> &hiddenElements() const { return m_hidden; }
+    void clearHidden();
     // What text elements show: their formulas (no function) or what the
     // function gives for each, such as sample values. Redraws the page.
     using ShownText = std::function<QString(const ReportElement &element)>;
@@ -115,6 +123,7 @@ private:
     QList<DesignerElementItem *> m_elements;
     DesignerBandRef m_currentBand;
     QList<DesignerElementRef> m_selectionOrder;
+    QList<DesignerElementRef> m_hidden;
     ShownText m_shownText;
     double m_gridStepMm = 0.5;
     bool m_snap = true;

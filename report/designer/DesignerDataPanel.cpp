@@ -197,6 +197,10 @@ ResultSet DesignerDataPanel::trial(int index, int depth)
     const auto lookup = [&](const QString &name, QVariant *value) {
         const int dot = name.indexOf(QLatin1Char('.'));
         if (dot < 0) {
+            if (m_overrides.contains(name.toLower())) {
+                *value = m_overrides.value(name.toLower());
+                return true;
+            }
             const ReportParameter *parameter = m_report->parameter(name);
             if (!parameter)
                 return false;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QVariant>
+
 #include "report/ReportTemplate.h"
 
 #include "connection/ResultSet.h"
@@ -43,12 +46,16 @@ public:
     // Runs a view (after its masters, on their first rows) with the
     // parameters' values. Throws AppError with the reason when it cannot.
     ResultSet sampleRows(int index) { return trial(index, 0); }
+    // Values that trial runs and sample rows use instead of the
+    // parameters' own (the document the designer shows); not saved.
+    void setParameterOverrides(const QHash<QString, QVariant> &values) { m_overrides = values; }
 
 signals:
     void changed();           // SQL or master edited
     void structureChanged();  // views added, removed or renamed
 
 private:
+    QHash<QString, QVariant> m_overrides; // by lower-case name
     void load();
     void showView(int index);
     ResultSet trial(int index, int depth);

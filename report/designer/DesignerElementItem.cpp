@@ -1,5 +1,10 @@
 #include "DesignerElementItem.h"
 
+#include "report/Expression.h"
+#include "report/ValueFormat.h"
+
+#include "util/Clock.h"
+
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -10,6 +15,29 @@
 namespace {
 // Points per millimetre: fonts are sized in points, the page in mm.
 constexpr double pointsPerMm = 72.0 / 25.4;
+
+// An expression that refers to no parameter and no data gives the same
+// value in the designer as in print.
+class ConstantScope : public ExpressionScope {
+public:
+    QVariant parameter(const QString &) const override { return {}; }
+    QVariant field(const QString &, const QString &) const override { return {}; }
+    int pageNumber() const override { return 1; }
+    int pageCount() const override { return 1; }
+    QDateTime now() const override { return Clock::current().now(); }
+};
+
+// What a bar code shows while its data is a formula: a value the
+// symbology takes, so that its size on the page can be judged.
+QString standIn(Barcode::Symbology symbology)
+{
+    switch (symbology) {
+    case Barcode::Symbology::Ean13: return QStringLiteral("789123456789");
+    case Barcode::Symbology::Qr:
+    case Barcode::Symbology::DataMatrix: return QStringLiteral("Bandeli");
+    default: return QStringLiteral("123456");
+    }
+}
 }
 
 DesignerElementItem::DesignerElementItem(const DesignerElementRef &ref, const ReportElement &element, double pxPerMm,
@@ -31,13 +59,95 @@ void DesignerElementItem::update(const ReportElement &element)
     const QRectF r = element.rectMm;
     setPos(r.x() * m_pxPerMm, r.y() * m_pxPerMm);
     setRect(0, 0, qMax(minimumPx, r.width() * m_pxPerMm), qMax(minimumPx, r.height() * m_pxPerMm));
+    refreshBarcode();
     QGraphicsRectItem::update();
 }
 
 void DesignerElementItem::setShownText(const QString &text)
 {
     m_shown = text;
+    refreshBarcode();
     QGraphicsRectItem::update();
+}
+
+void DesignerElementItem::setProblem(const QString &text)
+{
+    if (text == m_problem)
+        return;
+    m_problem = text;
+    setToolTip(m_barcodeError.isEmpty() ? text : QStringLiteral("%1 %2").arg(m_barcodeError, text).trimmed());
+    QGraphicsRectItem::update();
+}
+
+void DesignerElementItem::refreshBarcode()
+{
+    m_barcodeData.clear();
+    m_barcodeError.clear();
+    m_symbol = {};
+    if (m_element.kind != ReportElement::Kind::Barcode)
+        return;
+    Barcode::Symbology symbology = Barcode::Symbology::Code128;
+    if (!Barcode::fromName(m_element.symbology, &symbology)) {
+        m_barcodeError = QStringLiteral("Tipo de código de barras desconhecido \"%1\".").arg(m_element.symbology);
+        return;
+    }
+    if (!m_shown.isNull()) {
+        m_barcodeData = m_shown;
+    } else {
+        Expression constant;
+        QString error;
+        if (m_element.column.isEmpty() && Expression::parse(m_element.expression, &constant, &error)
+            && !constant.isEmpty() && constant.parameters().isEmpty() && constant.views().isEmpty()) {
+            try {
+                m_barcodeData = ValueFormat::apply(constant.evaluate(ConstantScope()), m_element.format);
+            } catch (...) {
+                m_barcodeData = standIn(symbology);
+            }
+        } else {
+            m_barcodeData = standIn(symbology);
+        }
+    }
+    if (m_barcodeData.isEmpty())
+        return; // prints nothing, as an empty field does
+    const double textMm = m_element.showText ? m_element.font.pointSize / pointsPerMm * 1.25 : 0;
+    m_symbolBoxMm = QSizeF(m_element.rectMm.width(), qMax(m_element.rectMm.height() / 2, m_element.rectMm.height() - textMm));
+    QString error;
+    if (!Barcode::draw(symbology, m_barcodeData, m_symbolBoxMm, &m_symbol, &error))
+        m_barcodeError = QStringLiteral("Código de barras recusado: %1").arg(error);
+    setToolTip(m_barcodeError.isEmpty() ? m_problem : QStringLiteral("%1 %2").arg(m_barcodeError, m_problem).trimmed());
+}
+
+void DesignerElementItem::paintBarcode(QPainter *painter, const QRectF &r)
+{
+    if (!m_barcodeError.isEmpty()) {
+        // The library's reason, on the element, in red.
+        painter->setPen(QPen(QColor(220, 0, 0), 0));
+        painter->drawRect(r);
+        QFont font = painter->font();
+        font.setPixelSize(qMax(6, int(2.2 * m_pxPerMm)));
+        painter->setFont(font);
+        painter->drawText(r.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, m_barcodeError);
+        return;
+    }
+    painter->setPen(QPen(Qt::lightGray, 0, Qt::DotLine));
+    painter->drawRect(r);
+    if (m_symbol.pathMm.isEmpty() || m_symbolBoxMm.isEmpty())
+        return;
+    // The symbol was drawn for the element's box; while the handle drags
+    // the box it follows by scaling.
+    const double sx = r.width() / (m_element.rectMm.width() * m_pxPerMm);
+    const double sy = r.height() / (m_element.rectMm.height() * m_pxPerMm);
+    const QTransform toScene = QTransform::fromScale(m_pxPerMm * sx, m_pxPerMm * sy);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_element.color);
+    painter->drawPath(toScene.map(m_symbol.pathMm));
+    if (m_element.showText) {
+        painter->setPen(m_element.color);
+        painter->setFont(sceneFont());
+        const double top = m_symbolBoxMm.height() * m_pxPerMm * sy;
+        painter->drawText(QRectF(r.left(), top, r.width(), r.height() - top), Qt::AlignHCenter | Qt::AlignTop,
+                          m_symbol.text);
+    }
 }
 
 QFont DesignerElementItem::sceneFont() const
@@ -96,6 +206,9 @@ QString DesignerElementItem::caption() const
         return QStringLiteral("[%1.%2]").arg(m_element.dataView, m_element.column);
     case ReportElement::Kind::Expression:
         return QStringLiteral("=%1").arg(m_element.expression);
+    case ReportElement::Kind::Barcode:
+        return m_element.column.isEmpty() ? QStringLiteral("=%1").arg(m_element.expression)
+                                          : QStringLiteral("[%1.%2]").arg(m_element.dataView, m_element.column);
     case ReportElement::Kind::Image:
         return m_element.column.isEmpty() ? QStringLiteral("Imagem") : QStringLiteral("[%1.%2]").arg(m_element.dataView, m_element.column);
     default:
@@ -118,6 +231,9 @@ void DesignerElementItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
     case ReportElement::Kind::Rectangle:
         painter->setPen(QPen(m_element.color, penPx));
         painter->drawRect(r);
+        break;
+    case ReportElement::Kind::Barcode:
+        paintBarcode(painter, r);
         break;
     case ReportElement::Kind::Image:
         if (!m_image.isNull() && m_element.stretch) {
@@ -168,6 +284,12 @@ void DesignerElementItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
         const double c = qMin(6.0, qMin(r.width(), r.height()));
         painter->setBrush(QColor(220, 0, 0));
         painter->drawPolygon(QPolygonF({r.topRight(), r.topRight() + QPointF(-c, 0), r.topRight() + QPointF(0, c)}));
+    }
+    if (!m_problem.isEmpty()) {
+        // Past the usable width or over another element: framed in orange.
+        painter->setPen(QPen(QColor(255, 140, 0), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(r.adjusted(1, 1, -1, -1));
     }
     if (isSelected()) {
         painter->setPen(QPen(QColor(0, 120, 215), 0, Qt::DashLine));

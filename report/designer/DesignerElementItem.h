@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignerRefs.h"
+#include "report/Barcode.h"
 
 #include <QGraphicsRectItem>
 #include <QImage>
@@ -40,6 +41,15 @@ public:
     // True when the element's text does not fit its box (it would be cut
     // in print); the canvas marks it.
     bool textOverflows() const;
+    // Why the element will not print as it stands here (past the usable
+    // width, over another element); empty: nothing. Framed in orange, told
+    // in the tooltip.
+    void setProblem(const QString &text);
+    QString problem() const { return m_problem; }
+    // A bar code's data as drawn here (the sample value, a fixed value, or
+    // a stand-in for a formula) and the library's reason when it refused it.
+    QString barcodeData() const { return m_barcodeData; }
+    QString barcodeError() const { return m_barcodeError; }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -53,6 +63,8 @@ protected:
 
 private:
     QRectF handleRect() const;
+    void refreshBarcode();
+    void paintBarcode(QPainter *painter, const QRectF &r);
     QString caption() const;
     QFont sceneFont() const;
 
@@ -63,6 +75,11 @@ private:
     Snap m_snap;
     QImage m_image;
     QString m_shown;
+    QString m_problem;
+    QString m_barcodeData;
+    QString m_barcodeError;
+    Barcode::Symbol m_symbol;
+    QSizeF m_symbolBoxMm; // the box the symbol was drawn for
     bool m_resizing = false;
     QPointF m_pressPos;
     QSizeF m_pressSize;

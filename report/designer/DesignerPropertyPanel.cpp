@@ -1,8 +1,14 @@
 #include "DesignerPropertyPanel.h"
 
+#include "DesignerFormats.h"
+#include "report/Barcode.h"
+#include "report/Expression.h"
+
+#include "util/Clock.h"
 #include "util/UserDialogs.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -13,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <algorithm>
@@ -38,9 +46,14 @@ QString kindText(ReportElement::Kind kind)
     case ReportElement::Kind::Line: return QStringLiteral("Linha");
     case ReportElement::Kind::Rectangle: return QStringLiteral("Retângulo");
     case ReportElement::Kind::Image: return QStringLiteral("Imagem");
+    case ReportElement::Kind::Barcode: return QStringLiteral("Código de barras");
     }
     return {};
 }
+
+const Barcode::Symbology symbologies[] = {Barcode::Symbology::Code128, Barcode::Symbology::Ean13,
+                                          Barcode::Symbology::Code39, Barcode::Symbology::Qr,
+                                          Barcode::Symbology::DataMatrix};
 }
 
 DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
@@ -55,11 +68,21 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_view->setEditable(true);
     m_column = new QLineEdit;
     m_expression = new QLineEdit;
+    m_expressionCheck = new QLabel;
+    m_expressionCheck->setWordWrap(true);
+    m_symbology = new QComboBox;
+    for (Barcode::Symbology s : symbologies)
+        m_symbology->addItem(Barcode::caption(s), Barcode::name(s));
+    m_showText = new QCheckBox(QStringLiteral("Texto legível abaixo"));
     m_format = new QComboBox;
-    m_format->setEditable(true);
-    m_format->addItems({QString(), QStringLiteral("integer"), QStringLiteral("quantity"), QStringLiteral("money"),
-                        QStringLiteral("number"), QStringLiteral("number:2"), QStringLiteral("date"),
-                        QStringLiteral("datetime"), QStringLiteral("time")});
+    for (const DesignerFormats::Choice &choice : DesignerFormats::choices())
+        m_format->addItem(choice.caption);
+    m_pattern = new QLineEdit;
+    m_pattern->setPlaceholderText(QStringLiteral("dd/MM/yyyy HH:mm ou #.##0,000"));
+    m_pattern->setToolTip(QStringLiteral("Datas: dd MM yyyy HH mm ss. Números: 0 dígito sempre escrito, # dígito se "
+                                         "preciso, . separa os milhares, , as casas decimais."));
+    m_example = new QLabel;
+    m_example->setWordWrap(true);
     m_visibleWhen = new QLineEdit;
     m_family = new QFontComboBox;
     m_pointSize = new QDoubleSpinBox;
@@ -85,8 +108,8 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_pen = millimetres(10);
     m_pen->setDecimals(2);
     m_pen->setSingleStep(0.1);
-    m_color = new QLineEdit;
-    m_color->setPlaceholderText(QStringLiteral("#000000"));
+    m_colorButton = new QPushButton;
+    m_colorButton->setToolTip(QStringLiteral("Escolher a cor"));
     m_image = new QPushButton(QStringLiteral("Escolher imagem..."));
 
     m_form = new QFormLayout(this);
@@ -96,10 +119,15 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_form->addRow(QStringLiteral("Largura"), m_width);
     m_form->addRow(QStringLiteral("Altura"), m_height);
     m_form->addRow(QStringLiteral("Texto"), m_text);
+    m_form->addRow(QStringLiteral("Código"), m_symbology);
     m_form->addRow(QStringLiteral("Dados"), m_view);
     m_form->addRow(QStringLiteral("Campo"), m_column);
     m_form->addRow(QStringLiteral("Expressão"), m_expression);
+    m_form->addRow(QString(), m_expressionCheck);
+    m_form->addRow(QString(), m_showText);
     m_form->addRow(QStringLiteral("Formato"), m_format);
+    m_form->addRow(QStringLiteral("Padrão"), m_pattern);
+    m_form->addRow(QString(), m_example);
     m_form->addRow(QStringLiteral("Visível se"), m_visibleWhen);
     m_form->addRow(QStringLiteral("Fonte"), m_family);
     m_form->addRow(QStringLiteral("Tamanho"), m_pointSize);
@@ -109,23 +137,24 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_form->addRow(QString(), m_wordWrap);
     m_form->addRow(QStringLiteral("Bordas"), m_bordersRow);
     m_form->addRow(QStringLiteral("Traço"), m_pen);
-    m_form->addRow(QStringLiteral("Cor"), m_color);
+    m_form->addRow(QStringLiteral("Cor"), m_colorButton);
     m_form->addRow(QString(), m_image);
     m_form->addRow(QString(), m_stretch);
 
     for (QDoubleSpinBox *box : {m_x, m_y, m_width, m_height, m_pointSize, m_pen})
         connect(box, &QDoubleSpinBox::valueChanged, this, &DesignerPropertyPanel::store);
-    for (QLineEdit *line : {m_text, m_column, m_expression, m_visibleWhen, m_color})
+    for (QLineEdit *line : {m_text, m_column, m_expression, m_visibleWhen, m_pattern})
         connect(line, &QLineEdit::textEdited, this, &DesignerPropertyPanel::store);
-    for (QComboBox *combo : {m_view, m_format})
-        connect(combo, &QComboBox::currentTextChanged, this, &DesignerPropertyPanel::store);
-    connect(m_align, &QComboBox::currentIndexChanged, this, &DesignerPropertyPanel::store);
+    connect(m_view, &QComboBox::currentTextChanged, this, &DesignerPropertyPanel::store);
+    for (QComboBox *combo : {m_align, m_format, m_symbology})
+        connect(combo, &QComboBox::currentIndexChanged, this, &DesignerPropertyPanel::store);
     connect(m_family, &QFontComboBox::currentFontChanged, this, &DesignerPropertyPanel::store);
-    for (QCheckBox *box : {m_bold, m_italic, m_wordWrap, m_stretch})
+    for (QCheckBox *box : {m_bold, m_italic, m_wordWrap, m_stretch, m_showText})
         connect(box, &QCheckBox::toggled, this, &DesignerPropertyPanel::store);
     for (const auto &[side, box] : m_borders)
         connect(box, &QCheckBox::toggled, this, &DesignerPropertyPanel::store);
     connect(m_image, &QPushButton::clicked, this, &DesignerPropertyPanel::chooseImage);
+    connect(m_colorButton, &QPushButton::clicked, this, &DesignerPropertyPanel::chooseColor);
     setElement(nullptr, {});
 }
 
@@ -139,7 +168,12 @@ QCheckBox *DesignerPropertyPanel::borderBox(ReportElement::Side side) const
 
 void DesignerPropertyPanel::setElement(ReportElement *element, const QStringList &viewNames)
 {
-    m_element = element;
+    setElements(element ? QList<ReportElement *>{element} : QList<ReportElement *>(), viewNames);
+}
+
+void DesignerPropertyPanel::setElements(const QList<ReportElement *> &elements, const QStringList &viewNames)
+{
+    m_elements = elements;
     m_loading = true;
     m_view->clear();
     m_view->addItems(viewNames);
@@ -147,30 +181,65 @@ void DesignerPropertyPanel::setElement(ReportElement *element, const QStringList
     load();
 }
 
+bool DesignerPropertyPanel::offers(QWidget *editor) const
+{
+    if (m_elements.isEmpty())
+        return false;
+    using K = ReportElement::Kind;
+    const bool several = m_elements.size() > 1;
+    // What belongs to one element alone (its place, its data) is edited
+    // one element at a time.
+    if (several && (editor == m_x || editor == m_y || editor == m_text || editor == m_view || editor == m_column
+                    || editor == m_expression || editor == m_expressionCheck || editor == m_image))
+        return false;
+    const auto offeredFor = [&](const ReportElement &e) {
+        const bool barcode = e.kind == K::Barcode;
+        const bool formatted = e.kind == K::Field || e.kind == K::Expression || barcode;
+        if (editor == m_text)
+            return e.kind == K::Label;
+        if (editor == m_view || editor == m_column)
+            return e.kind == K::Field || e.kind == K::Image || barcode;
+        if (editor == m_expression || editor == m_expressionCheck)
+            return e.kind == K::Expression || barcode;
+        if (editor == m_symbology || editor == m_showText)
+            return barcode;
+        if (editor == m_format || editor == m_example)
+            return formatted;
+        if (editor == m_pattern)
+            return formatted && DesignerFormats::indexOf(e.format) == DesignerFormats::customIndex();
+        if (editor == m_family || editor == m_pointSize || editor == m_bold || editor == m_italic)
+            return e.usesFont();
+        if (editor == m_align || editor == m_wordWrap)
+            return e.isText();
+        if (editor == m_bordersRow)
+            return e.drawsBorders();
+        if (editor == m_pen) // lines, rectangles and the borders of the others
+            return e.kind == K::Line || e.kind == K::Rectangle || e.drawsBorders();
+        if (editor == m_image || editor == m_stretch)
+            return e.kind == K::Image;
+        return true;
+    };
+    return std::all_of(m_elements.cbegin(), m_elements.cend(), [&](const ReportElement *e) { return offeredFor(*e); });
+}
+
 void DesignerPropertyPanel::load()
 {
     m_loading = true;
-    setEnabled(m_element != nullptr);
-    const ReportElement e = m_element ? *m_element : ReportElement();
-    using K = ReportElement::Kind;
-    const bool text = e.isText();
-    const bool fromField = e.kind == K::Field || e.kind == K::Image;
-    const auto show = [this](QWidget *w, bool visible) { m_form->setRowVisible(w, visible); };
-    show(m_text, e.kind == K::Label);
-    show(m_view, fromField);
-    show(m_column, fromField);
-    show(m_expression, e.kind == K::Expression);
-    show(m_format, e.kind == K::Field || e.kind == K::Expression);
-    for (QWidget *w : {static_cast<QWidget *>(m_family), static_cast<QWidget *>(m_pointSize), static_cast<QWidget *>(m_bold),
-                       static_cast<QWidget *>(m_italic), static_cast<QWidget *>(m_align), static_cast<QWidget *>(m_wordWrap)})
-        show(w, text);
-    show(m_bordersRow, e.drawsBorders());
-    // The pen draws lines, rectangles and the borders of the others.
-    show(m_pen, e.kind == K::Line || e.kind == K::Rectangle || e.drawsBorders());
-    show(m_image, e.kind == K::Image);
-    show(m_stretch, e.kind == K::Image);
+    setEnabled(!m_elements.isEmpty());
+    const ReportElement e = m_elements.isEmpty() ? ReportElement() : *m_elements.first();
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_x, m_y, m_width, m_height, m_text, m_symbology, m_view, m_column, m_expression, m_expressionCheck,
+             m_showText, m_format,
+             m_pattern, m_example, m_visibleWhen, m_family, m_pointSize, m_bold, m_italic, m_align, m_wordWrap,
+             m_bordersRow, m_pen, m_colorButton, m_image, m_stretch})
+        m_form->setRowVisible(w, m_elements.isEmpty() || offers(w));
 
-    m_kind->setText(m_element ? kindText(e.kind) : QStringLiteral("(nenhum elemento escolhido)"));
+    if (m_elements.isEmpty())
+        m_kind->setText(QStringLiteral("(nenhum elemento escolhido)"));
+    else if (m_elements.size() > 1)
+        m_kind->setText(QStringLiteral("%1 elementos (o que têm em comum)").arg(m_elements.size()));
+    else
+        m_kind->setText(kindText(e.kind));
     m_x->setValue(e.rectMm.x());
     m_y->setValue(e.rectMm.y());
     m_width->setValue(e.rectMm.width());
@@ -179,7 +248,11 @@ void DesignerPropertyPanel::load()
     m_view->setCurrentText(e.dataView);
     m_column->setText(e.column);
     m_expression->setText(e.expression);
-    m_format->setCurrentText(e.format);
+    m_symbology->setCurrentIndex(qMax(0, m_symbology->findData(e.symbology)));
+    m_showText->setChecked(e.showText);
+    const int format = DesignerFormats::indexOf(e.format);
+    m_format->setCurrentIndex(format);
+    m_pattern->setText(format == DesignerFormats::customIndex() ? e.format : QString());
     m_visibleWhen->setText(e.visibleWhen);
     m_family->setCurrentFont(QFont(e.font.family));
     m_pointSize->setValue(e.font.pointSize);
@@ -191,19 +264,75 @@ void DesignerPropertyPanel::load()
     for (const auto &[side, box] : m_borders)
         box->setChecked(e.borders.testFlag(side));
     m_pen->setValue(e.penWidthMm);
-    m_color->setText(e.color.name());
+    showColor(e.color);
+    showExample();
+    checkExpression();
     m_loading = false;
+}
+
+void DesignerPropertyPanel::showExample()
+{
+    const ReportElement *e = element();
+    QString text;
+    const bool ok = DesignerFormats::example(e ? e->format : QString(), Clock::current().now(), &text);
+    m_example->setText(text);
+    m_example->setStyleSheet(ok ? QString() : QStringLiteral("color: #c00000"));
+}
+
+void DesignerPropertyPanel::checkExpression()
+{
+    // The report's own parser, so that what it accepts here prints; names
+    // of views and parameters are checked when the report is saved.
+    Expression parsed;
+    QString error;
+    if (m_expression->text().trimmed().isEmpty()) {
+        m_expressionCheck->clear();
+    } else if (Expression::parse(m_expression->text(), &parsed, &error)) {
+        m_expressionCheck->setText(QStringLiteral("Expressão válida"));
+        m_expressionCheck->setStyleSheet(QStringLiteral("color: #006000"));
+    } else {
+        m_expressionCheck->setText(error);
+        m_expressionCheck->setStyleSheet(QStringLiteral("color: #c00000"));
+    }
+}
+
+void DesignerPropertyPanel::showColor(const QColor &color)
+{
+    m_color = color;
+    QPixmap swatch(16, 16);
+    swatch.fill(color);
+    m_colorButton->setIcon(QIcon(swatch));
+    m_colorButton->setText(color.name().toUpper());
 }
 
 void DesignerPropertyPanel::store()
 {
-    if (m_loading || !m_element)
+    if (m_loading || m_elements.isEmpty())
         return;
+    const QObject *from = sender();
+    if (from == m_format) {
+        // Choosing "Personalizado" opens the pattern, which starts empty
+        // until something is typed into it.
+        const bool custom = m_format->currentIndex() == DesignerFormats::customIndex();
+        m_form->setRowVisible(m_pattern, custom);
+        if (custom) {
+            m_pattern->setFocus();
+            return;
+        }
+    }
+    for (ReportElement *e : std::as_const(m_elements))
+        apply(*e, from);
+    showExample();
+    if (from == m_expression)
+        checkExpression();
+    emit changed();
+}
+
+void DesignerPropertyPanel::apply(ReportElement &e, const QObject *from)
+{
     // Only the property whose editor changed is written, so that what an
     // editor cannot show exactly (a font not installed here, a position
-    // finer than its step) is not rewritten by showing it.
-    ReportElement &e = *m_element;
-    const QObject *from = sender();
+    // finer than its step, another element's value) is not rewritten.
     if (from == m_x || from == m_y || from == m_width || from == m_height) {
         QRectF &r = e.rectMm;
         if (from == m_x)
@@ -222,8 +351,14 @@ void DesignerPropertyPanel::store()
         e.column = m_column->text();
     } else if (from == m_expression) {
         e.expression = m_expression->text();
+    } else if (from == m_symbology) {
+        e.symbology = m_symbology->currentData().toString();
+    } else if (from == m_showText) {
+        e.showText = m_showText->isChecked();
     } else if (from == m_format) {
-        e.format = m_format->currentText();
+        e.format = DesignerFormats::choices().at(m_format->currentIndex()).format;
+    } else if (from == m_pattern) {
+        e.format = m_pattern->text();
     } else if (from == m_visibleWhen) {
         e.visibleWhen = m_visibleWhen->text();
     } else if (from == m_family) {
@@ -246,18 +381,31 @@ void DesignerPropertyPanel::store()
         e.borders.setFlag(border->first, border->second->isChecked());
     } else if (from == m_pen) {
         e.penWidthMm = m_pen->value();
-    } else if (from == m_color) {
-        const QColor color = QColor::fromString(m_color->text());
-        if (!color.isValid())
-            return;
-        e.color = color;
+    } else if (from == m_colorButton) {
+        e.color = m_color;
     }
+}
+
+void DesignerPropertyPanel::chooseColor()
+{
+    const QColor color = QColorDialog::getColor(m_color, this, QStringLiteral("Cor"));
+    if (color.isValid())
+        setColor(color);
+}
+
+void DesignerPropertyPanel::setColor(const QColor &color)
+{
+    if (m_elements.isEmpty() || !color.isValid())
+        return;
+    showColor(color);
+    for (ReportElement *e : std::as_const(m_elements))
+        apply(*e, m_colorButton);
     emit changed();
 }
 
 void DesignerPropertyPanel::chooseImage()
 {
-    if (!m_element)
+    if (m_elements.size() != 1)
         return;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Imagem"), QString(),
                                                       QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
@@ -272,12 +420,13 @@ void DesignerPropertyPanel::chooseImage()
 bool DesignerPropertyPanel::setImageData(const QByteArray &data)
 {
     const QImage image = QImage::fromData(data);
-    if (!m_element || image.isNull())
+    ReportElement *e = element();
+    if (!e || image.isNull())
         return false;
-    m_element->imageData = data;
-    m_element->column.clear();
-    if (m_element->rectMm.width() > 0 && !m_element->stretch)
-        m_element->rectMm.setHeight(std::round(m_element->rectMm.width() * image.height() / image.width() * 10.0) / 10.0);
+    e->imageData = data;
+    e->column.clear();
+    if (e->rectMm.width() > 0 && !e->stretch)
+        e->rectMm.setHeight(std::round(e->rectMm.width() * image.height() / image.width() * 10.0) / 10.0);
     load();
     emit changed();
     return true;

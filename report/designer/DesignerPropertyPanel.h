@@ -2,6 +2,7 @@
 
 #include "report/ReportElement.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <array>
@@ -16,11 +17,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The properties of the selected element: place and size, its text, field
-// or expression, format, font, alignment, borders, pen and colour. Every edit is
-// written into the element at once and announced with changed(). The
-// element is not owned; the window clears it (setElement(nullptr)) before
-// anything could move it in memory.
+// The properties of the selected elements: place and size, text, field or
+// expression, format, font, alignment, borders, pen, colour and, for bar
+// codes, the kind of code. With several elements chosen it shows the
+// properties they all have, with the first one's values; an edit is
+// written into every one of them (only the property edited), at once, and
+// announced with changed(). The elements are not owned; the window clears
+// them (setElement(nullptr)) before anything could move them in memory.
 class DesignerPropertyPanel : public QWidget {
     Q_OBJECT
 public:
@@ -28,11 +31,29 @@ public:
 
     // Shows an element (nullptr: none) with the names of the template's views.
     void setElement(ReportElement *element, const QStringList &viewNames);
-    ReportElement *element() const { return m_element; }
+    void setElements(const QList<ReportElement *> &elements, const QStringList &viewNames);
+    ReportElement *element() const { return m_elements.value(0); }
+    const QList<ReportElement *> &elements() const { return m_elements; }
     // The check box that draws one side of the element's border.
     QCheckBox *borderBox(ReportElement::Side side) const;
     QLineEdit *textEdit() const { return m_text; }
+    QLineEdit *expressionEdit() const { return m_expression; }
+    QDoubleSpinBox *widthBox() const { return m_width; }
     QDoubleSpinBox *pointSizeBox() const { return m_pointSize; }
+    QCheckBox *boldBox() const { return m_bold; }
+    // The formats by name, the pattern of "Personalizado" and the example
+    // of the format chosen ("Moeda: R$ 1.234,56").
+    QComboBox *formatBox() const { return m_format; }
+    QLineEdit *patternEdit() const { return m_pattern; }
+    QLabel *formatExample() const { return m_example; }
+    // What the report's parser says of the expression as it is typed.
+    QLabel *expressionCheck() const { return m_expressionCheck; }
+    QComboBox *symbologyBox() const { return m_symbology; }
+    QPushButton *colorButton() const { return m_colorButton; }
+    // What the colour button does once the picker was answered.
+    void setColor(const QColor &color);
+    // Whether a property's row is offered for what is chosen now.
+    bool offers(QWidget *editor) const;
     // Gives an image element its picture (encoded bytes). Its box takes the
     // picture's proportions at its present width, so that nothing is drawn
     // squeezed; false when the bytes are no image.
@@ -44,9 +65,14 @@ signals:
 private:
     void load();
     void store();
+    void apply(ReportElement &e, const QObject *from);
+    void showExample();
+    void checkExpression();
     void chooseImage();
+    void chooseColor();
+    void showColor(const QColor &color);
 
-    ReportElement *m_element = nullptr;
+    QList<ReportElement *> m_elements;
     bool m_loading = false;
     QLabel *m_kind;
     QDoubleSpinBox *m_x, *m_y, *m_width, *m_height;
@@ -54,7 +80,12 @@ private:
     QComboBox *m_view;
     QLineEdit *m_column;
     QLineEdit *m_expression;
+    QLabel *m_expressionCheck;
+    QComboBox *m_symbology;
+    QCheckBox *m_showText;
     QComboBox *m_format;
+    QLineEdit *m_pattern;
+    QLabel *m_example;
     QLineEdit *m_visibleWhen;
     QFontComboBox *m_family;
     QDoubleSpinBox *m_pointSize;
@@ -63,7 +94,8 @@ private:
     QWidget *m_bordersRow;
     std::array<std::pair<ReportElement::Side, QCheckBox *>, 4> m_borders;
     QDoubleSpinBox *m_pen;
-    QLineEdit *m_color;
+    QPushButton *m_colorButton;
+    QColor m_color;
     QPushButton *m_image;
     QFormLayout *m_form;
 };

@@ -31,6 +31,7 @@ struct DesignerBandRef {
             return nullptr;
         return footer ? &b->groups[group].footer : &b->groups[group].header;
     }
+    const ReportBand *in(const ReportTemplate &report) const { return in(const_cast<ReportTemplate &>(report)); }
     ReportGroup *groupIn(ReportTemplate &report) const
     {
         ReportBand *b = owner().in(report);
@@ -80,4 +81,5 @@ struct DesignerElementRef {
         ReportBand *b = band.in(report);
         return b && element >= 0 && element < b->elements.size() ? &b->elements[element] : nullptr;
     }
+    const ReportElement *in(const ReportTemplate &report) const { return in(const_cast<ReportTemplate &>(report)); }
 };

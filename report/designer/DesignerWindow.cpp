@@ -4,8 +4,11 @@
 #include "DesignerChange.h"
 #include "DesignerCanvas.h"
 #include "DesignerDataPanel.h"
+#include "DesignerDocumentPicker.h"
+#include "DesignerObjectTree.h"
 #include "DesignerPagePanel.h"
 #include "DesignerParameterPanel.h"
+#include "DesignerPlacement.h"
 #include "DesignerPropertyPanel.h"
 #include "report/PreparedReport.h"
 #include "report/preview/PreviewWindow.h"
@@ -46,7 +49,6 @@ namespace {
 // in the stored form, so that another designer (or program) reads them
 // the way it reads any template.
 const QString elementsMimeType = QStringLiteral("application/x-bandeli-report-elements");
-constexpr double duplicateOffsetMm = 2.0;
 
 // The field list's items carry their view and column for the drag.
 class FieldTree : public QTreeWidget {
@@ -72,12 +74,15 @@ protected:
 // parameters' values and page 1 of 1.
 class SampleScope : public ExpressionScope {
 public:
-    SampleScope(const ReportTemplate &report, std::function<ResultSet(const QString &)> rows)
-        : m_report(report), m_rows(std::move(rows))
+    SampleScope(const ReportTemplate &report, const QHash<QString, QVariant> &overrides,
+                std::function<ResultSet(const QString &)> rows)
+        : m_report(report), m_overrides(overrides), m_rows(std::move(rows))
     {
     }
     QVariant parameter(const QString &name) const override
     {
+        if (m_overrides.contains(name.toLower()))
+            return m_overrides.value(name.toLower());
         const ReportParameter *parameter = m_report.parameter(name);
         return parameter ? parameter->value : QVariant();
     }
@@ -92,6 +97,7 @@ public:
 
 private:
     const ReportTemplate &m_report;
+    const QHash<QString, QVariant> &m_overrides;
     std::function<ResultSet(const QString &)> m_rows;
 };
 
@@ -139,6 +145,8 @@ QRectF defaultRect(ReportElement::Kind kind)
         return {2, 1, 30, 10};
     case ReportElement::Kind::Image:
         return {2, 1, 20, 20};
+    case ReportElement::Kind::Barcode:
+        return {2, 1, 40, 12};
     default:
         return {2, 1, 40, 5};
     }
@@ -166,6 +174,19 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
     buildDocks();
 
     connect(m_canvas, &DesignerCanvas::selectionMoved, this, &DesignerWindow::onSelectionChanged);
+    // The tree follows every step on the stack (edits, undo, redo) and the
+    // page's selection; choosing in the tree chooses on the page.
+    const auto refillTree = [this] {
+        m_objects->rebuild(&m_report, m_canvas->hiddenElements());
+        m_objects->showSelection(m_canvas->selectedElements());
+    };
+    connect(m_undo, &QUndoStack::indexChanged, this, refillTree);
+    refillTree();
+    connect(m_objects, &DesignerObjectTree::elementsChosen, this,
+            [this](const QList<DesignerElementRef> &refs) { m_canvas->selectElements(refs); });
+    connect(m_objects, &DesignerObjectTree::visibilityChanged, m_canvas, [this](const DesignerElementRef &ref, bool visible) {
+        m_canvas->setElementHidden(ref, !visible);
+    });
     connect(m_canvas, &DesignerCanvas::elementsEdited, this, [this] {
         const QList<DesignerElementRef> moved = m_canvas->selectedElements();
         growBands(moved);
@@ -178,9 +199,15 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
     connect(m_bands, &DesignerBandPanel::currentBandChanged, this,
             [this] { m_canvas->setCurrentBand(m_bands->currentBand()); });
     connect(m_properties, &DesignerPropertyPanel::changed, this, [this] {
-        const DesignerElementRef ref = m_canvas->selectedElement();
-        m_canvas->refreshElement(ref);
-        recordChange(QStringLiteral("alterar elemento"), typingKey(QStringLiteral("element ") + refKey(ref)));
+        // Every element the panel shows took the edit.
+        const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+        QStringList keys;
+        for (const DesignerElementRef &ref : refs) {
+            m_canvas->refreshElement(ref);
+            keys << refKey(ref);
+        }
+        recordChange(refs.size() > 1 ? QStringLiteral("alterar elementos") : QStringLiteral("alterar elemento"),
+                     typingKey(QStringLiteral("element ") + keys.join(u' ')));
     });
     connect(m_page, &DesignerPagePanel::changed, this, [this] {
         onStructureChanged();
@@ -223,12 +250,30 @@ void DesignerWindow::buildToolBar()
     saveAction->setShortcut(QKeySequence::Save);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Editar"));
+    // The menu names the step ("Desfazer mover elementos"); it holds the
+    // shortcuts. The toolbar's buttons keep fixed labels, so that nothing
+    // beside them moves as the step changes; they name it in their tips.
     QAction *undo = m_undo->createUndoAction(this, QStringLiteral("Desfazer"));
     undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QAction *redo = m_undo->createRedoAction(this, QStringLiteral("Refazer"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(undo);
     edit->addAction(redo);
+    m_undoTool = new QAction(QStringLiteral("Desfazer"), this);
+    m_redoTool = new QAction(QStringLiteral("Refazer"), this);
+    connect(m_undoTool, &QAction::triggered, m_undo, &QUndoStack::undo);
+    connect(m_redoTool, &QAction::triggered, m_undo, &QUndoStack::redo);
+    const auto tips = [this] {
+        m_undoTool->setEnabled(m_undo->canUndo());
+        m_undoTool->setToolTip(m_undo->canUndo() ? QStringLiteral("Desfazer: %1 (Ctrl+Z)").arg(m_undo->undoText())
+                                                 : QStringLiteral("Nada a desfazer"));
+        m_redoTool->setEnabled(m_undo->canRedo());
+        m_redoTool->setToolTip(m_undo->canRedo() ? QStringLiteral("Refazer: %1 (Ctrl+Y)").arg(m_undo->redoText())
+                                                 : QStringLiteral("Nada a refazer"));
+    };
+    connect(m_undo, &QUndoStack::indexChanged, this, tips);
+    connect(m_undo, &QUndoStack::cleanChanged, this, tips);
+    tips();
     edit->addSeparator();
     edit->addAction(QStringLiteral("Recortar"), QKeySequence::Cut, this, &DesignerWindow::cutSelected);
     edit->addAction(QStringLiteral("Copiar"), QKeySequence::Copy, this, &DesignerWindow::copySelected);
@@ -271,15 +316,16 @@ void DesignerWindow::buildToolBar()
     arrange->addAction(QStringLiteral("Distribuir na vertical"), this, [this] { distributeSelected(Qt::Vertical); });
     buildViewMenu();
     tools->addSeparator();
-    tools->addAction(undo);
-    tools->addAction(redo);
+    tools->addAction(m_undoTool);
+    tools->addAction(m_redoTool);
     tools->addSeparator();
     const struct {
         const char *text;
         ReportElement::Kind kind;
     } kinds[] = {{"Texto", ReportElement::Kind::Label},       {"Campo", ReportElement::Kind::Field},
                  {"Expressão", ReportElement::Kind::Expression}, {"Linha", ReportElement::Kind::Line},
-                 {"Retângulo", ReportElement::Kind::Rectangle}, {"Imagem", ReportElement::Kind::Image}};
+                 {"Retângulo", ReportElement::Kind::Rectangle}, {"Imagem", ReportElement::Kind::Image},
+                 {"Código de barras", ReportElement::Kind::Barcode}};
     for (const auto &k : kinds) {
         const ReportElement::Kind kind = k.kind;
         tools->addAction(QString::fromUtf8(k.text), this, [this, kind] { addElement(kind); });
@@ -325,6 +371,14 @@ void DesignerWindow::buildDocks()
         if (visible)
             refreshFieldList();
     });
+
+    m_objects = new DesignerObjectTree;
+    auto *objects = new QDockWidget(QStringLiteral("Objetos"), this);
+    objects->setObjectName(QStringLiteral("objectDock"));
+    objects->setWidget(m_objects);
+    addDockWidget(Qt::LeftDockWidgetArea, objects);
+    tabifyDockWidget(fields, objects);
+    fields->raise();
 
     m_properties = new DesignerPropertyPanel;
     auto *scroll = new QScrollArea;
@@ -419,6 +473,7 @@ void DesignerWindow::applyState(const ReportTemplate &state)
     m_properties->setElement(nullptr, {});
     m_report = state;
     m_committed = detachedCopy(state);
+    m_canvas->clearHidden();
     m_sampleRows.clear();
     m_sampleErrors.clear();
     m_page->setPage(&m_report.page);
@@ -436,8 +491,10 @@ void DesignerWindow::applyState(const ReportTemplate &state)
 
 void DesignerWindow::onStructureChanged()
 {
-    // The panel holds a pointer into the bands; let go of it before they move.
+    // The panel holds a pointer into the bands; let go of it before they
+    // move. Elements hidden by reference would now be others: all show.
     m_properties->setElement(nullptr, {});
+    m_canvas->clearHidden();
     m_canvas->rebuild();
     m_bands->load();
     m_canvas->setCurrentBand(m_bands->currentBand());
@@ -446,8 +503,12 @@ void DesignerWindow::onStructureChanged()
 
 void DesignerWindow::onSelectionChanged()
 {
-    const DesignerElementRef ref = m_canvas->selectedElement();
-    m_properties->setElement(ref.in(m_report), viewNames());
+    m_objects->showSelection(m_canvas->selectedElements());
+    QList<ReportElement *> elements;
+    for (const DesignerElementRef &ref : m_canvas->selectedElements())
+        if (ReportElement *element = ref.in(m_report))
+            elements.append(element);
+    m_properties->setElements(elements, viewNames());
 }
 
 DesignerElementRef DesignerWindow::addElement(ReportElement::Kind kind)
@@ -466,10 +527,19 @@ DesignerElementRef DesignerWindow::addElement(ReportElement::Kind kind)
     element.rectMm = defaultRect(kind);
     if (kind == ReportElement::Kind::Label)
         element.text = QStringLiteral("Texto");
-    if (kind == ReportElement::Kind::Field)
+    if (kind == ReportElement::Kind::Field || kind == ReportElement::Kind::Barcode)
         element.dataView = bandRef.owner().in(m_report)->dataView;
+    if (kind == ReportElement::Kind::Barcode)
+        element.expression = m_report.parameter(QStringLiteral("Ordem_Registro")) ? QStringLiteral("@Ordem_Registro")
+                                                                                   : QStringLiteral("'123456'");
+    // Into free space of the band, never over what is there; the band
+    // grows when it is full.
+    const double width = m_report.page.contentSizeMm().width();
+    element.rectMm.setWidth(qMin(element.rectMm.width(), width));
+    element.rectMm = DesignerPlacement::freeRect(*band, element.rectMm.size(), width, m_canvas->gridStepMm());
     band->elements.append(element);
     const DesignerElementRef ref{bandRef, int(band->elements.size()) - 1};
+    growBands({ref});
     onStructureChanged();
     m_canvas->select(ref);
     recordChange(QStringLiteral("inserir elemento"));
@@ -506,8 +576,10 @@ void DesignerWindow::buildViewMenu()
     m_samplesAction = view->addAction(QStringLiteral("Valores de exemplo"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
                                       [this](bool on) { setShowSamples(on); });
     m_samplesAction->setCheckable(true);
-    m_samplesAction->setToolTip(QStringLiteral("Mostra os valores da primeira linha dos dados em vez das fórmulas"));
+    m_samplesAction->setToolTip(QStringLiteral("Mostra os valores do documento escolhido em vez das fórmulas"));
 
+    // On a row of its own: the document list needs the room.
+    addToolBarBreak();
     QToolBar *grid = addToolBar(QStringLiteral("Grade"));
     grid->setObjectName(QStringLiteral("gridTools"));
     auto *zoomLabel = new QLabel(QStringLiteral("100%"));
@@ -521,6 +593,10 @@ void DesignerWindow::buildViewMenu()
         ->setToolTip(QStringLiteral("Ajustar à largura"));
     grid->addSeparator();
     grid->addAction(m_samplesAction);
+    grid->addWidget(new QLabel(QStringLiteral(" Documento: ")));
+    m_documentPicker = new DesignerDocumentPicker;
+    connect(m_documentPicker, &DesignerDocumentPicker::documentChosen, this, &DesignerWindow::onDocumentChosen);
+    grid->addWidget(m_documentPicker);
     grid->addSeparator();
     auto *showGrid = new QCheckBox(QStringLiteral("Grade"));
     showGrid->setChecked(m_canvas->gridVisible());
@@ -568,8 +644,13 @@ QString DesignerWindow::sampleText(const ReportElement &element)
         }
         return m_sampleRows.value(key);
     };
+    // A bar code shows its sample data the way a field or an expression would.
+    const bool barcode = element.kind == ReportElement::Kind::Barcode;
+    const ReportElement::Kind kind = !barcode ? element.kind
+        : element.column.isEmpty()           ? ReportElement::Kind::Expression
+                                             : ReportElement::Kind::Field;
     try {
-        switch (element.kind) {
+        switch (kind) {
         case ReportElement::Kind::Label:
             return element.text;
         case ReportElement::Kind::Field: {
@@ -582,15 +663,15 @@ QString DesignerWindow::sampleText(const ReportElement &element)
             Expression expression;
             QString error;
             if (!Expression::parse(element.expression, &expression, &error))
-                return QStringLiteral("=%1").arg(element.expression);
-            return ValueFormat::apply(expression.evaluate(SampleScope(m_report, rows)), element.format);
+                return barcode ? QString() : QStringLiteral("=%1").arg(element.expression);
+            return ValueFormat::apply(expression.evaluate(SampleScope(m_report, m_parameterOverrides, rows)), element.format);
         }
         default:
             return QString();
         }
     } catch (const ReportError &) {
         // What cannot be worked out from the samples shows its formula.
-        return QStringLiteral("=%1").arg(element.expression);
+        return barcode ? QString() : QStringLiteral("=%1").arg(element.expression);
     }
 }
 
@@ -776,7 +857,8 @@ QList<DesignerElementRef> DesignerWindow::paste()
     QString error;
     if (!TemplateStorage::read(data->data(elementsMimeType), &clip, &error) || clip.bands.isEmpty())
         return {};
-    const QList<DesignerElementRef> added = insertElements(clip.bands.first().elements, {});
+    const QList<DesignerElementRef> added =
+        insertElements(clip.bands.first().elements, DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
     if (!added.isEmpty())
         afterElementsChanged(added, QStringLiteral("colar elementos"));
     return added;
@@ -792,7 +874,7 @@ QList<DesignerElementRef> DesignerWindow::duplicateSelected()
     m_canvas->setCurrentBand(refs.first().band);
     for (const DesignerElementRef &ref : refs)
         copies.append(*ref.in(m_report));
-    const QList<DesignerElementRef> added = insertElements(copies, {duplicateOffsetMm, duplicateOffsetMm});
+    const QList<DesignerElementRef> added = insertElements(copies, DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
     if (!added.isEmpty())
         afterElementsChanged(added, QStringLiteral("duplicar elementos"));
     return added;
@@ -859,8 +941,12 @@ bool DesignerWindow::save()
         return false;
     }
     m_undo->setClean();
-    statusBar()->showMessage(
-        QStringLiteral("Relatório gravado às %1.").arg(Clock::current().now().toString(QStringLiteral("HH:mm:ss"))));
+    // Saved all the same: the list says what the print will cut or cover.
+    m_saveWarning = DesignerPlacement::summary(DesignerPlacement::problems(m_report), m_report.page.isRoll());
+    QString text = QStringLiteral("Relatório gravado às %1.").arg(Clock::current().now().toString(QStringLiteral("HH:mm:ss")));
+    if (!m_saveWarning.isEmpty())
+        text += QStringLiteral(" Atenção: %1.").arg(m_saveWarning);
+    statusBar()->showMessage(text);
     return true;
 }
 
@@ -870,11 +956,7 @@ void DesignerWindow::refreshPreview()
     m_previewError.clear();
     m_previewImage = QImage();
     try {
-        Report report;
-        QString error;
-        if (!report.setDefinition(m_report, &error))
-            throw AppError(error);
-        const RenderedDocument doc = report.render(connection(), Clock::current().now());
+        const RenderedDocument doc = renderForPreview();
         m_previewWidth = previewWidth();
         if (!doc.pages.isEmpty())
             m_previewImage = PreviewWindow::pageImage(doc, 0, m_previewWidth);
@@ -892,16 +974,40 @@ void DesignerWindow::refreshPreview()
 void DesignerWindow::openPreviewWindow()
 {
     try {
-        Report report;
-        QString error;
-        if (!report.setDefinition(m_report, &error))
-            throw AppError(error);
-        auto *window = new PreviewWindow(report.render(connection(), Clock::current().now()),
-                                         m_documentName.isEmpty() ? m_report.name : m_documentName);
+        auto *window = new PreviewWindow(renderForPreview(), m_documentName.isEmpty() ? m_report.name : m_documentName);
         window->showFitted();
     } catch (const AppError &e) {
         UserDialogs::current().message(e.message(), TDMrb::CaptionDesigner, DialogIcon::Error);
     }
+}
+
+RenderedDocument DesignerWindow::renderForPreview()
+{
+    Report report;
+    QString error;
+    if (!report.setDefinition(m_report, &error))
+        throw AppError(error);
+    for (auto it = m_parameterOverrides.cbegin(); it != m_parameterOverrides.cend(); ++it)
+        if (report.hasParameter(it.key()) && !report.setParameter(it.key(), it.value(), &error))
+            throw AppError(error);
+    return report.render(connection(), Clock::current().now());
+}
+
+void DesignerWindow::setItemId(qint64 itemId) { m_documentPicker->load(connection(), itemId); }
+
+void DesignerWindow::onDocumentChosen()
+{
+    const QString ordem = m_documentPicker->ordemRegistro();
+    m_parameterOverrides.clear();
+    if (!ordem.isEmpty())
+        m_parameterOverrides.insert(QStringLiteral("ordem_registro"), ordem);
+    m_data->setParameterOverrides(m_parameterOverrides);
+    m_sampleRows.clear();
+    m_sampleErrors.clear();
+    if (m_showSamples)
+        setShowSamples(true);
+    if (m_preview->isVisible())
+        refreshPreview();
 }
 
 int DesignerWindow::previewWidth() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignerRefs.h"
+#include "report/RenderedDocument.h"
 #include "report/ReportTemplate.h"
 
 #include "connection/ResultSet.h"
@@ -15,6 +16,8 @@ class Conexao;
 class DesignerBandPanel;
 class DesignerCanvas;
 class DesignerDataPanel;
+class DesignerDocumentPicker;
+class DesignerObjectTree;
 class DesignerPagePanel;
 class DesignerParameterPanel;
 class DesignerPropertyPanel;
@@ -46,6 +49,10 @@ public:
 
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
     void setDocumentName(const QString &name);
+    // The repository item being edited: its kind of document decides the
+    // recent documents offered to preview it with (the latest at first).
+    void setItemId(qint64 itemId);
+    DesignerDocumentPicker *documentPicker() const { return m_documentPicker; }
 
     const ReportTemplate &reportTemplate() const { return m_report; }
     // Modified: the template differs from the one last saved (or opened),
@@ -61,7 +68,10 @@ public:
     DesignerBandPanel *bandPanel() const { return m_bands; }
 
     // Saves through the handler; false after telling the user why not.
+    // Elements past the usable width or over one another do not stop it:
+    // they are listed in the status bar (and in saveWarning()).
     bool save();
+    QString saveWarning() const { return m_saveWarning; }
     // Adds an element of a kind to the current band (the first band when
     // none is chosen) and selects it. Invalid when there is no band.
     DesignerElementRef addElement(ReportElement::Kind kind);
@@ -87,6 +97,8 @@ public:
     DesignerElementRef insertField(const DesignerBandRef &band, const QPointF &posMm, const QString &view,
                                    const QString &column);
     QTreeWidget *fieldList() const { return m_fields; }
+    // Bands and elements as a tree, in step with the page's selection.
+    DesignerObjectTree *objectTree() const { return m_objects; }
 
     // The page shows sample values (from the first row of each data view,
     // with the parameters' values) instead of formulas.
@@ -128,6 +140,8 @@ private:
     void onStructureChanged();
     void onSelectionChanged();
     void openPreviewWindow();
+    void onDocumentChosen();
+    RenderedDocument renderForPreview();
     Conexao *connection() const;
     QStringList viewNames() const;
 
@@ -135,6 +149,7 @@ private:
     TDMrb *m_dmrb;
     SaveHandler m_saveHandler;
     QString m_documentName;
+    QString m_saveWarning;
     // The template as the undo stack's top command left it: the state the
     // next change starts from. It never shares list storage with m_report,
     // whose elements the panels edit through pointers.
@@ -148,8 +163,15 @@ private:
     DesignerDataPanel *m_data;
     DesignerBandPanel *m_bands;
     QTreeWidget *m_fields;
+    DesignerObjectTree *m_objects;
     bool m_showSamples = false;
     QAction *m_samplesAction = nullptr;
+    DesignerDocumentPicker *m_documentPicker = nullptr;
+    // Parameter values of the document shown (by lower-case name), used
+    // by the preview and the sample values instead of the report's own.
+    QHash<QString, QVariant> m_parameterOverrides;
+    QAction *m_undoTool = nullptr; // fixed labels; the step to undo is in the tip
+    QAction *m_redoTool = nullptr;
     // First rows of the data views by lower-case name, or why a view did
     // not run; emptied whenever the views or parameters change.
     QHash<QString, ResultSet> m_sampleRows;

@@ -360,6 +360,7 @@ DesignerWindow *ExplorerWindow::design(qint64 itemId)
         return nullptr;
     auto *designer = new DesignerWindow(report, &m_dmrb);
     designer->setDocumentName(itemName(itemId));
+    designer->setItemId(itemId);
     designer->setSaveHandler([this, itemId](const ReportTemplate &saved) {
         repository()->saveTemplate(itemId, saved);
         if (currentFolderId() >= 0) {
@@ -392,6 +393,22 @@ PreviewWindow *ExplorerWindow::preview(qint64 itemId, const QList<ReportParamete
         window->showFitted();
     });
     return window;
+}
+
+void ExplorerWindow::recentDocuments(qint64 itemId, QList<RecentDocument> *documents, QString *reason)
+{
+    // A report whose recent documents cannot be read is still previewed,
+    // with its raw parameters and the reason above them.
+    try {
+        Conexao *connection = m_dmrb.repositoryConnection();
+        const QString kind = connection ? RecentDocuments::kindOfItem(*connection, itemId) : QString();
+        if (!kind.isEmpty())
+            *documents = RecentDocuments::printed(*connection, kind);
+        if (!kind.isEmpty() && documents->isEmpty())
+            *reason = QStringLiteral("Nenhum documento deste tipo foi impresso ainda.");
+    } catch (const AppError &e) {
+        *reason = QStringLiteral("Os documentos recentes não puderam ser lidos: %1").arg(e.message());
+    }
 }
 
 bool ExplorerWindow::itemActionTarget() const { return m_itemsHadFocus && m_items->currentItem(); }
@@ -428,7 +445,10 @@ void ExplorerWindow::onOpen()
         return;
     QList<ReportParameter> values = definition.parameters;
     if (!values.isEmpty()) {
-        ExplorerParameterDialog dialog(values, this);
+        QList<RecentDocument> documents;
+        QString reason;
+        recentDocuments(item, &documents, &reason);
+        ExplorerParameterDialog dialog(values, this, documents, reason);
         if (dialog.exec() != QDialog::Accepted)
             return;
         values = dialog.values();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/RecentDocuments.h"
 #include "report/ReportParameter.h"
 
 #include <QList>
@@ -81,6 +82,7 @@ private:
     void onImport();
     void onExport();
     bool itemActionTarget() const;
+    void recentDocuments(qint64 itemId, QList<RecentDocument> *documents, QString *reason);
 
     TDMrb &m_dmrb;
     std::unique_ptr<ExplorerRepository> m_repository;

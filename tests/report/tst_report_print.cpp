@@ -4,7 +4,9 @@
 #include "PdfText.h"
 #include "StoreFixture.h"
 
+#include "report/Barcode.h"
 #include "report/DocumentPainter.h"
+#include "report/ShippedTemplates.h"
 #include "report/PdfOutput.h"
 #include "report/preview/PreviewWindow.h"
 #include "report/PrintRoutine.h"
@@ -21,6 +23,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtMath>
 
@@ -43,6 +47,35 @@ QByteArray pngOf(const QSize &size, const QColor &color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QString toolPath(const char *name) { return QStandardPaths::findExecutable(QLatin1String(name)); }
+
+// The receipt with a summary that ends in two codes of the sale's number.
+ReportTemplate receiptWithCodes(const QString &linear, const QString &linearData, const QString &qrData)
+{
+    ReportTemplate receipt;
+    QString error;
+    if (!TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &receipt, &error))
+        qFatal("%s", qPrintable(error));
+    for (ReportBand &band : receipt.bands) {
+        if (band.kind != ReportBand::Kind::Summary)
+            continue;
+        ReportElement bars;
+        bars.kind = ReportElement::Kind::Barcode;
+        bars.symbology = linear;
+        bars.expression = linearData;
+        bars.showText = true;
+        bars.rectMm = QRectF(4, 30, 66, 14);
+        ReportElement qr;
+        qr.kind = ReportElement::Kind::Barcode;
+        qr.symbology = QStringLiteral("qr");
+        qr.expression = qrData;
+        qr.rectMm = QRectF(22, 46, 30, 30);
+        band.elements << bars << qr;
+        band.heightMm = 78;
+    }
+    return receipt;
 }
 }
 
@@ -127,6 +160,76 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("outra venda")));
         QVERIFY(!text.contains(QStringLiteral("REIMPRESSÃO")));
         QVERIFY(m_dialogs.notices.isEmpty());
+    }
+
+    void barcodesOnTheReceiptReadBack()
+    {
+        if (!PdfText::available() || toolPath("pdftoppm").isEmpty() || toolPath("zbarimg").isEmpty())
+            QSKIP("poppler-utils (pdftoppm) or zbar-tools (zbarimg) not installed");
+        if (!Barcode::available())
+            QSKIP("built without libzint");
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café torrado 500g"), 2, 18.90}});
+        const ReportTemplate receipt = receiptWithCodes(QStringLiteral("code128"), QStringLiteral("'VENDA-' & Venda.Sequencia"),
+                                                        QStringLiteral("'Bandeli venda nº ' & Venda.Sequencia & ' total ' & Format(Totais.Total, 'money')"));
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.itemId = QString::number(m_store->storeItem(QStringLiteral("Cupom com códigos"), TemplateStorage::write(receipt)));
+        const PrintOutcome outcome = m_routine->imprimir(r);
+        QCOMPARE(outcome.status, PrintOutcome::Printed);
+        QVERIFY2(outcome.reason.isEmpty(), qPrintable(outcome.reason));
+        QVERIFY(m_dialogs.notices.isEmpty());
+        const QString pdf = QDir(pdfFolder()).filePath(filesIn(pdfFolder()).value(0));
+        // The readable line under the bars is text in the PDF.
+        QVERIFY2(PdfText::text(pdf).contains(QStringLiteral("VENDA-90817")), qPrintable(PdfText::text(pdf)));
+
+        // The page as a scanner would see it, read back by zbar.
+        const QString stem = m_store->path(QStringLiteral("page"));
+        QCOMPARE(QProcess::execute(toolPath("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                                          QStringLiteral("-singlefile"), pdf, stem}),
+                 0);
+        QProcess zbar;
+        zbar.start(toolPath("zbarimg"), {QStringLiteral("--quiet"), stem + QStringLiteral(".png")});
+        QVERIFY(zbar.waitForFinished(30000));
+        QStringList read = QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        read.sort();
+        QCOMPARE(read, (QStringList{QStringLiteral("CODE-128:VENDA-90817"),
+                                    QStringLiteral("QR-Code:Bandeli venda nº 90817 total R$ 37,80")}));
+    }
+
+    void refusedBarcodeIsLeftOutAndTold_data()
+    {
+        QTest::addColumn<QString>("symbology");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("reason");
+        // The library's own words.
+        QTest::newRow("EAN-13 with a wrong check digit") << "ean13" << "'7891234567890'"
+                                                         << "Error 275: Invalid check digit '0', expecting '5'";
+        QTest::newRow("letters in an EAN-13") << "ean13" << "'78912A4567895'" << "Invalid character in data";
+        QTest::newRow("accents in Code 39") << "code39" << "'VENDA Nº'" << "Invalid character in data";
+    }
+
+    void refusedBarcodeIsLeftOutAndTold()
+    {
+        QFETCH(QString, symbology);
+        QFETCH(QString, data);
+        QFETCH(QString, reason);
+        if (!PdfText::available() || !Barcode::available())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) not installed, or built without libzint");
+        m_store->addSale(4711, 90817, {{QStringLiteral("Café torrado 500g"), 2, 18.90}});
+        const ReportTemplate receipt = receiptWithCodes(symbology, data, QStringLiteral("'ok'"));
+        Barcode::Symbology kind;
+        QVERIFY(Barcode::fromName(symbology, &kind));
+        PrintRequest r = request(QStringLiteral("1_1"), QStringLiteral("4711"));
+        r.itemId = QString::number(m_store->storeItem(QStringLiteral("Cupom recusado"), TemplateStorage::write(receipt)));
+        const PrintOutcome outcome = m_routine->imprimir(r);
+
+        // The sale printed without the code; the notice names the code and says why.
+        QCOMPARE(outcome.status, PrintOutcome::Printed);
+        QCOMPARE(filesIn(pdfFolder()).size(), 1);
+        QVERIFY(PdfText::text(QDir(pdfFolder()).filePath(filesIn(pdfFolder()).first())).contains(QStringLiteral("Café torrado 500g")));
+        QCOMPARE(m_dialogs.notices.size(), 1);
+        const QString notice = m_dialogs.notices.first();
+        QVERIFY2(notice.contains(reason) && notice.contains(Barcode::caption(kind)), qPrintable(notice));
+        QVERIFY(outcome.reason.contains(reason));
     }
 
     void reprintCarriesMark_data()

@@ -93,8 +93,22 @@ ReportTemplate everything()
     ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}};
     ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}};
     ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}};
+    ReportElement qr;
+    qr.kind = ReportElement::Kind::Barcode;
+    qr.rectMm = QRectF(0, 0, 20, 20);
+    qr.symbology = QStringLiteral("qr");
+    qr.expression = QStringLiteral("'Nº ' & @Numero");
+    qr.showText = true;
+    ReportElement ean;
+    ean.kind = ReportElement::Kind::Barcode;
+    ean.rectMm = QRectF(0, 0, 40, 12);
+    ean.symbology = QStringLiteral("ean13");
+    ean.dataView = QStringLiteral("Cab");
+    ean.column = QStringLiteral("Um");
+    ean.format = QStringLiteral("000000000000");
+
     ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}};
-    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {}, {}};
+    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {qr, ean}, {}};
     t.bands = {header, title, detail, summary, footer};
     return t;
 }
@@ -166,7 +180,7 @@ private slots:
         QTest::newRow("no version") << QByteArray(R"({"format": "bandeli-report-template"})")
                                     << QStringLiteral("versão válida");
         QTest::newRow("unknown element kind") << fixture(QStringLiteral("unknown-element.json"))
-                                              << QStringLiteral("bands[0].elements[1]: tipo de elemento desconhecido \"barcode\"");
+                                              << QStringLiteral("bands[0].elements[1]: tipo de elemento desconhecido \"chart\"");
         QTest::newRow("image not base64") << fixture(QStringLiteral("image-not-base64.json"))
                                           << QStringLiteral("base64");
         QTest::newRow("font weight off the scale")
@@ -181,6 +195,9 @@ private slots:
         QTest::newRow("unknown border side") << withBorders(R"(["left","middle"])")
                                              << QStringLiteral("bands[0].elements[0]: lado de borda desconhecido \"middle\"");
         QTest::newRow("border side twice") << withBorders(R"(["top","top"])") << QStringLiteral("lado de borda \"top\" repetido");
+        QTest::newRow("unknown kind of bar code")
+            << QByteArray(R"({"format":"bandeli-report-template","version":1,"bands":[{"kind":"title","elements":[{"kind":"barcode","symbology":"pdf417","expression":"1"}]}]})")
+            << QStringLiteral("bands[0].elements[0]: tipo de código de barras desconhecido \"pdf417\"");
         QTest::newRow("margins eat the page")
             << QByteArray(R"({"format":"bandeli-report-template","version":1,"page":{"paper":"A6","marginsMm":[60,1,60,1]}})")
             << QStringLiteral("margens");
@@ -209,6 +226,7 @@ private slots:
         QTest::newRow("view placeholder of no parameter") << QStringLiteral("placeholder") << QStringLiteral("\":Nada\"");
         QTest::newRow("detail over a missing view") << QStringLiteral("view") << QStringLiteral("\"Sumiu\"");
         QTest::newRow("unknown format") << QStringLiteral("format") << QStringLiteral("formato desconhecido \"euro\"");
+        QTest::newRow("bar code without data") << QStringLiteral("barcode") << QStringLiteral("precisa de um campo ou de uma expressão");
     }
     void templateThatDoesNotPrepare()
     {
@@ -228,6 +246,8 @@ private slots:
             t.bands[2].dataView = QStringLiteral("Sumiu");
         else if (change == QLatin1String("format"))
             t.bands[2].children[0].elements[0].format = QStringLiteral("euro");
+        else if (change == QLatin1String("barcode"))
+            t.bands[3].elements[0].expression.clear();
         Report report;
         QString error;
         QVERIFY(!report.loadFromBytes(TemplateStorage::write(t), &error));

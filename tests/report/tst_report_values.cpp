@@ -220,6 +220,35 @@ private slots:
         QTest::newRow("text under number format stays") << QVariant(QStringLiteral("abc")) << "number" << "abc";
         QTest::newRow("plain double") << QVariant(12.25) << "" << "12,25";
         QTest::newRow("plain Boolean") << QVariant(false) << "" << "Não";
+        // Patterns of the report's own.
+        QTest::newRow("pattern: three decimals kept") << QVariant(1234.5) << "#.##0,000" << "1.234,500";
+        QTest::newRow("pattern: optional decimals") << QVariant(2.5) << "0,0#" << "2,5";
+        QTest::newRow("pattern: leading zeros") << QVariant(qlonglong(42)) << "000000" << "000042";
+        QTest::newRow("pattern: text around, rounded") << QVariant(QStringLiteral("2.675")) << "R$ #.##0,00 un"
+                                                       << "R$ 2,68 un";
+        QTest::newRow("pattern: negative") << QVariant(-1234.5) << "#.##0,00" << "-1.234,50";
+        QTest::newRow("pattern: no whole digit required") << QVariant(0.5) << "#,00" << ",50";
+        QTest::newRow("pattern: date and time") << QVariant(QDateTime(QDate(2026, 12, 13), QTime(14, 30)))
+                                                << "dd/MM/yyyy HH:mm" << "13/12/2026 14:30";
+        QTest::newRow("pattern: date from the server's text") << QVariant(QStringLiteral("2026-12-13T08:05:00"))
+                                                              << "dd/MM HH'h'" << "13/12 08h";
+        QTest::newRow("date pattern leaves a number") << QVariant(12.5) << "dd/MM/yyyy" << "12,5";
+        QTest::newRow("number pattern leaves a date") << QVariant(QDate(2026, 12, 13)) << "#.##0" << "13/12/2026";
+    }
+    void meaninglessFormatsAreRefused_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("a word") << "abc";
+        QTest::newRow("marks the other way round") << "#,##0.00";
+        QTest::newRow("two commas") << "0,0,0";
+        QTest::newRow("space between the digits") << "# ##0";
+        QTest::newRow("five-letter year") << "dd/MM/yyyyy";
+        QTest::newRow("a letter that is no date field") << "dd/MM/yyyy Q";
+    }
+    void meaninglessFormatsAreRefused()
+    {
+        QFETCH(QString, format);
+        QVERIFY(!ValueFormat::isKnown(format));
     }
     void brazilianFormats()
     {

@@ -6,13 +6,19 @@
 #include "queue/DemoStore.h"
 #include "report/designer/DesignerCanvas.h"
 #include "report/designer/DesignerDataPanel.h"
+#include "report/designer/DesignerDocumentPicker.h"
+#include "report/designer/DesignerObjectTree.h"
+#include "report/explorer/ExplorerParameterDialog.h"
+#include "report/RecentDocuments.h"
 #include "report/designer/DesignerElementItem.h"
 #include "report/designer/DesignerBandPanel.h"
 #include "report/designer/DesignerPagePanel.h"
 #include "report/designer/DesignerParameterPanel.h"
 #include "report/designer/DesignerPropertyPanel.h"
 #include "report/designer/DesignerWindow.h"
+#include "report/Barcode.h"
 #include "report/ExplorerRepository.h"
+#include "report/Expression.h"
 #include "report/PdfOutput.h"
 #include "report/Report.h"
 #include "report/ExplorerTemplateFile.h"
@@ -24,10 +30,17 @@
 #include "schema/TGerenciadorTabela.h"
 #include "tests/report/PdfText.h"
 #include "tests/report/StoreFixture.h"
+#include "util/Clock.h"
 #include "util/UserDialogs.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -43,6 +56,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 QString sqlText(const QString &text) { return SqlBinder::literal(text, SqlBinder::Dialect::Sqlite); }
@@ -99,6 +113,16 @@ private slots:
     void trialRun();
     void livePreviewDrawsOrTellsWhy();
     void livePreviewFitsItsDock();
+    void toolbarStaysPutThroughUndo();
+    void newElementsGoWhereThereIsRoom();
+    void saveListsWhatWillNotPrintAndSaves();
+    void severalElementsEditedAtOnce();
+    void formatsByNameWithExample_data();
+    void formatsByNameWithExample();
+    void refusedBarcodeShowsTheReasonOnThePage();
+    void previewWithARecentDocument();
+    void expressionCheckedAsTyped();
+    void objectTreeInStepWithThePage();
 
 private:
     qint64 folderId(const QString &name);
@@ -365,7 +389,7 @@ void TestReportUi::explorerKeys_data()
     QTest::newRow("Delete asks, then deletes") << int(Qt::Key_Delete) << 0 << ""
                                                << "Apagar o relatório \"1_1 Cupom de venda\"?";
     QTest::newRow("Ctrl+N makes a new report") << int(Qt::Key_N) << int(Qt::ControlModifier) << "Novo relatório" << "";
-    QTest::newRow("Enter opens the report") << int(Qt::Key_Return) << 0 << "Parâmetros" << "";
+    QTest::newRow("Enter opens the report") << int(Qt::Key_Return) << 0 << "Visualizar relatório" << "";
 }
 
 void TestReportUi::explorerKeys()
@@ -707,19 +731,24 @@ void TestReportUi::copyPasteAndDuplicate()
     from.canvas()->select(heading);
     from.copySelected();
 
-    // Into another report's band; one undo takes it back.
+    // Into another report's band, one grid step (0.5 mm) right and down
+    // of where it was; one undo takes it back.
     into.bandPanel()->addBand(ReportBand::Kind::Summary);
     const QList<DesignerElementRef> pasted = into.paste();
     QCOMPARE(pasted.size(), 1);
     QCOMPARE(pasted.first().band, (DesignerBandRef{1, -1}));
-    QCOMPARE(into.reportTemplate().bands.at(1).elements, QList<ReportElement>{original});
+    ReportElement stepped = original;
+    stepped.rectMm.translate(0.5, 0.5);
+    QCOMPARE(into.reportTemplate().bands.at(1).elements, QList<ReportElement>{stepped});
     QCOMPARE(into.canvas()->selectedElements(), pasted);
-    // The summary is 8 mm high, the heading reaches 8 mm: it fits as it is.
-    QCOMPARE(into.reportTemplate().bands.at(1).heightMm, 8.0);
+    // The summary is 8 mm high, the heading now reaches 8.5 mm: the band grows.
+    QCOMPARE(into.reportTemplate().bands.at(1).heightMm, 8.5);
     into.undoStack()->undo();
     QVERIFY(into.reportTemplate().bands.at(1).elements.isEmpty());
 
-    // Duplicate puts a copy beside the original; cut leaves the copy alone.
+    // Duplicate puts a copy one grid step off the original (here 2 mm);
+    // cut leaves the copy alone.
+    from.canvas()->setGridStepMm(2);
     QCOMPARE(from.duplicateSelected().size(), 1);
     QCOMPARE(from.reportTemplate().bands.at(0).elements.size(), 2);
     ReportElement moved = original;
@@ -1125,6 +1154,403 @@ void TestReportUi::livePreviewFitsItsDock()
     }
     QVERIFY(drawn.at(1) > drawn.at(0) + 100);
     QVERIFY(designer.previewError().isEmpty());
+}
+
+void TestReportUi::toolbarStaysPutThroughUndo()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Barra")), m_dmrb.get());
+    designer.showNormal();
+    designer.resize(1200, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    auto *tools = designer.findChild<QToolBar *>(QStringLiteral("designerTools"));
+    QVERIFY(tools);
+    const auto geometry = [&] {
+        QList<QPair<QString, QRect>> buttons;
+        for (QAction *action : tools->actions())
+            if (QWidget *w = tools->widgetForAction(action))
+                buttons.append({action->text(), w->geometry()});
+        return buttons;
+    };
+    const auto button = [&](const QString &text) {
+        for (QAction *action : tools->actions())
+            if (action->text() == text)
+                return action;
+        return static_cast<QAction *>(nullptr);
+    };
+    QTest::qWait(0);
+    const auto before = geometry();
+    QAction *undo = button(QStringLiteral("Desfazer"));
+    QVERIFY(undo && !undo->isEnabled());
+
+    // A step with a long name, then undo it from the toolbar: no button
+    // moves, and the name is in the tip and in the Editar menu.
+    QVERIFY(designer.addElement(ReportElement::Kind::Rectangle).isValid());
+    designer.canvas()->selectElements({{{0, -1}, 0}, {{0, -1}, 1}});
+    designer.alignSelected(DesignerWindow::Alignment::CenterHorizontal);
+    QTest::qWait(0);
+    QCOMPARE(geometry(), before);
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->toolTip(), QStringLiteral("Desfazer: alinhar elementos (Ctrl+Z)"));
+    QMenu *edit = nullptr;
+    for (QAction *menu : designer.menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Editar"))
+            edit = menu->menu();
+    QVERIFY(edit);
+    QCOMPARE(edit->actions().value(0)->text(), QStringLiteral("Desfazer alinhar elementos"));
+
+    undo->trigger();
+    QTest::qWait(0);
+    QCOMPARE(geometry(), before);
+    QCOMPARE(undo->toolTip(), QStringLiteral("Desfazer: inserir elemento (Ctrl+Z)"));
+    QCOMPARE(button(QStringLiteral("Refazer"))->toolTip(), QStringLiteral("Refazer: alinhar elementos (Ctrl+Y)"));
+    undo->trigger();
+    QTest::qWait(0);
+    QCOMPARE(geometry(), before);
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!designer.isModified());
+}
+
+void TestReportUi::newElementsGoWhereThereIsRoom()
+{
+    // The heading fills the title band's width at 2..8 mm of its 12 mm.
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Lugar")), m_dmrb.get());
+    const auto rectOf = [&](const DesignerElementRef &ref) { return ref.in(designer.reportTemplate())->rectMm; };
+    const DesignerElementRef first = designer.addElement(ReportElement::Kind::Label);
+    QCOMPARE(rectOf(first), QRectF(80, 0, 40, 5)); // beside the heading on A4
+    QVERIFY(designer.pagePanel()->choosePaper(QStringLiteral("Bobina 80 mm")));
+    // On the roll nothing is beside the heading: under it, and the band grows.
+    const DesignerElementRef second = designer.addElement(ReportElement::Kind::Label);
+    QCOMPARE(rectOf(second), QRectF(0, 8, 40, 5));
+    QCOMPARE(designer.reportTemplate().bands.at(0).heightMm, 13.0);
+    QCOMPARE(designer.canvas()->selectedElement(), second);
+}
+
+void TestReportUi::saveListsWhatWillNotPrintAndSaves()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Largura")), m_dmrb.get());
+    ReportTemplate stored;
+    designer.setSaveHandler([&](const ReportTemplate &report) { stored = report; });
+    QVERIFY(designer.save());
+    QCOMPARE(designer.saveWarning(), QString());
+
+    // On an 80 mm roll the 80 mm heading runs past the 67.3 mm of print,
+    // and so does a copy moved beside it.
+    QVERIFY(designer.pagePanel()->choosePaper(QStringLiteral("Bobina 80 mm")));
+    designer.canvas()->select({{0, -1}, 0});
+    designer.duplicateSelected();
+    QVERIFY(designer.save());
+    QCOMPARE(designer.saveWarning(), QStringLiteral("2 elementos passam da largura útil da bobina; 2 elementos se sobrepõem"));
+    QVERIFY(designer.statusBar()->currentMessage().endsWith(
+        QStringLiteral("Atenção: 2 elementos passam da largura útil da bobina; 2 elementos se sobrepõem.")));
+    QCOMPARE(stored, designer.reportTemplate()); // saved all the same
+    QVERIFY(m_dialogs.messages.isEmpty());
+    // Framed on the page, with the reason on the mouse.
+    DesignerElementItem *item = designer.canvas()->itemFor({{0, -1}, 1});
+    QVERIFY(item->problem().contains(QStringLiteral("largura útil da bobina")));
+
+    // Narrowed to fit, the frame goes.
+    designer.canvas()->selectElements({{{0, -1}, 0}});
+    designer.removeSelectedElement();
+    designer.canvas()->select({{0, -1}, 0});
+    designer.propertyPanel()->widthBox()->setValue(60);
+    QVERIFY(designer.save());
+    QCOMPARE(designer.saveWarning(), QString());
+    QCOMPARE(designer.canvas()->itemFor({{0, -1}, 0})->problem(), QString());
+}
+
+void TestReportUi::severalElementsEditedAtOnce()
+{
+    ReportTemplate report = ExplorerRepository::newReportTemplate(QStringLiteral("Vários"));
+    report.bands[0].heightMm = 30;
+    ReportElement label;
+    label.kind = ReportElement::Kind::Label;
+    label.text = QStringLiteral("Total");
+    label.rectMm = QRectF(0, 10, 30, 5);
+    ReportElement amount = label;
+    amount.kind = ReportElement::Kind::Expression;
+    amount.expression = QStringLiteral("1234.5");
+    amount.rectMm = QRectF(30, 10, 30, 5);
+    ReportElement frame;
+    frame.kind = ReportElement::Kind::Rectangle;
+    frame.rectMm = QRectF(0, 9, 60, 7);
+    report.bands[0].elements << label << amount << frame;
+    DesignerWindow designer(report, m_dmrb.get());
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    const QList<DesignerElementRef> texts{{{0, -1}, 1}, {{0, -1}, 2}};
+    designer.canvas()->selectElements(texts);
+    QCOMPARE(panel->elements().size(), 2);
+    // What both have is offered; the text of one alone is not.
+    QVERIFY(panel->offers(panel->boldBox()));
+    QVERIFY(!panel->offers(panel->textEdit()));
+    QVERIFY(!panel->offers(panel->formatBox())); // a label has no format
+
+    panel->boldBox()->click();
+    panel->pointSizeBox()->setValue(14);
+    panel->setColor(QColor(0x20, 0x40, 0x80));
+    for (const DesignerElementRef &ref : texts) {
+        const ReportElement *e = ref.in(designer.reportTemplate());
+        QCOMPARE(e->font.weight, 700);
+        QCOMPARE(e->font.pointSize, 14.0);
+        QCOMPARE(e->color, QColor(0x20, 0x40, 0x80));
+    }
+    // Each element keeps what was not edited.
+    QCOMPARE(texts.at(0).in(designer.reportTemplate())->text, QStringLiteral("Total"));
+    QCOMPARE(texts.at(1).in(designer.reportTemplate())->rectMm, QRectF(30, 10, 30, 5));
+
+    // With the frame chosen too, the font is no longer shared; the colour is.
+    designer.canvas()->selectElements({texts.at(0), texts.at(1), {{0, -1}, 3}});
+    QVERIFY(!panel->offers(panel->boldBox()));
+    QVERIFY(panel->offers(panel->colorButton()));
+    panel->setColor(Qt::red);
+    QCOMPARE(DesignerElementRef({{0, -1}, 3}).in(designer.reportTemplate())->color, QColor(Qt::red));
+    // Each edit is a step; undo takes back the last one on every element.
+    designer.undoStack()->undo();
+    for (const DesignerElementRef &ref : texts)
+        QCOMPARE(ref.in(designer.reportTemplate())->color, QColor(0x20, 0x40, 0x80));
+}
+
+void TestReportUi::formatsByNameWithExample_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("example");
+    QTest::newRow("Moeda") << "Moeda" << "" << "money" << "Moeda: R$ 1.234,56";
+    QTest::newRow("Quantidade") << "Quantidade" << "" << "quantity" << "Quantidade: 1.234,567";
+    QTest::newRow("Data") << "Data" << "" << "date" << "Data: 13/12/2026";
+    QTest::newRow("a pattern of dates") << "Personalizado" << "dd/MM/yyyy HH:mm" << "dd/MM/yyyy HH:mm"
+                                        << "Exemplo: 13/12/2026 14:30";
+    QTest::newRow("a pattern of numbers") << "Personalizado" << "#.##0,000" << "#.##0,000" << "Exemplo: 1.234,560";
+    QTest::newRow("a pattern that means nothing") << "Personalizado" << "xyz" << "xyz"
+                                                  << "\"xyz\" não é um formato: use nomes como dd/MM/yyyy HH:mm ou #.##0,000";
+}
+
+void TestReportUi::formatsByNameWithExample()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, pattern);
+    QFETCH(QString, stored);
+    QFETCH(QString, example);
+    FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(14, 30)));
+    Clock::install(&clock);
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Formatos")), m_dmrb.get());
+    const DesignerElementRef ref = designer.addElement(ReportElement::Kind::Expression);
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    QVERIFY(panel->offers(panel->formatBox()));
+    QVERIFY(!panel->offers(panel->patternEdit()));
+    panel->formatBox()->setCurrentIndex(panel->formatBox()->findText(choice));
+    if (!pattern.isEmpty()) {
+        QVERIFY(panel->patternEdit()->isVisibleTo(panel));
+        QTest::keyClicks(panel->patternEdit(), pattern);
+    }
+    QCOMPARE(ref.in(designer.reportTemplate())->format, stored);
+    QCOMPARE(panel->formatExample()->text(), example);
+    // The stored format shows again under its name when chosen anew.
+    designer.canvas()->select({});
+    designer.canvas()->select(ref);
+    QCOMPARE(panel->formatBox()->currentText(), choice);
+    QCOMPARE(panel->patternEdit()->text(), pattern);
+    Clock::install(nullptr);
+}
+
+void TestReportUi::refusedBarcodeShowsTheReasonOnThePage()
+{
+    if (!Barcode::available())
+        QSKIP("built without libzint");
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Códigos")), m_dmrb.get());
+    ReportTemplate saved;
+    designer.setSaveHandler([&](const ReportTemplate &report) { saved = report; });
+    const DesignerElementRef ref = designer.addElement(ReportElement::Kind::Barcode);
+    QVERIFY(ref.isValid());
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    QVERIFY(panel->offers(panel->symbologyBox()));
+    panel->symbologyBox()->setCurrentIndex(panel->symbologyBox()->findText(QStringLiteral("EAN-13")));
+    QLineEdit *expression = panel->expressionEdit();
+    QCOMPARE(expression->text(), QStringLiteral("@Ordem_Registro"));
+    // A formula is drawn with a stand-in the code takes.
+    DesignerElementItem *item = designer.canvas()->itemFor(ref);
+    QCOMPARE(item->barcodeError(), QString());
+
+    // A fixed number with a wrong check digit: the library's reason on the element.
+    expression->selectAll();
+    QTest::keyClicks(expression, QStringLiteral("'7891234567890'"));
+    item = designer.canvas()->itemFor(ref);
+    QCOMPARE(item->barcodeData(), QStringLiteral("7891234567890"));
+    QCOMPARE(item->barcodeError(), QStringLiteral("Código de barras recusado: Error 275: Invalid check digit '0', expecting '5'"));
+    QVERIFY(item->toolTip().contains(QStringLiteral("Error 275")));
+    expression->selectAll();
+    QTest::keyClicks(expression, QStringLiteral("'7891234567895'"));
+    QCOMPARE(designer.canvas()->itemFor(ref)->barcodeError(), QString());
+    QVERIFY(designer.save());
+    QCOMPARE(ref.in(saved)->symbology, QStringLiteral("ean13"));
+}
+
+void TestReportUi::previewWithARecentDocument()
+{
+    // Two sales printed by queue 1 (the later one last, the earlier one
+    // twice) and one still waiting; the shipped receipt prints "1_1".
+    const qint64 receipt = m_shipped.value(QStringLiteral("1_1"));
+    DemoStore::addTemplate(*m_conexao, QStringLiteral("1_1"), receipt);
+    const QDate day(2026, 12, 12);
+    const struct {
+        int ordem, sequencia;
+        double total;
+    } sales[] = {{4711, 90817, 37.8}, {4712, 90818, 5.49}, {4713, 90819, 1}};
+    DemoStore::insertRow(*m_conexao, QStringLiteral("M7_Real..Filiais"),
+                         {{QStringLiteral("Ordem"), 1}, {QStringLiteral("Nome"), QStringLiteral("Loja Centro")}});
+    for (const auto &sale : sales)
+        DemoStore::insertRow(*m_conexao, QStringLiteral("M7_Real..Movimento"),
+                             {{QStringLiteral("Ordem"), sale.ordem}, {QStringLiteral("Sequencia"), sale.sequencia},
+                              {QStringLiteral("Ordem_Filial"), 1},
+                              {QStringLiteral("Data_Efetivado_Financeiro"), QDateTime(day, QTime(10, 0))},
+                              {QStringLiteral("Preco_Final_Somado"), sale.total}});
+    const struct {
+        int ordem;
+        QDateTime printed;
+    } entries[] = {{4711, QDateTime(day, QTime(10, 1))}, {4712, QDateTime(day, QTime(11, 1))},
+                   {4711, QDateTime(day, QTime(9, 0))}, {4713, QDateTime()}};
+    for (const auto &entry : entries)
+        DemoStore::insertRow(*m_conexao, QStringLiteral("VX_Principal..VX_Bandeli_Registros"),
+                             {{QStringLiteral("Template_Tipo"), QStringLiteral("1_1")},
+                              {QStringLiteral("Ordem_Registro"), entry.ordem},
+                              {QStringLiteral("Impresso"), entry.printed.isValid() ? QVariant(entry.printed) : QVariant()}});
+
+    int lineNumber = 1;
+    for (const auto &[description, quantity, price] :
+         {std::tuple<const char *, double, double>{"Açúcar cristal 1kg", 1, 4.99}, {"Sal refinado 1kg", 1, 0.5}}) {
+        DemoStore::Line line;
+        line.Ordem = 4712000 + lineNumber;
+        line.Ordem_Movimento = 4712;
+        line.Numero_Linha = lineNumber++;
+        line.Linha_Excluida = 0;
+        line.Descricao = QString::fromUtf8(description);
+        line.Quantidade = quantity;
+        line.Preco_Unitario = price;
+        DemoStore::addLine(*m_conexao, line);
+    }
+
+    QString error;
+    QVERIFY(m_explorer->execute(&error));
+    DesignerWindow *designer = m_explorer->design(receipt);
+    QVERIFY(designer);
+    DesignerDocumentPicker *picker = designer->documentPicker();
+    QCOMPARE(picker->documents().size(), 2);
+    // The latest printed, by the number on the receipt.
+    QCOMPARE(picker->currentText(), QStringLiteral("Venda nº 90818 — 12/12/2026 — R$ 5,49"));
+    ReportElement number;
+    number.kind = ReportElement::Kind::Expression;
+    number.expression = QStringLiteral("'Venda nº ' & Venda.Sequencia");
+    QCOMPARE(designer->sampleText(number), QStringLiteral("Venda nº 90818"));
+
+    picker->chooseDocument(QStringLiteral("4711"));
+    QCOMPARE(designer->sampleText(number), QStringLiteral("Venda nº 90817"));
+    designer->refreshPreview();
+    QVERIFY2(!designer->previewImage().isNull(), qPrintable(designer->previewError()));
+    QVERIFY(!designer->isModified()); // the document shown is no edit of the report
+
+    // A picture of the designer with the latest sale and a QR code of it
+    // in the summary, for people to look at.
+    picker->chooseDocument(QStringLiteral("4712"));
+    for (const DesignerBandRef &band : DesignerBandRef::displayOrder(designer->reportTemplate()))
+        if (band.in(designer->reportTemplate())->kind == ReportBand::Kind::Summary)
+            designer->canvas()->setCurrentBand(band);
+    QVERIFY(designer->addElement(ReportElement::Kind::Barcode).isValid());
+    DesignerPropertyPanel *panel = designer->propertyPanel();
+    panel->symbologyBox()->setCurrentIndex(panel->symbologyBox()->findText(QStringLiteral("QR Code")));
+    panel->expressionEdit()->selectAll();
+    QTest::keyClicks(panel->expressionEdit(), QStringLiteral("'Venda nº ' & Venda.Sequencia"));
+    panel->widthBox()->setValue(67);
+    designer->showNormal();
+    designer->resize(1400, 900);
+    designer->setShowSamples(true);
+    if (auto *dock = designer->findChild<QDockWidget *>(QStringLiteral("previewDock")))
+        dock->raise();
+    QTest::qWait(0);
+    designer->refreshPreview();
+    QVERIFY2(!designer->previewImage().isNull(), qPrintable(designer->previewError()));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(designer->grab().save(folder + QStringLiteral("/designer-real-sale.png")));
+    m_dialogs.choices = {1}; // Descartar
+    designer->close();
+
+    // The explorer's preview asks the same way; the raw parameters are a tick away.
+    ReportTemplate definition;
+    QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &definition, &error));
+    ExplorerParameterDialog dialog(definition.parameters, nullptr,
+                                   RecentDocuments::printed(*m_conexao, QStringLiteral("1_1")));
+    QCOMPARE(dialog.documentBox()->currentText(), QStringLiteral("Venda nº 90818 — 12/12/2026 — R$ 5,49"));
+    const auto ordem = [&] {
+        for (const ReportParameter &p : dialog.values())
+            if (p.name == QStringLiteral("Ordem_Registro"))
+                return p.value.toString();
+        return QStringLiteral("?");
+    };
+    QCOMPARE(ordem(), QStringLiteral("4712"));
+    dialog.rawBox()->setChecked(true);
+    QCOMPARE(ordem(), QString());
+
+    // A report no queue prints offers no document, and says why.
+    qint64 id = -1;
+    DesignerWindow *other = openDesignerOnNewReport(&id);
+    QVERIFY(other->documentPicker()->documents().isEmpty());
+    QVERIFY(other->documentPicker()->unavailableReason().contains(QStringLiteral("nenhuma fila")));
+    other->close();
+}
+
+void TestReportUi::expressionCheckedAsTyped()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Expressões")), m_dmrb.get());
+    ReportTemplate saved;
+    designer.setSaveHandler([&](const ReportTemplate &report) { saved = report; });
+    const DesignerElementRef ref = designer.addElement(ReportElement::Kind::Expression);
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    QTest::keyClicks(panel->expressionEdit(), QStringLiteral("If(@Reimpressao, 'sim'"));
+    // The engine's parser says what is wrong as it is typed; the element is framed.
+    QString parserSays;
+    Expression parsed;
+    QVERIFY(!Expression::parse(QStringLiteral("If(@Reimpressao, 'sim'"), &parsed, &parserSays));
+    QCOMPARE(panel->expressionCheck()->text(), parserSays);
+    QVERIFY(designer.canvas()->itemFor(ref)->problem().contains(parserSays));
+
+    // Work in progress may be saved, after the question, and is listed.
+    QVERIFY(designer.save());
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY(designer.saveWarning().contains(QStringLiteral("1 expressão com erro")));
+    QCOMPARE(ref.in(saved)->expression, QStringLiteral("If(@Reimpressao, 'sim'"));
+
+    QTest::keyClicks(panel->expressionEdit(), QStringLiteral(", 'nao')"));
+    QCOMPARE(panel->expressionCheck()->text(), QStringLiteral("Expressão válida"));
+    QCOMPARE(designer.canvas()->itemFor(ref)->problem(), QString());
+}
+
+void TestReportUi::objectTreeInStepWithThePage()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Objetos")), m_dmrb.get());
+    DesignerObjectTree *tree = designer.objectTree();
+    const DesignerElementRef heading{{0, -1}, 0};
+    const DesignerElementRef added = designer.addElement(ReportElement::Kind::Label);
+    QCOMPARE(texts(tree), QStringList{QStringLiteral("Título")});
+    QCOMPARE(texts(tree, tree->topLevelItem(0)), (QStringList{QStringLiteral("Texto: Objetos"), QStringLiteral("Texto: Texto")}));
+    QVERIFY(tree->itemFor(added)->isSelected()); // the new element, chosen on the page
+
+    // Chosen on the page, marked in the tree; chosen in the tree, chosen on the page.
+    designer.canvas()->select(heading);
+    QVERIFY(tree->itemFor(heading)->isSelected());
+    QVERIFY(!tree->itemFor(added)->isSelected());
+    tree->setCurrentItem(tree->itemFor(added));
+    QCOMPARE(designer.canvas()->selectedElements(), QList<DesignerElementRef>{added});
+    QCOMPARE(designer.propertyPanel()->element(), added.in(const_cast<ReportTemplate &>(designer.reportTemplate())));
+
+    // Unticked, the element leaves the page while designing, not the report.
+    tree->itemFor(heading)->setCheckState(0, Qt::Unchecked);
+    QVERIFY(!designer.canvas()->itemFor(heading)->isVisible());
+    QCOMPARE(designer.undoStack()->count(), 1); // the insertion alone: hiding is no edit
+    QCOMPARE(designer.reportTemplate().bands.at(0).elements.size(), 2);
+
+    // Undo takes the text back; the tree follows.
+    designer.undoStack()->undo();
+    QCOMPARE(texts(tree, tree->topLevelItem(0)), QStringList{QStringLiteral("Texto: Objetos")});
 }
 
 QTEST_MAIN(TestReportUi)

@@ -1,0 +1,107 @@
+#include "DesignerObjectTree.h"
+
+#include "report/Barcode.h"
+
+namespace {
+QString bandCaption(const ReportTemplate &report, const DesignerBandRef &ref)
+{
+    static const QHash<ReportBand::Kind, QString> names{
+        {ReportBand::Kind::Title, QStringLiteral("Título")},
+        {ReportBand::Kind::PageHeader, QStringLiteral("Cabeçalho da página")},
+        {ReportBand::Kind::Detail, QStringLiteral("Detalhe")},
+        {ReportBand::Kind::Summary, QStringLiteral("Resumo")},
+        {ReportBand::Kind::PageFooter, QStringLiteral("Rodapé da página")},
+        {ReportBand::Kind::GroupHeader, QStringLiteral("Cabeçalho do grupo")},
+        {ReportBand::Kind::GroupFooter, QStringLiteral("Rodapé do grupo")}};
+    const ReportBand &band = *ref.in(report);
+    QString text = names.value(band.kind);
+    if (!band.dataView.isEmpty())
+        text += QStringLiteral(" (%1)").arg(band.dataView);
+    if (const ReportGroup *group = ref.groupIn(const_cast<ReportTemplate &>(report)))
+        text += QStringLiteral(" [%1]").arg(group->column);
+    return text;
+}
+
+QString elementCaption(const ReportElement &e)
+{
+    using K = ReportElement::Kind;
+    switch (e.kind) {
+    case K::Label: return QStringLiteral("Texto: %1").arg(e.text);
+    case K::Field: return QStringLiteral("Campo: %1.%2").arg(e.dataView, e.column);
+    case K::Expression: return QStringLiteral("Expressão: %1").arg(e.expression);
+    case K::Line: return QStringLiteral("Linha");
+    case K::Rectangle: return QStringLiteral("Retângulo");
+    case K::Image: return e.column.isEmpty() ? QStringLiteral("Imagem") : QStringLiteral("Imagem: %1.%2").arg(e.dataView, e.column);
+    case K::Barcode: {
+        Barcode::Symbology symbology;
+        const QString kind = Barcode::fromName(e.symbology, &symbology) ? Barcode::caption(symbology) : e.symbology;
+        return QStringLiteral("%1: %2").arg(kind, e.column.isEmpty() ? e.expression : e.dataView + u'.' + e.column);
+    }
+    }
+    return {};
+}
+}
+
+DesignerObjectTree::DesignerObjectTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setToolTip(QStringLiteral("A caixa ao lado de um elemento mostra ou esconde o elemento na página enquanto se desenha."));
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_filling)
+            return;
+        QList<DesignerElementRef> refs;
+        for (const auto &[item, ref] : std::as_const(m_items))
+            if (item->isSelected())
+                refs.append(ref);
+        emit elementsChosen(refs);
+    });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
+        if (m_filling)
+            return;
+        for (const auto &[known, ref] : std::as_const(m_items))
+            if (known == item)
+                emit visibilityChanged(ref, item->checkState(0) == Qt::Checked);
+    });
+}
+
+void DesignerObjectTree::rebuild(const ReportTemplate *report, const QList<DesignerElementRef> &hidden)
+{
+    m_filling = true;
+    clear();
+    m_items.clear();
+    if (report) {
+        for (const DesignerBandRef &bandRef : DesignerBandRef::displayOrder(*report)) {
+            auto *bandItem = new QTreeWidgetItem(this, {bandCaption(*report, bandRef)});
+            bandItem->setFlags(Qt::ItemIsEnabled);
+            const ReportBand &band = *bandRef.in(*report);
+            for (int i = 0; i < band.elements.size(); ++i) {
+                const DesignerElementRef ref{bandRef, i};
+                auto *item = new QTreeWidgetItem(bandItem, {elementCaption(band.elements.at(i))});
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                item->setCheckState(0, hidden.contains(ref) ? Qt::Unchecked : Qt::Checked);
+                m_items.append({item, ref});
+            }
+            bandItem->setExpanded(true);
+        }
+    }
+    m_filling = false;
+}
+
+void DesignerObjectTree::showSelection(const QList<DesignerElementRef> &refs)
+{
+    m_filling = true;
+    for (const auto &[item, ref] : std::as_const(m_items))
+        item->setSelected(refs.contains(ref));
+    if (QTreeWidgetItem *first = itemFor(refs.value(0)))
+        scrollToItem(first);
+    m_filling = false;
+}
+
+QTreeWidgetItem *DesignerObjectTree::itemFor(const DesignerElementRef &ref) const
+{
+    for (const auto &[item, known] : m_items)
+        if (known == ref)
+            return item;
+    return nullptr;
+}
