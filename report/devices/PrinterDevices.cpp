@@ -1,10 +1,15 @@
 #include "PrinterDevices.h"
 
+#ifdef BANDELI_HAVE_CUPS
 #include "CupsQueue.h"
+#endif
 #include "report/DocumentPainter.h"
+#include "report/PdfOutput.h"
+#include "report/ReportError.h"
 #include "report/preview/PreviewWindow.h"
 
 #include "util/Log.h"
+#include "util/Spooler.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -24,10 +29,8 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("a impressora \"%1\" não está instalada neste computador").arg(printerName)};
 
-    QString refusal;
-    if (!CupsQueue::acceptsJobs(info.printerName(), &refusal))
-        return {PrintOutcome::PrinterUnavailable,
-                QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(info.printerName(), refusal)};
+    if (Spooler *spooler = Spooler::current())
+        return printThroughSpooler(*spooler, doc, info.printerName(), document);
 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true); // the report's own margins are drawn in
@@ -52,6 +55,56 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\"").arg(info.printerName())};
     return PrintOutcome::printed();
+}
+
+PrinterDevices::PrinterDevices()
+{
+#ifdef BANDELI_HAVE_CUPS
+    // The workstation's spooler, unless a test installed its own.
+    if (!Spooler::current())
+        Spooler::install(&CupsQueue::instance());
+#endif
+}
+
+PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const RenderedDocument &doc, const QString &printerName,
+                                                 const QString &document)
+{
+    const Spooler::Printer printer = spooler.printer(printerName);
+    if (!printer.known)
+        return {PrintOutcome::PrinterUnavailable,
+                QStringLiteral("a impressora \"%1\" não está instalada neste computador").arg(printerName)};
+    if (!printer.accepting)
+        return {PrintOutcome::PrinterUnavailable,
+                QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(printerName, printer.reason)};
+    if (printer.stopped) {
+        // A job sent now would wait in the spooler while the store thinks
+        // it printed: the entry waits here instead, with the reason.
+        PrintOutcome stopped{PrintOutcome::PrinterUnavailable, printer.reason};
+        stopped.printerStopped = true;
+        stopped.jobPrinter = printerName;
+        return stopped;
+    }
+
+    Spooler::Document job;
+    job.printer = printerName;
+    job.title = document;
+    job.pageSizeMm = doc.pageSizeMm;
+    job.copies = doc.copies;
+    job.duplex = doc.duplex;
+    try {
+        job.pdf = PdfOutput::toBytes(doc);
+    } catch (const ReportError &error) {
+        return {PrintOutcome::Failed, error.message()};
+    }
+    QString error;
+    const int id = spooler.submit(job, &error);
+    if (id <= 0)
+        return {PrintOutcome::PrinterUnavailable,
+                QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(printerName, error)};
+    PrintOutcome outcome = PrintOutcome::printed();
+    outcome.jobId = id;
+    outcome.jobPrinter = printerName;
+    return outcome;
 }
 
 PrintOutcome PrinterDevices::preview(const RenderedDocument &doc, const QString &document, const QString &printerName)

@@ -514,6 +514,67 @@ private slots:
         QCOMPARE(guia->pendentes().text(0, "Registro"), QStringLiteral("100"));
     }
 
+    // Nothing is lost at midnight: a sale settled after the day's last
+    // search is queued by the first search of the new day, and entries
+    // left pending at midnight print by themselves once today's are
+    // through, oldest day first, each day in its own order, once each.
+    void midnightLosesNothing()
+    {
+        const QDate before(2026, 3, 14);
+        const QDate after = before.addDays(1);
+        fx->clock.set(QDateTime(before, QTime(23, 59, 59, 500)));
+        guia->DtGuia1RegPendentes = before;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 old = fx->addEntry("1_1", 300, at(before.addDays(-2), 18, 0));
+        const qint64 late1 = fx->addEntry("1_1", 301, at(before, 23, 59, 30));
+        const qint64 late2 = fx->addEntry("1_1", 302, at(before, 23, 59, 40));
+        for (qint64 document : {300, 301, 302})
+            addDocument(document);
+        guia->TimeGuia1Buscar_PedTimer(); // the day's last search
+        DemoStore::addDocument(fx->conexao,
+                               DemoStore::Document::settledSale(400, QDateTime(before, QTime(23, 59, 59, 900))));
+
+        fx->clock.set(at(after, 0, 0, 2));
+        guia->DtGuia1RegPendentes = after; // the window follows the new day
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(400), 1);
+        for (int cycle = 0; cycle < 6; ++cycle) {
+            guia->TimeGuia1Listar_RegTimer();
+            if (guia->TimeAuto_Impressora1.isActive())
+                guia->TimeAuto_Impressora1Timer();
+        }
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"400", "300", "302", "301"}));
+        for (qint64 entry : {old, late1, late2})
+            QVERIFY(isPrinted(entry));
+    }
+
+    // A backlog drains at the printer's speed: once a print went through,
+    // the next pending entry starts at once, not at the next list tick. An
+    // entry printed meanwhile elsewhere is passed over with a log line
+    // only, and the next one is taken in the same tick.
+    void backlogDrainsWithoutWaitingForTheListTick()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 first = fx->addEntry("1_1", 1, at(today, 9, 0));
+        const qint64 second = fx->addEntry("1_1", 2, at(today, 9, 1));
+        const qint64 third = fx->addEntry("1_1", 3, at(today, 9, 2));
+        for (qint64 document : {1, 2, 3})
+            addDocument(document);
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->Ordem_Bandeli, QString::number(third));
+        fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate() Where Ordem = %1")
+                     .arg(third)); // by queue 2, say, after the listing
+
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"2"});
+        QTRY_COMPARE(fx->printing.printedRegistros(), QStringList({"2", "1"}));
+        QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
+        QVERIFY(isPrinted(first));
+        QVERIFY(isPrinted(second));
+    }
+
     // Only paper marks an entry printed. What produced none leaves it
     // pending, shown with its reason; a printer fault is tried again at the
     // next cycle, a report fault after its back-off, and the entries

@@ -404,8 +404,9 @@ private slots:
         QCOMPARE(fx->printing.requests.first().printer, queue2First ? QStringLiteral("Expedicao") : QStringLiteral("Balcao"));
         QVERIFY(entryValue("Impresso", ordem).isValid());
         QVERIFY(guia1.pendentes().isEmpty());
-        QCOMPARE(fx->dialogs.notices.size(), 1);
-        QVERIFY2(fx->dialogs.notices.first().contains(QStringLiteral("já foi impresso em ")), qPrintable(fx->dialogs.notices.first()));
+        // The queue that comes second passes it over with a log line only:
+        // nobody asked for that print, so nobody is told.
+        QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
         QCOMPARE(timerState(*guia), QString(searching));
         QVERIFY(!guia->foundEntryWaiting());
 
