@@ -97,10 +97,12 @@ Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
     m_drain.setSingleShot(true);
     m_jobs.onCompleted = [this](const Entry &entry) { jobCompleted(entry); };
     m_jobs.onFailed = [this](const Entry &entry, const PrintOutcome &outcome) { jobFailed(entry, outcome); };
+    // Only a job that completed lets the next one start at once: one that
+    // failed waits for the next cycle, as any printer fault does, so a
+    // printer that refuses everything is not sent jobs in a loop.
     m_jobs.onChanged = [this] {
         refreshPendentes();
         emit statusChanged();
-        scheduleDrain();
     };
 }
 
@@ -254,6 +256,7 @@ void Guia1::jobCompleted(const Entry &entry)
     try {
         markPrinted(entry.ordem);
         m_failures.printed(entry.ordem);
+        scheduleDrain();
     } catch (const AppError &error) {
         // The paper is out: never printed again; the mark is retried.
         m_unmarked.add(entry.ordem);

@@ -1,8 +1,10 @@
 #include "QueueFixture.h"
 #include "queue/Carregar_Impressora.h"
 #include "queue/Guia1.h"
+#include "queue/PrintJobs.h"
 #include "util/DayRollover.h"
 #include "util/ErrorNotices.h"
+#include "util/FileStem.h"
 #include "util/HandlerGuard.h"
 
 #include <QtTest>
@@ -546,6 +548,64 @@ private slots:
         QCOMPARE(fx->printing.printedRegistros(), QStringList({"400", "300", "302", "301"}));
         for (qint64 entry : {old, late1, late2})
             QVERIFY(isPrinted(entry));
+    }
+
+    // The program ended (killed, power lost) after an entry's job row was
+    // written and before its mark: the restart settles the row with the
+    // PDF folder instead of printing blindly. A file written means paper:
+    // marked, not printed again; no file means nothing came out: printed
+    // again, with a notice; a mark that arrived means nothing to do.
+    void restartSettlesWhatWasUnfinished_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("printedAgain");
+        QTest::newRow("killed after the PDF was written") << QStringLiteral("pdf") << false;
+        QTest::newRow("killed before the PDF was written") << QStringLiteral("none") << true;
+        QTest::newRow("killed after the mark") << QStringLiteral("marked") << false;
+    }
+    void restartSettlesWhatWasUnfinished()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, printedAgain);
+        QTemporaryDir folder;
+        fx->state.Impressora_Guia1 = QStringLiteral("PDF:") + folder.path();
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 entry = fx->addEntry("1_1", 7, at(today, 9, 0));
+        addDocument(7);
+        const QString title = QStringLiteral("Guia 1 registro %1 (1_1 7)").arg(entry);
+        {
+            // What the run that ended left: the row, and maybe more.
+            PrintJobs earlier(fx->conexao, 1);
+            QVERIFY(earlier.begin({QString::number(entry), QStringLiteral("7"), QStringLiteral("1_1"), QStringLiteral("11")},
+                                  fx->state.Impressora_Guia1, title)
+                    > 0);
+        }
+        if (before == QLatin1String("pdf")) {
+            QFile pdf(folder.filePath(fx->clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('_')
+                                      + fileStem(title) + QStringLiteral(".pdf")));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+        } else if (before == QLatin1String("marked")) {
+            fx->clock.advance(500);
+            fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate() Where Ordem = %1").arg(entry));
+        }
+        fx->clock.advance(60000);
+
+        guia->TimeGuia1Listar_RegTimer();
+        if (guia->TimeAuto_Impressora1.isActive())
+            guia->TimeAuto_Impressora1Timer();
+
+        QCOMPARE(fx->printing.requests.size(), printedAgain ? 1 : 0);
+        QVERIFY(isPrinted(entry));
+        QCOMPARE(fx->dialogs.notices.join(QLatin1Char('\n')).contains(QStringLiteral("será impresso de novo")), printedAgain);
+        // Every row is finished; the one left over says what became of it.
+        QCOMPARE(fx->count(QStringLiteral("VX_Principal..VX_Bandeli_Trabalhos"), QStringLiteral("Finalizado is null")), 0);
+        QCOMPARE(fx->scalar(QStringLiteral("Select Estado From VX_Principal..VX_Bandeli_Trabalhos Where Titulo = '%1' "
+                                           "and Ordem = (Select Min(Ordem) From VX_Principal..VX_Bandeli_Trabalhos)")
+                                .arg(title))
+                     .toString(),
+                 printedAgain ? PrintJobs::stateLost : PrintJobs::stateCompleted);
     }
 
     // A backlog drains at the printer's speed: once a print went through,
