@@ -117,7 +117,12 @@ qint64 PrintJobs::begin(const QueueEntry &entry, const QString &printer, const Q
         + SqlValues::quoted(stateSending) + QLatin1Char(',') + SqlValues::quoted(estacao()) + QLatin1Char(',')
         + SqlValues::quoted(entry.templateTipo) + QLatin1Char(',') + SqlValues::quoted(entry.registro)
         + QLatin1Char(',') + SqlValues::quoted(entry.idTemplate) + inserirFim);
-    return inserted.text(0, QStringLiteral("Ordem")).toLongLong();
+    const qint64 row = inserted.isEmpty() ? 0 : inserted.text(0, QStringLiteral("Ordem")).toLongLong();
+    if (row == 0)
+        logLine(QStringLiteral("Guia %1: the row of entry %2 in %3 gave no key; this print is not followed")
+                    .arg(m_guia)
+                    .arg(entry.ordem, tableName));
+    return row;
 }
 
 bool PrintJobs::handedOver(qint64 row, const QueueEntry &entry, const QString &title, const PrintOutcome &outcome)

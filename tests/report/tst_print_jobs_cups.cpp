@@ -102,7 +102,9 @@ class TestPrintJobsCups : public QObject {
 
     QString addQueue(const QString &name, const QString &device)
     {
-        const QString queue = QStringLiteral("Bandeli_T22_") + name;
+        // Named for this run too: the scheduler keeps the history of a
+        // queue's jobs by its name, also after the queue is removed.
+        const QString queue = QStringLiteral("Bandeli_T22_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
         run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
         if (!run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
                                              device, QStringLiteral("-P"), cupsPdfPpd}))
