@@ -22,15 +22,21 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (printerName.trimmed().isEmpty())
         return {PrintOutcome::PrinterUnavailable, QStringLiteral("nenhuma impressora foi informada")};
 
+    if (Spooler *spooler = Spooler::current()) {
+        // Asked of the spooler alone: Qt's printer list would read every
+        // destination of the system for each print.
+        QString name = printerName;
+        if (name == QLatin1String("Default") && !spooler->printer(name).known)
+            name = QPrinterInfo::defaultPrinter().printerName();
+        return printThroughSpooler(*spooler, doc, name.isEmpty() ? printerName : name, document);
+    }
+
     QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (info.isNull() && printerName == QLatin1String("Default"))
         info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("a impressora \"%1\" não está instalada neste computador").arg(printerName)};
-
-    if (Spooler *spooler = Spooler::current())
-        return printThroughSpooler(*spooler, doc, info.printerName(), document);
 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true); // the report's own margins are drawn in
