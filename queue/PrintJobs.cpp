@@ -12,6 +12,7 @@
 #include "util/UserDialogs.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSysInfo>
 
 namespace {
@@ -207,9 +208,23 @@ void PrintJobs::follow()
     Spooler *spooler = Spooler::current();
     const bool wasStalled = stalled().has_value();
     bool changed = false;
+    // Each printer is asked once per round, however many jobs it has.
+    QHash<QString, QString> printerReasons;
+    const auto printerReason = [&](const QString &printer) {
+        if (!printerReasons.contains(printer))
+            printerReasons.insert(printer, spooler ? spooler->printer(printer).reason : QString());
+        return printerReasons.value(printer);
+    };
     for (int i = 0; i < m_followed.size();) {
         const Followed job = m_followed.at(i);
-        const Spooler::Job now = spooler ? spooler->job(job.printer, job.jobId) : Spooler::Job{};
+        Spooler::Job now = spooler ? spooler->job(job.printer, job.jobId) : Spooler::Job{};
+        if (now.id != 0 && now.state != Spooler::Job::State::Completed) {
+            // The printer's own words first: "pausada" says more than the
+            // job's "held".
+            const QString reason = printerReason(job.printer);
+            if (!reason.isEmpty())
+                now.reason = reason;
+        }
         if (now.id == 0) {
             const QString why = QStringLiteral("o spooler não conhece mais o trabalho %1 da impressora %2")
                                     .arg(job.jobId)

@@ -26,7 +26,7 @@ public:
         State state = State::Unknown;
         QString title;
         QDateTime created;
-        QString reason;         // what the spooler says about the job or its printer; may be empty
+        QString reason;         // what the spooler says about the job; may be empty
         bool finished() const { return state == State::Canceled || state == State::Aborted || state == State::Completed; }
     };
 

@@ -165,6 +165,7 @@ int CupsQueue::submit(const Document &document, QString *error)
 
 Spooler::Job CupsQueue::job(const QString &printer, int id)
 {
+    Q_UNUSED(printer); // job ids are the scheduler's own
     Job result;
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
@@ -203,11 +204,9 @@ Spooler::Job CupsQueue::job(const QString &printer, int id)
     ippDelete(response);
 
     if (result.state != Job::State::Completed) {
-        // What holds or ended the job: the printer's own words first.
-        const Printer destination = this->printer(printer);
-        if (!destination.reason.isEmpty())
-            result.reason = destination.reason;
-        else if (!message.trimmed().isEmpty())
+        // What holds or ended the job, in the spooler's words; the
+        // printer's own state is the caller's to ask, once per printer.
+        if (!message.trimmed().isEmpty())
             result.reason = message.trimmed();
         else {
             reasons.removeAll(QStringLiteral("none"));
