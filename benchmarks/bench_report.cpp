@@ -12,6 +12,7 @@
 
 #include "connection/Conexao.h"
 #include "queue/DemoStore.h"
+#include "report/DocumentPainter.h"
 #include "report/PdfOutput.h"
 #include "report/PrintRoutine.h"
 #include "report/devices/PrinterDevices.h"
@@ -24,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPainter>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 
@@ -163,8 +166,9 @@ void receiptOf1000LinesToPdf(benchmark::State &state)
 }
 
 // Imprimir as the queues call it, up to the job accepted by the scheduler:
-// Qt's print support hands the job over (cupsPrintFile) before the painter
-// ends, and the routine reports Printed only then.
+// the template loaded, the receipt laid out and written as PDF by cairo,
+// the printer's state asked and the PDF streamed to CUPS as one job; the
+// routine reports Printed once the scheduler gave the job's id.
 void receiptImprimirToCupsJobAccepted(benchmark::State &state)
 {
     const QString queue = QStringLiteral("Bandeli_PDF");
@@ -193,6 +197,37 @@ void receiptImprimirToCupsJobAccepted(benchmark::State &state)
     peakMemory(state);
 }
 
+// What a minimal QPrinter program does for the same page on the same
+// queue: the receipt is laid out once beforehand (it only paints), then
+// each iteration opens a QPrinter on the queue, paints the page and ends
+// the painter, which hands the job to CUPS through Qt's print support.
+void receiptQPrinterToCupsJobAccepted(benchmark::State &state)
+{
+    const QString queue = QStringLiteral("Bandeli_PDF");
+    const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+    if (info.isNull()) {
+        state.SkipWithError("no CUPS queue \"Bandeli_PDF\" (tools/start-printing.sh creates it)");
+        return;
+    }
+    Report report;
+    loadReceipt(report);
+    const RenderedDocument doc = report.render(&store().conexao, printTime);
+    for (auto _ : state) {
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setDocName(QStringLiteral("1_1-4711"));
+        DocumentPainter::setPageSize(printer, doc.pageSizeMm);
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            state.SkipWithError("the printer did not open");
+            break;
+        }
+        DocumentPainter::paintAll(painter, printer, doc);
+        painter.end();
+    }
+    peakMemory(state);
+}
+
 BENCHMARK(receiptLayoutOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptPdfOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -200,6 +235,7 @@ BENCHMARK(receiptToPdfTemplateLoadedEachTime)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(receiptOf1000LinesToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Every iteration is a real job on the queue: few of them.
 BENCHMARK(receiptImprimirToCupsJobAccepted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(receiptQPrinterToCupsJobAccepted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -88,16 +88,34 @@ QString Guia1::impressosStatement(const QDate &first, const QDate &last)
 }
 
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
-    : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing)
+    : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing), m_jobs(conexao, 1)
 {
     connectTimer(TimeGuia1Buscar_Ped, 5000, this, [this] { TimeGuia1Buscar_PedTimer(); });
     connectTimer(TimeGuia1Listar_Reg, 8000, this, [this] { TimeGuia1Listar_RegTimer(); });
     connectTimer(TimeAuto_Impressora1, 4000, this, [this] { TimeAuto_Impressora1Timer(); });
+    connectTimer(m_drain, 0, this, [this] { drain(); });
+    m_drain.setSingleShot(true);
+    m_jobs.onCompleted = [this](const Entry &entry) { jobCompleted(entry); };
+    m_jobs.onFailed = [this](const Entry &entry, const PrintOutcome &outcome) { jobFailed(entry, outcome); };
+    // Only a job that completed lets the next one start at once: one that
+    // failed waits for the next cycle, as any printer fault does, so a
+    // printer that refuses everything is not sent jobs in a loop.
+    m_jobs.onChanged = [this] {
+        refreshPendentes();
+        emit statusChanged();
+    };
 }
 
 void Guia1::Buscar_Pedidos_Guia1()
 {
-    const ResultSet qry = m_conexao.query(buscarPedidosStatement(DtGuia1RegPendentes));
+    const QDate day = DtGuia1RegPendentes;
+    if (m_lastSearchDay.isValid() && m_lastSearchDay == day.addDays(-1)) {
+        const ResultSet ended = m_conexao.query(buscarPedidosStatement(m_lastSearchDay));
+        if (!ended.isEmpty())
+            Inserir_Pedido_Guia1(ended);
+    }
+    m_lastSearchDay = day;
+    const ResultSet qry = m_conexao.query(buscarPedidosStatement(day));
     if (!qry.isEmpty())
         Inserir_Pedido_Guia1(qry);
 }
@@ -127,17 +145,10 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
     refreshPendentes();
     // Entries held back by a failed print stay listed; the first of the
     // others is the current entry.
-    const int printable = firstPrintableRow();
-    if (printable < 0) {
-        Ordem_Bandeli.clear();
+    if (!selectCurrent()) {
         switchOff(TimeAuto_Impressora1);
         return;
     }
-    const Entry first = Entry::fromRow(m_pendentes, printable);
-    Ordem_Bandeli = first.ordem;
-    Ordem_Registro = first.registro;
-    Template_Tipo = first.templateTipo;
-    ID_Template = first.idTemplate;
 
     // The days are compared as dates: the automatic print must not depend
     // on how the workstation writes a date.
@@ -170,6 +181,8 @@ void Guia1::TimeGuia1Buscar_PedTimer()
 
 void Guia1::TimeGuia1Listar_RegTimer()
 {
+    if (m_state.queuesMayRun())
+        m_jobs.reconcileOnce();
     retryMarks();
     Listar_Registros_Nao_Impressos_Guia1();
     Listar_Registros_Impressos_Guia1();
@@ -194,21 +207,102 @@ void Guia1::TimeAuto_Impressora1Timer()
     switchOff(TimeAuto_Impressora1);
     if (!m_state.queuesMayRun())
         return;
+    m_jobs.reconcileOnce();
     // Nothing is selected once the current entry has been printed (by a
     // double-click meanwhile); the next listing selects the next one.
     if (Ordem_Bandeli.isEmpty())
         return;
+    // The printer has as many of our jobs as it may hold: the next print
+    // waits for one of them to end.
+    if (m_jobs.full(m_state.Impressora_Guia1))
+        return;
     retryMarks();
     Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
-    if (!stillPending(entry)) {
+    // An entry printed meanwhile (by queue 2, say) is passed over with a
+    // log line, and the next one is taken in the same tick.
+    for (int passed = 0; !stillPending(entry, true); ++passed) {
         refreshPendentes();
-        return;
+        if (passed > m_pendentes.rowCount() || !selectCurrent())
+            return;
+        entry = {Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
     }
     switchOff(TimeGuia1Listar_Reg);
 
-    print(entry, true);
+    const PrintOutcome outcome = print(entry, true);
     Template_Tipo = entry.templateTipo;
     refreshPendentes();
+    if (outcome.marksPrinted())
+        scheduleDrain();
+}
+
+void Guia1::scheduleDrain()
+{
+    if (CBoxGuia1PrintAuto && DtGuia1RegPendentes == Clock::current().today() && !m_drain.isActive())
+        m_drain.start();
+}
+
+void Guia1::drain()
+{
+    if (!CBoxGuia1PrintAuto || DtGuia1RegPendentes != Clock::current().today() || !m_state.queuesMayRun()
+        || m_pendentesStatement.isEmpty() || m_jobs.full(m_state.Impressora_Guia1))
+        return;
+    refreshPendentes();
+    if (selectCurrent())
+        TimeAuto_Impressora1Timer();
+}
+
+void Guia1::jobCompleted(const Entry &entry)
+{
+    try {
+        markPrinted(entry.ordem);
+        m_failures.printed(entry.ordem);
+        scheduleDrain();
+    } catch (const AppError &error) {
+        // The paper is out: never printed again; the mark is retried.
+        m_unmarked.add(entry.ordem);
+        logLine(QStringLiteral("Guia 1: entry %1 printed but its mark failed (%2); retried at the next tick")
+                    .arg(entry.ordem, error.message()));
+        UserDialogs::current().notice(unmarkedNotice(entry));
+    }
+}
+
+void Guia1::jobFailed(const Entry &entry, const PrintOutcome &outcome)
+{
+    const QString before = m_failures.cause();
+    m_failures.record(m_conexao, entry, outcome, Clock::current().now());
+    if (before != outcome.reason)
+        UserDialogs::current().notice(failureNotice(entry, outcome));
+}
+
+bool Guia1::selectCurrent()
+{
+    const int printable = firstPrintableRow();
+    ResultSet earlier;
+    int earlierRow = -1;
+    const QDate today = Clock::current().today();
+    if (printable < 0 && CBoxGuia1PrintAuto && DtGuia1RegPendentes == today) {
+        // Left over from the days before (a program that ran past midnight,
+        // or was closed with entries waiting): in each day's own order.
+        const QDateTime now = Clock::current().now();
+        for (int back = earlierDaysHorizon; back >= 1 && earlierRow < 0; --back) {
+            earlier = m_conexao.query(pendentesStatement(today.addDays(-back)));
+            for (int row = 0; row < earlier.rowCount() && earlierRow < 0; ++row) {
+                const Entry entry = Entry::fromRow(earlier, row);
+                if (!m_failures.isHeld(entry, now) && !m_jobs.inFlight(entry.ordem))
+                    earlierRow = row;
+            }
+        }
+    }
+    if (printable < 0 && earlierRow < 0) {
+        Ordem_Bandeli.clear();
+        return false;
+    }
+    const Entry first = printable >= 0 ? Entry::fromRow(m_pendentes, printable) : Entry::fromRow(earlier, earlierRow);
+    Ordem_Bandeli = first.ordem;
+    Ordem_Registro = first.registro;
+    Template_Tipo = first.templateTipo;
+    ID_Template = first.idTemplate;
+    return true;
 }
 
 void Guia1::DBGridGuia1PendentesDblClick(int row)
@@ -274,8 +368,12 @@ PrintOutcome Guia1::print(Entry &entry, bool marks)
     std::function<void(const QString &)> mark;
     if (marks)
         mark = [this](const QString &ordem) { markPrinted(ordem); };
-    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 1")};
-    return marked.run(m_printing, request, timers, entry, marks, mark);
+    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 1"), &m_jobs};
+    const PrintOutcome outcome = marked.run(m_printing, request, timers, entry, marks, mark);
+    // At the printer now: the automatic print takes the next one.
+    if (m_jobs.inFlight(entry.ordem) && entry.ordem == Ordem_Bandeli)
+        Ordem_Bandeli.clear();
+    return outcome;
 }
 
 void Guia1::retryMarks()
@@ -286,8 +384,18 @@ void Guia1::retryMarks()
     });
 }
 
-bool Guia1::stillPending(const Entry &entry)
+bool Guia1::stillPending(const Entry &entry, bool quiet)
 {
+    if (m_jobs.inFlight(entry.ordem)) {
+        logLine(QStringLiteral("Guia 1: entry %1 not printed: its job is at the printer").arg(entry.ordem));
+        if (entry.ordem == Ordem_Bandeli)
+            Ordem_Bandeli.clear();
+        if (!quiet)
+            UserDialogs::current().notice(
+                QStringLiteral("O registro %1 (%2 %3) já está na impressora e não será enviado de novo.")
+                    .arg(entry.ordem, entry.templateTipo, entry.registro));
+        return false;
+    }
     const StoredEntry stored = StoredEntry::read(m_conexao, entry.ordem);
     if (stored.neverPrinted())
         return true;
@@ -298,22 +406,31 @@ bool Guia1::stillPending(const Entry &entry)
                 .arg(entry.ordem, entry.templateTipo, entry.registro,
                      stored.exists ? QStringLiteral("already printed at ") + stored.impresso.toString(Qt::ISODate)
                                    : QStringLiteral("no longer in the queue")));
-    UserDialogs::current().notice(alreadyPrintedNotice(entry, stored));
+    if (!quiet)
+        UserDialogs::current().notice(alreadyPrintedNotice(entry, stored));
     return false;
 }
 
 int Guia1::firstPrintableRow() const
 {
     const QDateTime now = Clock::current().now();
-    for (int row = 0; row < m_pendentes.rowCount(); ++row)
-        if (!m_failures.isHeld(Entry::fromRow(m_pendentes, row), now))
+    for (int row = 0; row < m_pendentes.rowCount(); ++row) {
+        const Entry entry = Entry::fromRow(m_pendentes, row);
+        if (!m_failures.isHeld(entry, now) && !m_jobs.inFlight(entry.ordem))
             return row;
+    }
     return -1;
 }
 
 QString Guia1::statusLine() const
 {
-    return queueStatusLine(m_failures.cause(), m_pendentes.rowCount());
+    const int waiting = m_pendentes.rowCount();
+    if (const auto stall = m_jobs.stalled())
+        return stoppedPrinterLine(stall->printer, stall->reason, waiting);
+    const PrintOutcome &cause = m_failures.causeOutcome();
+    if (!m_failures.cause().isEmpty() && cause.printerStopped)
+        return stoppedPrinterLine(cause.jobPrinter, cause.reason, waiting);
+    return queueStatusLine(m_failures.cause(), waiting);
 }
 
 void Guia1::markPrinted(const QString &ordem)

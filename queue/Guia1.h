@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintFailures.h"
+#include "PrintJobs.h"
 #include "EarlierPending.h"
 #include "QueueEntry.h"
 #include "UnmarkedPrints.h"
@@ -34,6 +35,10 @@ class Guia1 : public QObject {
 public:
     Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
 
+    // Pending entries of this many days before today print by themselves
+    // once today's are through, oldest day first.
+    static constexpr int earlierDaysHorizon = 3;
+
     // Search 5000 ms, lists 8000 ms, automatic print 4000 ms; all off until
     // the window starts the first two.
     QTimer TimeGuia1Buscar_Ped;
@@ -65,8 +70,11 @@ public:
     // still to be written.
     const PrintFailures &failures() const { return m_failures; }
     const UnmarkedPrints &unmarked() const { return m_unmarked; }
-    // While the queue cannot print: the cause and how many documents wait.
-    // Empty once a print worked.
+    // The queue's print jobs, followed until the printer printed them.
+    PrintJobs &jobs() { return m_jobs; }
+    // While the queue cannot print: the cause and how many documents wait
+    // ("Impressora X parada: ..." while its printer holds them). Empty once
+    // a print worked.
     QString statusLine() const;
 
     // The polling statements exactly as the queue sends them. A day is
@@ -78,6 +86,9 @@ public:
     static QString impressosStatement(const QDate &first, const QDate &last);
 
     // Queues every settled sale of the chosen day that has no "1_1" entry.
+    // The first search after the day moved on to the next also covers the
+    // day that ended, so a sale settled after that day's last search is
+    // not lost.
     void Buscar_Pedidos_Guia1();
     // One "1_1" entry per row of a search result; stops at the first error.
     void Inserir_Pedido_Guia1(const ResultSet &qry);
@@ -114,11 +125,26 @@ private:
     // Marks the entries printed whose mark failed; first thing before
     // anything of the queue prints.
     void retryMarks();
-    // Reads the entry again: false, with a notice, once it has been
-    // printed (by queue 2, by another print of this queue) or is gone.
-    bool stillPending(const Entry &entry);
-    // The first pending row not held back by a failed print; -1 if none.
+    // Reads the entry again: false once it has been printed (by queue 2, by
+    // another print of this queue), is gone or has a job at the printer;
+    // with a notice unless quiet (the automatic print only logs it).
+    bool stillPending(const Entry &entry, bool quiet = false);
+    // The first pending row not held back by a failed print nor at the
+    // printer; -1 if none.
     int firstPrintableRow() const;
+    // Makes that row the current entry; when today's list has none and the
+    // automatic print is on, the first printable entry of the earlier days
+    // (back to earlierDaysHorizon, oldest day first). False (and none) when
+    // there is none.
+    bool selectCurrent();
+    // A backlog drains at the printer's speed: once a print went through,
+    // the next pending entry of the day starts at once instead of at the
+    // next list tick, while the automatic print is on and the printer has
+    // room for one more of our jobs.
+    void scheduleDrain();
+    void drain();
+    void jobCompleted(const Entry &entry);
+    void jobFailed(const Entry &entry, const PrintOutcome &outcome);
     void refreshPendentes();
     void resumeTimers();
 
@@ -129,7 +155,10 @@ private:
     ResultSet m_pendentes;
     PrintFailures m_failures;
     UnmarkedPrints m_unmarked;
+    PrintJobs m_jobs;
+    QTimer m_drain;
     ResultSet m_impressos;
     EarlierPending m_anteriores;
+    QDate m_lastSearchDay;
     QString m_pendentesStatement;
 };

@@ -109,11 +109,37 @@ QString Guia2::impressosStatement(const QDate &first, const QDate &last)
 }
 
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
-    : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing)
+    : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing), m_jobs(conexao, 2)
 {
     connectTimer(TimeGuia2Buscar_Ped, 5000, this, [this] { TimeGuia2Buscar_PedTimer(); });
     connectTimer(TimeGuia2Listar_Reg, 8000, this, [this] { TimeGuia2Listar_RegTimer(); });
     connectTimer(TimeAuto_Impressora2, 4000, this, [this] { TimeAuto_Impressora2Timer(); });
+    m_jobs.onCompleted = [this](const Entry &entry) { jobCompleted(entry); };
+    m_jobs.onFailed = [this](const Entry &entry, const PrintOutcome &outcome) { jobFailed(entry, outcome); };
+    m_jobs.onChanged = [this] { emit statusChanged(); };
+}
+
+void Guia2::jobCompleted(const Entry &entry)
+{
+    try {
+        markPrinted(entry.ordem);
+        m_failures.printed(entry.ordem);
+    } catch (const AppError &error) {
+        // The paper is out: never printed again; the mark is retried.
+        m_unmarked.add(entry.ordem);
+        logLine(QStringLiteral("Guia 2: entry %1 printed but its mark failed (%2); retried at the next tick")
+                    .arg(entry.ordem, error.message()));
+        UserDialogs::current().notice(unmarkedNotice(entry));
+    }
+}
+
+void Guia2::jobFailed(const Entry &entry, const PrintOutcome &outcome)
+{
+    // Pending again, retried from the list tick like any printer fault.
+    const QString before = m_failures.cause();
+    m_failures.record(m_conexao, entry, outcome, Clock::current().now());
+    if (before != outcome.reason)
+        UserDialogs::current().notice(failureNotice(entry, outcome));
 }
 
 void Guia2::Buscar_Pedidos_Guia2()
@@ -138,7 +164,19 @@ void Guia2::Buscar_Pedidos_Guia2()
         return;
     }
 
-    const ResultSet qry = m_conexao.query(busca);
+    // The first searches after the day moved on to the next also cover
+    // the day that ended, until it has no order left to queue.
+    if (m_lastSearchDay.isValid() && m_lastSearchDay == DtGuia2RegPendentes.addDays(-1))
+        m_endedDay = m_lastSearchDay;
+    m_lastSearchDay = DtGuia2RegPendentes;
+    ResultSet qry;
+    if (m_endedDay.isValid()) {
+        qry = m_conexao.query(buscarPedidoStatement(codigo, m_endedDay));
+        if (qry.isEmpty())
+            m_endedDay = QDate();
+    }
+    if (qry.isEmpty())
+        qry = m_conexao.query(busca);
     if (qry.isEmpty()) {
         resumeAfterError.dismiss();
         switchOn(TimeGuia2Buscar_Ped);
@@ -230,6 +268,8 @@ void Guia2::TimeGuia2Listar_RegTimer()
 {
     if (deferWhilePaused([this] { TimeGuia2Listar_RegTimer(); }))
         return;
+    if (m_state.queuesMayRun())
+        m_jobs.reconcileOnce();
     retryMarks();
     Listar_Pedidos_Impressos_Guia2();
     startDueRetry();
@@ -246,8 +286,13 @@ void Guia2::TimeAuto_Impressora2Timer()
         resumeTimers();
         emit statusChanged();
     });
+    m_jobs.reconcileOnce();
     // A print whose mark failed is marked before anything else prints.
     retryMarks();
+    // The printer has as many of our jobs as it may hold: whatever waits
+    // stays waiting until one of them ends.
+    if (m_jobs.full(m_state.Impressora_Guia2))
+        return;
 
     if (m_foundWaiting) {
         Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template, false};
@@ -320,7 +365,7 @@ PrintOutcome Guia2::print(Entry &entry, bool found)
 
     // After a normal print the print run switches the timers itself.
     const QueuePrintTimers timers{{}, {&TimeGuia2Buscar_Ped, &TimeGuia2Listar_Reg}};
-    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 2")};
+    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 2"), &m_jobs};
     return marked.run(m_printing, request, timers, entry, found, [this](const QString &ordem) { markPrinted(ordem); });
 }
 
@@ -341,6 +386,10 @@ void Guia2::retryMarks()
 
 bool Guia2::stillWaiting(const Entry &entry)
 {
+    if (m_jobs.inFlight(entry.ordem)) {
+        logLine(QStringLiteral("Guia 2: entry %1 not printed: its job is at the printer").arg(entry.ordem));
+        return false;
+    }
     const StoredEntry stored = StoredEntry::read(m_conexao, entry.ordem);
     if (stored.exists && !stored.printedSinceQueued())
         return true;
@@ -349,7 +398,7 @@ bool Guia2::stillWaiting(const Entry &entry)
                 .arg(entry.ordem, entry.templateTipo, entry.registro,
                      stored.exists ? QStringLiteral("already printed at ") + stored.impresso.toString(Qt::ISODate)
                                    : QStringLiteral("no longer in the queue")));
-    UserDialogs::current().notice(alreadyPrintedNotice(entry, stored));
+    // Passed over with the log line only: nobody asked for this print.
     return false;
 }
 
@@ -369,7 +418,13 @@ void Guia2::startDueRetry()
 QString Guia2::statusLine() const
 {
     const bool foundUnrecorded = m_foundWaiting && !m_failures.find(Ordem_Bandeli);
-    return queueStatusLine(m_failures.cause(), m_failures.size() + (foundUnrecorded ? 1 : 0));
+    const int waiting = m_failures.size() + (foundUnrecorded ? 1 : 0);
+    if (const auto stall = m_jobs.stalled())
+        return stoppedPrinterLine(stall->printer, stall->reason, waiting + m_jobs.unfinished());
+    const PrintOutcome &cause = m_failures.causeOutcome();
+    if (!m_failures.cause().isEmpty() && cause.printerStopped)
+        return stoppedPrinterLine(cause.jobPrinter, cause.reason, waiting);
+    return queueStatusLine(m_failures.cause(), waiting);
 }
 
 void Guia2::resumeTimers()

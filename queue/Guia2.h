@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintFailures.h"
+#include "PrintJobs.h"
 #include "QueueEntry.h"
 #include "UnmarkedPrints.h"
 #include "connection/ResultSet.h"
@@ -61,7 +62,10 @@ public:
     // written.
     const PrintFailures &failures() const { return m_failures; }
     const UnmarkedPrints &unmarked() const { return m_unmarked; }
-    // While the queue cannot print: the cause and how many documents wait.
+    // The queue's print jobs, followed until the printer printed them.
+    PrintJobs &jobs() { return m_jobs; }
+    // While the queue cannot print: the cause and how many documents wait
+    // ("Impressora X parada: ..." while its printer holds them).
     QString statusLine() const;
 
     // True while the entry found by the search waits for the print run
@@ -114,8 +118,11 @@ private:
     PrintOutcome print(Entry &entry, bool found);
     void markPrinted(const QString &ordem);
     void retryMarks();
-    // Reads the entry again: false, with a notice, when it was printed
-    // after its last queuing (by queue 1) or is gone.
+    void jobCompleted(const Entry &entry);
+    void jobFailed(const Entry &entry, const PrintOutcome &outcome);
+    // Reads the entry again: false, with a log line, when it was printed
+    // after its last queuing (by queue 1), is gone or has a job at the
+    // printer.
     bool stillWaiting(const Entry &entry);
     // From the list tick, while searching: a failed entry that is due
     // takes the next print run.
@@ -136,6 +143,9 @@ private:
     QList<Entry> m_reprints; // confirmed reprints, oldest first
     PrintFailures m_failures;
     UnmarkedPrints m_unmarked;
+    PrintJobs m_jobs;
+    QDate m_lastSearchDay;
+    QDate m_endedDay; // the day that ended, searched until it has nothing left
     bool m_paused = false;
     QList<std::function<void()>> m_deferred; // handlers that came during the pause
 };

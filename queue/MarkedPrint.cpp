@@ -1,13 +1,17 @@
 #include "MarkedPrint.h"
 
 #include "PrintFailures.h"
+#include "PrintJobs.h"
 #include "QueueNotices.h"
 #include "UnmarkedPrints.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/Log.h"
 #include "util/PrintInProgress.h"
+#include "util/TimerSwitch.h"
 #include "util/UserDialogs.h"
+
+#include <QTimer>
 
 #include <exception>
 
@@ -30,8 +34,28 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
     };
     // As queued: a failed print clears the code of the caller's entry.
     const QueueEntry queued = entry;
+    // The job's row is written before anything leaves the program, so a
+    // restart can tell what became of it.
+    qint64 row = 0;
+    if (jobs && mark && !request.preview) {
+        try {
+            row = jobs->begin(queued, request.printer, request.document);
+        } catch (...) {
+            // Nothing was handed over; the queue gets its timers back.
+            for (QTimer *timer : timers.atEnd + timers.onFailure)
+                switchOn(*timer);
+            throw;
+        }
+    }
+    const auto markWhenDone = [&](const PrintOutcome &handed) {
+        if (row == 0 || handed.jobId <= 0)
+            markNow();
+    };
     const PrintOutcome outcome = printQueueEntry(printing, request, timers, entry.templateTipo,
-                                                 mark ? std::function<void()>(markNow) : std::function<void()>());
+                                                 mark ? std::function<void(const PrintOutcome &)>(markWhenDone)
+                                                      : std::function<void(const PrintOutcome &)>());
+    if (row != 0)
+        jobs->handedOver(row, queued, request.document, outcome);
 
     if (outcome.status == PrintOutcome::Printed) {
         failures.printed(entry.ordem);

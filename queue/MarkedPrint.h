@@ -7,13 +7,18 @@
 
 class Conexao;
 class PrintFailures;
+class PrintJobs;
 class UnmarkedPrints;
 
 // One print of a queue entry with what follows it, the same for both
 // queues:
 //
+// - with jobs that track, a marking print writes its job row before the
+//   handover; a job the spooler still has to print is followed there and
+//   the entry is marked when it completes (PrintJobs), not now.
 // - mark, when given, writes the entry as printed the moment the device has
-//   taken the document (see printQueueEntry). A mark that fails leaves the
+//   taken the document when that is the end of the print (see
+//   printQueueEntry). A mark that fails leaves the
 //   entry printed-but-unmarked in `unmarked`, never to be printed again by
 //   the queue; the notice and the log say so and the mark's error is thrown
 //   on after the rest is done.
@@ -28,6 +33,7 @@ struct MarkedPrint {
     UnmarkedPrints &unmarked;
     PrintFailures &failures;
     QString queueName;
+    PrintJobs *jobs = nullptr;
 
     PrintOutcome run(ReportPrinting &printing, const PrintRequest &request, const QueuePrintTimers &timers,
                      QueueEntry &entry, bool recordFailure, const std::function<void(const QString &ordem)> &mark);

@@ -38,12 +38,14 @@ void PrintFailures::record(Conexao &conexao, const QueueEntry &entry, const Prin
     else
         m_failures << failure;
     m_cause = outcome.reason;
+    m_causeOutcome = outcome;
 }
 
 void PrintFailures::printed(const QString &ordem)
 {
     forget(ordem);
     m_cause.clear();
+    m_causeOutcome = PrintOutcome();
 }
 
 void PrintFailures::forget(const QString &ordem)

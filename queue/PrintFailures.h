@@ -65,6 +65,8 @@ public:
 
     // Why the queue printed nothing last time; empty after a print worked.
     const QString &cause() const { return m_cause; }
+    // The whole outcome of that print (its printer when it was stopped).
+    const PrintOutcome &causeOutcome() const { return m_causeOutcome; }
 
     // rows with the column "Falha" added: the reason of each failing entry
     // (found by the column "Ordem").
@@ -78,4 +80,5 @@ private:
 
     QList<Failure> m_failures; // oldest failure first
     QString m_cause;
+    PrintOutcome m_causeOutcome;
 };

@@ -34,11 +34,21 @@ QString alreadyPrintedNotice(const QueueEntry &entry, const StoredEntry &stored)
         .arg(describe(entry), stored.impresso.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 
+namespace {
+QString waitingText(int waiting)
+{
+    return waiting == 1 ? QStringLiteral("1 documento aguardando") : QStringLiteral("%1 documentos aguardando").arg(waiting);
+}
+}
+
 QString queueStatusLine(const QString &cause, int waiting)
 {
     if (cause.isEmpty())
         return QString();
-    const QString documents = waiting == 1 ? QStringLiteral("1 documento aguardando")
-                                           : QStringLiteral("%1 documentos aguardando").arg(waiting);
-    return QStringLiteral("Sem impressão: %1 (%2)").arg(cause, documents);
+    return QStringLiteral("Sem impressão: %1 (%2)").arg(cause, waitingText(waiting));
+}
+
+QString stoppedPrinterLine(const QString &printer, const QString &reason, int waiting)
+{
+    return QStringLiteral("Impressora %1 parada: %2 (%3)").arg(printer, reason, waitingText(waiting));
 }

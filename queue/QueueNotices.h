@@ -18,3 +18,6 @@ QString unmarkedNotice(const QueueEntry &entry);
 QString alreadyPrintedNotice(const QueueEntry &entry, const StoredEntry &stored);
 // The line in a queue's tab while it cannot print; empty without a cause.
 QString queueStatusLine(const QString &cause, int waiting);
+// The line while a printer holds the queue's documents: paused, stopped,
+// offline, or a job of ours waiting there longer than it should.
+QString stoppedPrinterLine(const QString &printer, const QString &reason, int waiting);

@@ -24,7 +24,7 @@ QString describe(const PrintOutcome &outcome)
 
 PrintOutcome printQueueEntry(ReportPrinting &printing, const PrintRequest &request,
                              const QueuePrintTimers &timers, QString &templateTipo,
-                             const std::function<void()> &markPrinted)
+                             const std::function<void(const PrintOutcome &)> &markPrinted)
 {
     PrintOutcome outcome;
     try {
@@ -35,7 +35,7 @@ PrintOutcome printQueueEntry(ReportPrinting &printing, const PrintRequest &reque
         outcome = {PrintOutcome::Failed, QStringLiteral("unexpected error in the report engine")};
     }
     if (outcome.status == PrintOutcome::Printed && markPrinted)
-        markPrinted();
+        markPrinted(outcome);
     logLine(QStringLiteral("%1: %2").arg(request.document, describe(outcome)));
 
     for (QTimer *timer : timers.atEnd)

@@ -28,11 +28,11 @@ struct QueuePrintTimers {
 // as the caller's entry is no longer to be trusted for it. Every outcome
 // is logged with request.document.
 //
-// markPrinted, when given, runs as soon as the printer, the PDF folder or
-// the preview has taken the document, before anything else (log, timers):
+// markPrinted, when given, runs with the outcome as soon as the printer,
+// the PDF folder, the spooler or the preview has taken the document, before anything else (log, timers):
 // the shorter the time between paper and mark, the fewer documents a kill
 // or a power cut can leave printed but still pending. It must not throw;
 // everything else here never does.
 PrintOutcome printQueueEntry(ReportPrinting &printing, const PrintRequest &request,
                              const QueuePrintTimers &timers, QString &templateTipo,
-                             const std::function<void()> &markPrinted = {});
+                             const std::function<void(const PrintOutcome &)> &markPrinted = {});

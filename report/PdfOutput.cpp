@@ -4,6 +4,8 @@
 #include "DocumentPainter.h"
 #include "ReportError.h"
 
+#include "util/FileStem.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -46,16 +48,7 @@ QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
     return throughQt(doc);
 }
 
-QString PdfOutput::safeFileStem(const QString &document)
-{
-    QString stem;
-    for (const QChar c : document) {
-        const bool safe = (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('_') || c == QLatin1Char('-');
-        stem += safe ? c : QLatin1Char('-');
-    }
-    stem = stem.left(80);
-    return stem.isEmpty() ? QStringLiteral("relatorio") : stem;
-}
+QString PdfOutput::safeFileStem(const QString &document) { return fileStem(document); }
 
 QString PdfOutput::writeToFolder(const RenderedDocument &doc, const QString &folder, const QString &document,
                                  const QDateTime &at)

@@ -61,7 +61,10 @@ PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
     const QString document = documentName(request);
     switch (outcome.status) {
     case PrintOutcome::Printed:
-        logLine(QStringLiteral("printed %1 (%2)").arg(document, request.preview ? QStringLiteral("preview") : request.printer));
+        if (outcome.jobId > 0)
+            logLine(QStringLiteral("%1 handed to the spooler as job %2 on %3").arg(document).arg(outcome.jobId).arg(outcome.jobPrinter));
+        else
+            logLine(QStringLiteral("printed %1 (%2)").arg(document, request.preview ? QStringLiteral("preview") : request.printer));
         if (!outcome.reason.isEmpty()) {
             logLine(QStringLiteral("print of %1 left out: %2").arg(document, outcome.reason));
             UserDialogs::current().notice(QStringLiteral("%1 foi impresso sem parte do conteúdo: %2").arg(document, outcome.reason));

@@ -26,6 +26,15 @@ struct PrintOutcome {
     // Printed: empty, or what the document left out (a bar code whose data
     // was refused); else why nothing was printed.
     QString reason;
+    // Printed through a spooler that follows its jobs: the job the document
+    // became. The paper is out only once that job completes. 0: the print
+    // was done when it returned (PDF file written, preview shown, or a
+    // printer driver without a spooler behind it).
+    int jobId = 0;
+    QString jobPrinter; // the spooler's name of the printer that has the job
+    // PrinterUnavailable because the printer is paused, stopped or offline;
+    // reason then says why and jobPrinter names it.
+    bool printerStopped = false;
 
     bool marksPrinted() const { return status == Printed; }
     static PrintOutcome printed() { return {Printed, {}}; }

@@ -2,6 +2,9 @@
 
 #include "CriarTabelasRB.h"
 #include "connection/Conexao.h"
+#include "queue/PrintJobs.h"
+#include "util/AppError.h"
+#include "util/Log.h"
 
 namespace {
 const QString bookkeepingTable = QStringLiteral("VX_Atualizacoes_Tabelas");
@@ -29,6 +32,22 @@ void TGerenciadorTabela::CriarTabelaReportBuild()
     completeRepository();
     if (Codigo_Atualizacao > TSchemaBuilder::UpToDate)
         FSchemaBuilder.UpdateTable(Codigo_Atualizacao, stampedTable);
+
+    try {
+        CriarTabelaTrabalhos();
+    } catch (const AppError &error) {
+        if (error.connectionLost())
+            throw;
+        logLine(QStringLiteral("schema: the table %1 could not be created or completed: %2")
+                    .arg(PrintJobs::tableName, error.message()));
+    }
+}
+
+void TGerenciadorTabela::CriarTabelaTrabalhos()
+{
+    FSchemaBuilder.CreateTable(PrintJobs::tableName);
+    for (const PrintJobs::Column &column : PrintJobs::columns())
+        FSchemaBuilder.CreateField(PrintJobs::tableName, column.name, column.type);
 }
 
 void TGerenciadorTabela::completeRepository()

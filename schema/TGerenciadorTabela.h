@@ -21,7 +21,16 @@ public:
     // one batch); the "rb_field" stamp is written or refreshed only after
     // that succeeded, so a failed start is repaired by the next one. An
     // up-to-date repository is left untouched. Errors reach the caller.
+    //
+    // Then keeps the print-job table VX_Bandeli_Trabalhos (see
+    // queue/PrintJobs) with its columns. A database where it may not be
+    // created is no reason to stop: the error goes to the log and the
+    // queues, which find the table missing, say so and carry on.
     void CriarTabelaReportBuild();
+
+    // The print-job table alone: created with its identity column when
+    // missing, each column added when missing. Errors reach the caller.
+    void CriarTabelaTrabalhos();
 
     // The repository's version built into the program: 5 May 2022 12:07:00.
     static QDateTime versionStamp();

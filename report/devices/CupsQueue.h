@@ -1,17 +1,31 @@
 #pragma once
 
-#include <QString>
+#include "util/Spooler.h"
 
-// Asks the CUPS scheduler whether a queue takes jobs. Qt's print support
-// hands a job over without telling whether the scheduler refused it, so a
-// queue that rejects jobs is caught here, before the job is made.
+// The CUPS scheduler as the program's spooler, through libcups' C API.
 //
-// libcups is loaded at run time (Qt's own print support already uses it);
-// where it is missing every queue counts as accepting and the answer is
-// left to the print system. On Windows the spooler's printer state is
-// asked instead (WinSpooler).
-class CupsQueue {
+// A document goes over as one job, streamed from memory as PDF (the one the
+// report engine already wrote: nothing is laid out twice and no temporary
+// file is left behind by a kill), with the template's page size, copies and
+// sides as job options. Jobs are then followed by their id (IPP
+// Get-Job-Attributes) and, after a restart, found again by their title.
+//
+// Every call is a short request to the local scheduler; none waits for a
+// printer.
+class CupsQueue : public Spooler {
 public:
-    // False with *reason set when the scheduler says the queue rejects jobs.
-    static bool acceptsJobs(const QString &printerName, QString *reason);
+    Printer printer(const QString &name) override;
+    int submit(const Document &document, QString *error) override;
+    Job job(const QString &printer, int id) override;
+    Job findJob(const QString &printer, const QString &title, const QDateTime &since) override;
+
+    // The CUPS "media" option of a page: "custom_80x200mm_80x200mm"; the
+    // height of a roll is the page's own.
+    static QString mediaOption(const QSizeF &pageSizeMm);
+    // printer-state-reasons and printer-state-message in the store's
+    // words: the message when the printer has one, else the reasons.
+    static QString describe(const QString &reasons, const QString &message);
+
+    // The program's one CUPS spooler.
+    static CupsQueue &instance();
 };

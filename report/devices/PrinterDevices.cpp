@@ -1,11 +1,16 @@
 #include "PrinterDevices.h"
 
+#ifdef BANDELI_HAVE_CUPS
 #include "CupsQueue.h"
+#endif
 #include "WinSpooler.h"
 #include "report/DocumentPainter.h"
+#include "report/PdfOutput.h"
+#include "report/ReportError.h"
 #include "report/preview/PreviewWindow.h"
 
 #include "util/Log.h"
+#include "util/Spooler.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -18,6 +23,15 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (printerName.trimmed().isEmpty())
         return {PrintOutcome::PrinterUnavailable, QStringLiteral("nenhuma impressora foi informada")};
 
+    if (Spooler *spooler = Spooler::current()) {
+        // Asked of the spooler alone: Qt's printer list would read every
+        // destination of the system for each print.
+        QString name = printerName;
+        if (name == QLatin1String("Default") && !spooler->printer(name).known)
+            name = QPrinterInfo::defaultPrinter().printerName();
+        return printThroughSpooler(*spooler, doc, name.isEmpty() ? printerName : name, document);
+    }
+
     QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (info.isNull() && printerName == QLatin1String("Default"))
         info = QPrinterInfo::defaultPrinter();
@@ -25,8 +39,10 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("a impressora \"%1\" não está instalada neste computador").arg(printerName)};
 
+    // Qt hands the job over without looking at the printer's state: a
+    // paused or offline printer is caught here, before the job is made.
     QString refusal;
-    if (!CupsQueue::acceptsJobs(info.printerName(), &refusal))
+    if (!WinSpooler::acceptsJobs(info.printerName(), &refusal))
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(info.printerName(), refusal)};
 
@@ -56,6 +72,56 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (!jobProblem.isEmpty())
         logLine(QStringLiteral("printer %1 holds the job of %2: %3").arg(info.printerName(), document, jobProblem));
     return PrintOutcome::printed();
+}
+
+PrinterDevices::PrinterDevices()
+{
+#ifdef BANDELI_HAVE_CUPS
+    // The workstation's spooler, unless a test installed its own.
+    if (!Spooler::current())
+        Spooler::install(&CupsQueue::instance());
+#endif
+}
+
+PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const RenderedDocument &doc, const QString &printerName,
+                                                 const QString &document)
+{
+    const Spooler::Printer printer = spooler.printer(printerName);
+    if (!printer.known)
+        return {PrintOutcome::PrinterUnavailable,
+                QStringLiteral("a impressora \"%1\" não está instalada neste computador").arg(printerName)};
+    if (!printer.accepting)
+        return {PrintOutcome::PrinterUnavailable,
+                QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(printerName, printer.reason)};
+    if (printer.stopped) {
+        // A job sent now would wait in the spooler while the store thinks
+        // it printed: the entry waits here instead, with the reason.
+        PrintOutcome stopped{PrintOutcome::PrinterUnavailable, printer.reason};
+        stopped.printerStopped = true;
+        stopped.jobPrinter = printerName;
+        return stopped;
+    }
+
+    Spooler::Document job;
+    job.printer = printerName;
+    job.title = document;
+    job.pageSizeMm = doc.pageSizeMm;
+    job.copies = doc.copies;
+    job.duplex = doc.duplex;
+    try {
+        job.pdf = PdfOutput::toBytes(doc);
+    } catch (const ReportError &error) {
+        return {PrintOutcome::Failed, error.message()};
+    }
+    QString error;
+    const int id = spooler.submit(job, &error);
+    if (id <= 0)
+        return {PrintOutcome::PrinterUnavailable,
+                QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(printerName, error)};
+    PrintOutcome outcome = PrintOutcome::printed();
+    outcome.jobId = id;
+    outcome.jobPrinter = printerName;
+    return outcome;
 }
 
 PrintOutcome PrinterDevices::preview(const RenderedDocument &doc, const QString &document, const QString &printerName)

@@ -1,5 +1,6 @@
 #include "QueueFixture.h"
 
+#include "schema/TGerenciadorTabela.h"
 #include "util/ErrorNotices.h"
 #include "util/Log.h"
 
@@ -53,6 +54,8 @@ QueueFixture::QueueFixture()
     DemoStore::createEmpty(m_folder.path());
     conexao.setServer(DemoStore::serverFor(m_folder.path()));
     conexao.open();
+    // The print-job table, as the schema upkeep keeps it at every start.
+    TGerenciadorTabela(&conexao).CriarTabelaTrabalhos();
     DemoStore::addPeople(conexao);
     DemoStore::addTemplate(conexao, QStringLiteral("1_1"), 11);
     DemoStore::addTemplate(conexao, QStringLiteral("1_2"), 12);

@@ -1,8 +1,10 @@
 #include "QueueFixture.h"
 #include "queue/Carregar_Impressora.h"
 #include "queue/Guia1.h"
+#include "queue/PrintJobs.h"
 #include "util/DayRollover.h"
 #include "util/ErrorNotices.h"
+#include "util/FileStem.h"
 #include "util/HandlerGuard.h"
 
 #include <QtTest>
@@ -512,6 +514,125 @@ private slots:
         guia->TimeGuia1Listar_RegTimer();
         QCOMPARE(guia->pendentes().rowCount(), 1);
         QCOMPARE(guia->pendentes().text(0, "Registro"), QStringLiteral("100"));
+    }
+
+    // Nothing is lost at midnight: a sale settled after the day's last
+    // search is queued by the first search of the new day, and entries
+    // left pending at midnight print by themselves once today's are
+    // through, oldest day first, each day in its own order, once each.
+    void midnightLosesNothing()
+    {
+        const QDate before(2026, 3, 14);
+        const QDate after = before.addDays(1);
+        fx->clock.set(QDateTime(before, QTime(23, 59, 59, 500)));
+        guia->DtGuia1RegPendentes = before;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 old = fx->addEntry("1_1", 300, at(before.addDays(-2), 18, 0));
+        const qint64 late1 = fx->addEntry("1_1", 301, at(before, 23, 59, 30));
+        const qint64 late2 = fx->addEntry("1_1", 302, at(before, 23, 59, 40));
+        for (qint64 document : {300, 301, 302})
+            addDocument(document);
+        guia->TimeGuia1Buscar_PedTimer(); // the day's last search
+        DemoStore::addDocument(fx->conexao,
+                               DemoStore::Document::settledSale(400, QDateTime(before, QTime(23, 59, 59, 900))));
+
+        fx->clock.set(at(after, 0, 0, 2));
+        guia->DtGuia1RegPendentes = after; // the window follows the new day
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(400), 1);
+        for (int cycle = 0; cycle < 6; ++cycle) {
+            guia->TimeGuia1Listar_RegTimer();
+            if (guia->TimeAuto_Impressora1.isActive())
+                guia->TimeAuto_Impressora1Timer();
+        }
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"400", "300", "302", "301"}));
+        for (qint64 entry : {old, late1, late2})
+            QVERIFY(isPrinted(entry));
+    }
+
+    // The program ended (killed, power lost) after an entry's job row was
+    // written and before its mark: the restart settles the row with the
+    // PDF folder instead of printing blindly. A file written means paper:
+    // marked, not printed again; no file means nothing came out: printed
+    // again, with a notice; a mark that arrived means nothing to do.
+    void restartSettlesWhatWasUnfinished_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("printedAgain");
+        QTest::newRow("killed after the PDF was written") << QStringLiteral("pdf") << false;
+        QTest::newRow("killed before the PDF was written") << QStringLiteral("none") << true;
+        QTest::newRow("killed after the mark") << QStringLiteral("marked") << false;
+    }
+    void restartSettlesWhatWasUnfinished()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, printedAgain);
+        QTemporaryDir folder;
+        fx->state.Impressora_Guia1 = QStringLiteral("PDF:") + folder.path();
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 entry = fx->addEntry("1_1", 7, at(today, 9, 0));
+        addDocument(7);
+        const QString title = QStringLiteral("Guia 1 registro %1 (1_1 7)").arg(entry);
+        {
+            // What the run that ended left: the row, and maybe more.
+            PrintJobs earlier(fx->conexao, 1);
+            QVERIFY(earlier.begin({QString::number(entry), QStringLiteral("7"), QStringLiteral("1_1"), QStringLiteral("11")},
+                                  fx->state.Impressora_Guia1, title)
+                    > 0);
+        }
+        if (before == QLatin1String("pdf")) {
+            QFile pdf(folder.filePath(fx->clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('_')
+                                      + fileStem(title) + QStringLiteral(".pdf")));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+        } else if (before == QLatin1String("marked")) {
+            fx->clock.advance(500);
+            fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate() Where Ordem = %1").arg(entry));
+        }
+        fx->clock.advance(60000);
+
+        guia->TimeGuia1Listar_RegTimer();
+        if (guia->TimeAuto_Impressora1.isActive())
+            guia->TimeAuto_Impressora1Timer();
+
+        QCOMPARE(fx->printing.requests.size(), printedAgain ? 1 : 0);
+        QVERIFY(isPrinted(entry));
+        QCOMPARE(fx->dialogs.notices.join(QLatin1Char('\n')).contains(QStringLiteral("será impresso de novo")), printedAgain);
+        // Every row is finished; the one left over says what became of it.
+        QCOMPARE(fx->count(QStringLiteral("VX_Principal..VX_Bandeli_Trabalhos"), QStringLiteral("Finalizado is null")), 0);
+        QCOMPARE(fx->scalar(QStringLiteral("Select Estado From VX_Principal..VX_Bandeli_Trabalhos Where Titulo = '%1' "
+                                           "and Ordem = (Select Min(Ordem) From VX_Principal..VX_Bandeli_Trabalhos)")
+                                .arg(title))
+                     .toString(),
+                 printedAgain ? PrintJobs::stateLost : PrintJobs::stateCompleted);
+    }
+
+    // A backlog drains at the printer's speed: once a print went through,
+    // the next pending entry starts at once, not at the next list tick. An
+    // entry printed meanwhile elsewhere is passed over with a log line
+    // only, and the next one is taken in the same tick.
+    void backlogDrainsWithoutWaitingForTheListTick()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 first = fx->addEntry("1_1", 1, at(today, 9, 0));
+        const qint64 second = fx->addEntry("1_1", 2, at(today, 9, 1));
+        const qint64 third = fx->addEntry("1_1", 3, at(today, 9, 2));
+        for (qint64 document : {1, 2, 3})
+            addDocument(document);
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->Ordem_Bandeli, QString::number(third));
+        fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate() Where Ordem = %1")
+                     .arg(third)); // by queue 2, say, after the listing
+
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"2"});
+        QTRY_COMPARE(fx->printing.printedRegistros(), QStringList({"2", "1"}));
+        QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
+        QVERIFY(isPrinted(first));
+        QVERIFY(isPrinted(second));
     }
 
     // Only paper marks an entry printed. What produced none leaves it

@@ -100,6 +100,48 @@ private slots:
         fx.reset();
     }
 
+    // A print that produced no paper is remembered in the job table: after
+    // a restart the entry is retried like any printer fault, not forgotten
+    // until its order changes.
+    void failedPrintIsRetriedAfterARestart()
+    {
+        addOrder(100);
+        fx->printing.next = {PrintOutcome::Failed, QStringLiteral("o modelo não carregou")};
+        cycle();
+        const QString ordem = guia->Ordem_Bandeli;
+        QVERIFY(!entryValue("Impresso", ordem).isValid());
+
+        fx->printing.next = PrintOutcome::printed();
+        guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
+        guia->DtGuia2RegPendentes = guia->DtGuia2RegImpressos1 = guia->DtGuia2RegImpressos2 = today;
+        guia->TimeGuia2Buscar_Ped.start();
+        guia->TimeGuia2Listar_Reg.start();
+        guia->TimeGuia2Listar_RegTimer();
+        QVERIFY(guia->failures().find(ordem));
+        QVERIFY(guia->TimeAuto_Impressora2.isActive());
+        guia->TimeAuto_Impressora2Timer();
+        QVERIFY(entryValue("Impresso", ordem).isValid());
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "100"}));
+    }
+
+    // An order created in the last instant of a day, after that day's
+    // last search, is queued by the first search of the next day and
+    // printed once.
+    void orderOfTheLastInstantBeforeMidnightIsPrintedOnce()
+    {
+        const QDate day = today;
+        fx->clock.set(QDateTime(day, QTime(23, 59, 59, 500)));
+        guia->TimeGuia2Buscar_PedTimer(); // the day's last search finds nothing
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::openOrder(300, QDateTime(day, QTime(23, 59, 59, 900))));
+
+        fx->clock.set(QDateTime(day.addDays(1), QTime(0, 0, 2)));
+        guia->DtGuia2RegPendentes = day.addDays(1); // the window follows the new day
+        cycle();
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"300"});
+        QCOMPARE(entries(), 1);
+    }
+
     void newOrderIsQueuedWithItsLinesAndPrinted()
     {
         addOrder(100);
@@ -404,8 +446,9 @@ private slots:
         QCOMPARE(fx->printing.requests.first().printer, queue2First ? QStringLiteral("Expedicao") : QStringLiteral("Balcao"));
         QVERIFY(entryValue("Impresso", ordem).isValid());
         QVERIFY(guia1.pendentes().isEmpty());
-        QCOMPARE(fx->dialogs.notices.size(), 1);
-        QVERIFY2(fx->dialogs.notices.first().contains(QStringLiteral("já foi impresso em ")), qPrintable(fx->dialogs.notices.first()));
+        // The queue that comes second passes it over with a log line only:
+        // nobody asked for that print, so nobody is told.
+        QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
         QCOMPARE(timerState(*guia), QString(searching));
         QVERIFY(!guia->foundEntryWaiting());
 

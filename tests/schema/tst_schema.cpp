@@ -1,6 +1,9 @@
 #include "connection/Conexao.h"
 #include "connection/SqlEngine.h"
 #include "queue/DemoStore.h"
+#include "queue/PrintJobs.h"
+#include "util/Log.h"
+#include "util/UserDialogs.h"
 #include "schema/CriarTabelasRB.h"
 #include "schema/TGerenciadorTabela.h"
 #include "schema/TSchemaBuilder.h"
@@ -81,6 +84,8 @@ private slots:
     void stampWrites();
     void failedCreationLeavesNoStamp();
     void existingObjectsSendNoDefinition();
+    void printJobTable_data();
+    void printJobTable();
 
 private:
     void prepare(const QString &state);
@@ -367,6 +372,50 @@ void TestSchema::existingObjectsSendNoDefinition()
         QVERIFY2(!sent.contains(QLatin1String("Create Table"), Qt::CaseInsensitive)
                      && !sent.contains(QLatin1String("Alter Table"), Qt::CaseInsensitive),
                  qPrintable(sent));
+}
+
+// The print-job table comes with every start, complete; a database where
+// it cannot be made does not stop the start, and the queues then say so.
+void TestSchema::printJobTable_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("missing") << QString() << true;
+    QTest::newRow("made by an older version, columns missing")
+        << QStringLiteral("Create Table VX_Bandeli_Trabalhos(Ordem int identity(1,1) not null)") << true;
+    QTest::newRow("a view in its place: it cannot be created")
+        << QStringLiteral("Create View VX_Bandeli_Trabalhos As Select 1 As Ordem") << false;
+}
+
+void TestSchema::printJobTable()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, usable);
+    setLogEnabled(false);
+    if (!before.isEmpty())
+        exec(before);
+
+    TGerenciadorTabela(m_conexao.get()).CriarTabelaReportBuild();
+
+    ScriptedDialogs dialogs;
+    UserDialogs::install(&dialogs);
+    PrintJobs jobs(*m_conexao, 1);
+    const bool tracking = jobs.tracking();
+    UserDialogs::install(nullptr);
+    QCOMPARE(tracking, usable);
+    if (usable) {
+        QStringList expected{QStringLiteral("Ordem")};
+        for (const PrintJobs::Column &column : PrintJobs::columns())
+            expected << column.name;
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(columnsOf(PrintJobs::tableName), expected);
+        QVERIFY(dialogs.lasting.isEmpty());
+        const QStringList settled = snapshot();
+        TGerenciadorTabela(m_conexao.get()).CriarTabelaReportBuild();
+        QCOMPARE(snapshot(), settled);
+    } else {
+        QVERIFY2(dialogs.lasting.contains(PrintJobs::tableName), qPrintable(dialogs.lasting));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

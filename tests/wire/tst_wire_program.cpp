@@ -222,28 +222,28 @@ private slots:
         guia->DtGuia1RegPendentes = today;
         guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
         guia->CBoxGuia1PrintAuto = true;
-        for (qint64 registro : {1, 2})
+        for (qint64 registro : {1, 2, 3})
             DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(registro, at(QDate(2000, 1, 1), 9, 0)));
         fx->addEntry("1_1", 1, at(today, 10, 0));
         fx->addEntry("1_1", 2, at(today, 10, 1));
         fx->addEntry("2_1", 600, at(today, 9, 0), QVariant(), -1);
-        fx->addEntry("1_1", 3, at(today.addDays(-1), 10, 0)); // another day: not listed
+        fx->addEntry("1_1", 3, at(today.addDays(-1), 10, 0)); // another day: not listed, printed after today's
         DemoStore::insertRow(fx->conexao, "M7_Real..Movimento_Ordem_Servico", {{"Ordem", 1}, {"Ordem_Movimento", 600}, {"Numero", 4321}});
 
         guia->TimeGuia1Listar_RegTimer();
         QCOMPARE(column(guia->pendentes(), "Registro"), QStringList({"4321", "2", "1"}));
         QCOMPARE(column(guia->pendentes(), "ID_Template"), QStringList({"21", "11", "11"}));
         QVERIFY(guia->impressos().isEmpty());
-        for (int cycle = 0; cycle < 3; ++cycle) {
+        for (int cycle = 0; cycle < 4; ++cycle) {
             QVERIFY(guia->TimeAuto_Impressora1.isActive());
             guia->TimeAuto_Impressora1Timer();
             guia->TimeGuia1Listar_RegTimer();
         }
 
-        QCOMPARE(fx->printing.printedRegistros(), QStringList({"4321", "2", "1"}));
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"4321", "2", "1", "3"}));
         QVERIFY(guia->pendentes().isEmpty());
         QVERIFY(!guia->TimeAuto_Impressora1.isActive());
-        QCOMPARE(fx->count(entries, "Impresso is null"), 1);
+        QCOMPARE(fx->count(entries, "Impresso is null"), 0);
         // The printed list takes the marked entries of the day, newest first.
         QCOMPARE(column(guia->impressos(), "Registro"), QStringList({"2", "1", "4321"}));
         QCOMPARE(guia->impressos().value(0, "Gerada").toDateTime(), at(today, 10, 1));

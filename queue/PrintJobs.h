@@ -1,0 +1,138 @@
+#pragma once
+
+#include "QueueEntry.h"
+#include "report/ReportPrinting.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class Conexao;
+
+// The print jobs of one queue, each followed to its end, in the table
+// VX_Principal..VX_Bandeli_Trabalhos that the schema upkeep keeps.
+//
+// A print writes its row before the document is handed over (entry, queue,
+// printer, the job's title, which is also what the PDF folder names its
+// file after) and completes it with the job's id once the spooler took it.
+// From then on the entry stays pending while the job runs: `completed`
+// (the spooler's word) marks it printed, `canceled` or `aborted` makes it
+// pending again with the reason, and a job that waits (pending, held,
+// stopped, or processing without end) longer than stalledAfterSeconds
+// names its printer as stopped. A print that is done when it returns
+// (PDF file written, preview, a printer without a spooler that follows
+// jobs) completes its row at once.
+//
+// After a restart, reconcile() settles every row left unfinished by this
+// workstation for this queue: the PDF file is there, so the entry is
+// marked; the spooler knows the job (by its id, or by its title when the
+// program ended before the id was written), so it is followed; neither, so
+// the entry is printed again with a notice: a possible duplicate rather
+// than a loss. Entries whose last job failed are reported again as failed,
+// and entries whose job completed but whose mark never reached the
+// database are marked.
+//
+// Where the table cannot be read (a store database where Bandeli may not
+// create it), tracking() is false: a lasting notice and the log say so,
+// and a print counts as done when the spooler accepted it.
+//
+// Everything runs on the thread of the queue that owns it; following is a
+// timer that asks the spooler about each unfinished job (a local request
+// of a few milliseconds).
+class PrintJobs : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString tableName = QStringLiteral("VX_Bandeli_Trabalhos");
+    struct Column {
+        QString name;
+        QString type;
+    };
+    // Besides "Ordem int identity", which the upkeep creates with the table.
+    static const QList<Column> &columns();
+
+    // How long a job may wait before its printer counts as stopped.
+    static constexpr int stalledAfterSecondsDefault = 120;
+    // Unfinished jobs of ours one printer may hold before a queue waits.
+    static constexpr int unfinishedLimitDefault = 20;
+    static constexpr int followIntervalMs = 1000;
+    // Rows of earlier failures older than this are not reported again.
+    static constexpr int reconcileHorizonDays = 3;
+
+    // Row states written besides the spooler's job states.
+    static inline const QString stateSending = QStringLiteral("enviando");
+    static inline const QString stateFailed = QStringLiteral("falhou");
+    static inline const QString stateLost = QStringLiteral("perdido");
+    static inline const QString stateCompleted = QStringLiteral("concluido");
+
+    PrintJobs(Conexao &conexao, int guia, QObject *parent = nullptr);
+
+    int stalledAfterSeconds = stalledAfterSecondsDefault;
+    int unfinishedLimit = unfinishedLimitDefault;
+    QTimer followTimer;
+
+    // The queue's answers. onCompleted marks the entry printed and may
+    // throw (the queue keeps it as printed-but-unmarked); onFailed records
+    // an entry that is pending again; onChanged runs after any job moved.
+    std::function<void(const QueueEntry &)> onCompleted;
+    std::function<void(const QueueEntry &, const PrintOutcome &)> onFailed;
+    std::function<void()> onChanged;
+
+    // Whether jobs are written to the table; asked of the database once.
+    bool tracking();
+    // The row of a print about to be handed over; its key, 0 when not
+    // tracking. Throws AppError when it cannot be written: nothing is
+    // handed over then.
+    qint64 begin(const QueueEntry &entry, const QString &printer, const QString &title);
+    // What the handover gave. True when the entry is now followed (a job
+    // that is not finished yet): it must not be marked now.
+    bool handedOver(qint64 row, const QueueEntry &entry, const QString &title, const PrintOutcome &outcome);
+
+    bool inFlight(const QString &ordem) const;
+    int unfinished() const { return int(m_followed.size()); }
+    int unfinishedOn(const QString &printer) const;
+    bool full(const QString &printer) const { return unfinishedOn(printer) >= unfinishedLimit; }
+
+    // The printer of the oldest job that has waited longer than the
+    // setting, and why; none while every job moves.
+    struct Stall {
+        QString printer;
+        QString reason;
+    };
+    std::optional<Stall> stalled() const;
+
+    // Settles what an earlier run left; runs once, before the first print.
+    void reconcileOnce();
+    // Asks the spooler about every followed job.
+    void follow();
+
+private:
+    struct Followed {
+        qint64 row = 0;
+        QueueEntry entry;
+        QString printer;
+        QString title;
+        int jobId = 0;
+        QDateTime since; // when it was handed over, by the program's clock
+        QString state;
+        QString reason;
+    };
+
+    void reconcile();
+    void settleUnfinished(const Followed &job, const QDateTime &sent);
+    void printAgain(const Followed &job, const QString &why);
+    void startFollowing(const Followed &job);
+    void endRow(qint64 row, const QString &state, const QString &reason);
+    void setState(qint64 row, const QString &state, const QString &reason);
+    static bool pdfWritten(const QString &printer, const QString &title, const QDateTime &since);
+
+    Conexao &m_conexao;
+    int m_guia;
+    std::optional<bool> m_tracking;
+    bool m_reconciled = false;
+    QList<Followed> m_followed; // oldest first
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSizeF>
+#include <QString>
+
+// The print spooler of the workstation, behind a seam: the one that takes a
+// finished document as a job and can say, later, what became of that job.
+// On Linux that is CUPS (report/devices/CupsQueue); where none is installed
+// (Windows, tests without a spooler) prints go to the printer the old way
+// and count as done when the printer driver took them.
+class Spooler {
+public:
+    // A destination as the spooler sees it right now.
+    struct Printer {
+        bool known = false;     // the spooler has a destination of that name
+        bool accepting = true;  // false: it refuses new jobs
+        bool stopped = false;   // paused, stopped or offline: a job would only wait there
+        QString reason;         // why it does not print, in the store's words; empty when it does
+    };
+
+    struct Job {
+        enum class State { Unknown, Pending, Held, Processing, Stopped, Canceled, Aborted, Completed };
+        int id = 0;             // 0: no such job
+        State state = State::Unknown;
+        QString title;
+        QDateTime created;
+        QString reason;         // what the spooler says about the job; may be empty
+        bool finished() const { return state == State::Canceled || state == State::Aborted || state == State::Completed; }
+    };
+
+    // One document handed over as one job.
+    struct Document {
+        QString printer;
+        QString title;          // names the queue and the document; found again by it after a restart
+        QByteArray pdf;
+        QSizeF pageSizeMm;      // the template's page, e.g. the 80 mm roll
+        int copies = 1;
+        bool duplex = false;
+    };
+
+    virtual ~Spooler() = default;
+
+    virtual Printer printer(const QString &name) = 0;
+    // The job's id (> 0) once the spooler has taken the whole document;
+    // 0 with *error set when it did not (then no job is left behind).
+    virtual int submit(const Document &document, QString *error) = 0;
+    // What the spooler knows of a job of this printer now; id 0 when it
+    // knows none of that id (purged, or the spooler is not running).
+    virtual Job job(const QString &printer, int id) = 0;
+    // The newest job of the printer with this title created at or after
+    // `since`, in any state; id 0 when there is none.
+    virtual Job findJob(const QString &printer, const QString &title, const QDateTime &since) = 0;
+
+    // Words for a job state, as the job table stores them.
+    static QString stateName(Job::State state);
+
+    // The spooler in use; nullptr when the workstation has none that
+    // follows jobs. The installed object is not owned.
+    static Spooler *current();
+    static void install(Spooler *spooler);
+};
