@@ -7,6 +7,7 @@
 #include "util/Clock.h"
 #include "util/Log.h"
 #include "util/UserDialogs.h"
+#include "util/WorkInProgress.h"
 
 #include <exception>
 
@@ -14,6 +15,8 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
                               QueueEntry &entry, bool recordFailure,
                               const std::function<void(const QString &ordem)> &mark)
 {
+    // The program's end waits for the print and its mark.
+    const WorkInProgress working;
     std::exception_ptr markError;
     QString markErrorText;
     const auto markNow = [&] {
