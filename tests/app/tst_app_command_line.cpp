@@ -166,7 +166,9 @@ void TestAppCommandLine::autostartSwitchesTheUserEntry()
         QSettings desktop(entry, QSettings::IniFormat);
         desktop.beginGroup(QStringLiteral("Desktop Entry"));
         QCOMPARE(desktop.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
-        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QFileInfo(program).absoluteFilePath());
+        // Started at login, it waits for the server instead of ending.
+        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(),
+                 QFileInfo(program).absoluteFilePath() + QStringLiteral(" --at-login"));
         QVERIFY(!desktop.contains(QStringLiteral("Hidden")));
     }
 

@@ -634,6 +634,7 @@ void TestAppWindow::tabsNameTheirPrinterAndItsState()
     // The spooler's word changes; the next refill of the list shows it.
     balcao = {PrinterState::Kind(kind), detail};
     asked.clear();
+    window->guia1().DtGuia1RegPendentes = QDate::currentDate();
     window->guia1().Listar_Registros_Nao_Impressos_Guia1();
     QCOMPARE(asked, QStringList{QStringLiteral("Balcao")});
     QCOMPARE(window->TabGuia1->LblGuia1Impressora->text(), line);
