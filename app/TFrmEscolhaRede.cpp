@@ -4,6 +4,7 @@
 #include "ApplicationEnd.h"
 #include "ChooserCellDelegate.h"
 #include "ClickableLabel.h"
+#include "ConnectionAdvice.h"
 #include "NetworkTableModel.h"
 #include "Pictures.h"
 #include "ServerWaitBox.h"
@@ -229,7 +230,9 @@ void TFrmEscolhaRede::connectToCurrent()
             waitForServer(entry.Descricao, error.message());
             return;
         }
-        UserDialogs::current().message(connectErrorPrefix + error.message());
+        // What to do first, then the driver's words.
+        UserDialogs::current().message(connectErrorPrefix
+                                       + withConnectionAdvice(error, !m_dm.Conexao.settings().isEmbedded()));
         ApplicationEnd::terminate(connectFailedStatus);
         reject();
         return;

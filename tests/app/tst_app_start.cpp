@@ -5,7 +5,9 @@
 #include "app/Guia1Page.h"
 #include "app/Guia2Page.h"
 #include "app/NetworkTableModel.h"
+#include "app/ConnectionAdvice.h"
 #include "app/ServerWaitBox.h"
+#include "connection/DbError.h"
 #include "app/TFrmEscolhaRede.h"
 #include "connection/NetworkList.h"
 #include "queue/Guia1.h"
@@ -41,6 +43,8 @@ private slots:
     void enterConnectsToTheCurrentNetwork_data();
     void enterConnectsToTheCurrentNetwork();
     void failedConnectionShowsTheReasonAndEndsTheProgram();
+    void connectionAdviceFollowsTheError_data();
+    void connectionAdviceFollowsTheError();
     void atLoginWaitsForTheServer_data();
     void atLoginWaitsForTheServer();
     void closePictureAsksFirst_data();
@@ -163,7 +167,11 @@ void TestAppStart::failedConnectionShowsTheReasonAndEndsTheProgram()
         {{QStringLiteral("Loja"), QStringLiteral("centro,1433"), QStringLiteral("sa"), secret}}));
     createWithChooser(*window, [&](TFrmEscolhaRede &chooser) { chooser.TimerFechaTelaTimer(); });
 
-    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("Erro ao conectar-se: Login failed for user 'sa'.")});
+    // What to do first, in Portuguese; then the server's own words.
+    QCOMPARE(f.dialogs.messages,
+             QStringList{QStringLiteral("Erro ao conectar-se: O servidor recusou o usuário ou a senha desta rede. "
+                                        "Confira-os na lista de redes do ERP ou com o responsável pelo servidor.\n\n"
+                                        "Mensagem do sistema: Login failed for user 'sa'.")});
     QVERIFY(!f.dialogs.messages.join(QString()).contains(secret));
     QCOMPARE(f.endStatuses.value(0), 1);
     QVERIFY(ApplicationEnd::terminated());
@@ -172,6 +180,41 @@ void TestAppStart::failedConnectionShowsTheReasonAndEndsTheProgram()
     QVERIFY(!window->isVisible());
     QVERIFY(!window->guia1().TimeGuia1Buscar_Ped.isActive());
     QVERIFY(FrmEscolhaRede == nullptr);
+}
+
+void TestAppStart::connectionAdviceFollowsTheError_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("serverLink");
+    QTest::addColumn<QString>("advice"); // start of the advice; empty: none
+    QTest::newRow("login refused") << QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'.") << 18456 << true
+                                   << QStringLiteral("O servidor recusou o usuário ou a senha");
+    QTest::newRow("database not open to the login")
+        << QStringLiteral("Cannot open database \"VX_Principal\" requested by the login.") << 4060 << true
+        << QStringLiteral("O servidor respondeu, mas o usuário");
+    QTest::newRow("server does not answer")
+        << QStringLiteral("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist") << 0
+        << true << QStringLiteral("O servidor não respondeu.");
+    // The embedded engine's own words already say what is wrong.
+    QTest::newRow("embedded folder missing") << QStringLiteral("A pasta do banco de dados embutido \"x\" não existe.")
+                                             << 0 << false << QString();
+}
+
+void TestAppStart::connectionAdviceFollowsTheError()
+{
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    QFETCH(bool, serverLink);
+    QFETCH(QString, advice);
+    const DbError error(message, DbError::Kind::Connect, code);
+    const QString text = withConnectionAdvice(error, serverLink);
+    if (advice.isEmpty()) {
+        QCOMPARE(text, message);
+        return;
+    }
+    QVERIFY2(text.startsWith(advice), qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("\n\nMensagem do sistema: ") + message));
 }
 
 void TestAppStart::atLoginWaitsForTheServer_data()
