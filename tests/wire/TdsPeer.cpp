@@ -17,7 +17,7 @@ TdsPeer::TdsPeer(PeerBackendFactory backend, QString user, QString password)
 
 TdsPeer::~TdsPeer() { stop(); }
 
-void TdsPeer::start()
+void TdsPeer::start(quint16 port)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
@@ -27,7 +27,7 @@ void TdsPeer::start()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || ::listen(m_listener, 16) != 0
