@@ -2,6 +2,8 @@
 
 #include "ApplicationEnd.h"
 #include "DemoSetup.h"
+#include "SessionEnd.h"
+#include "TrayBackend.h"
 #include "Guia1Page.h"
 #include "TfrmBandeli.h"
 #include "connection/NetworkList.h"
@@ -25,6 +27,7 @@ BandeliProgram::BandeliProgram(CommandLine commandLine) : m_commandLine(std::mov
 
 BandeliProgram::~BandeliProgram()
 {
+    m_sessionEnd.reset();
     UserDialogs::install(nullptr);
     m_explorer.reset();
     m_window.reset();
@@ -55,6 +58,9 @@ int BandeliProgram::start()
     TfrmBandeli::Services services;
     services.networkListPath = NetworkList::path();
     services.singleConsole = true;
+    services.waitForServer = m_commandLine.atLogin;
+    services.trayBackend = [] { return new SystemTrayBackend; };
+    services.printerState = [](const QString &printer) { return PrinterState::read(printer); };
     services.criarTabelaReportBuild = [](Conexao &conexao) { TGerenciadorTabela(&conexao).CriarTabelaReportBuild(); };
     services.baseRelatorio = [this](Conexao &conexao) { m_dmrb->Base_Relatorio(conexao); };
     services.explorerExecute = [this](QString &reason) {
@@ -71,6 +77,12 @@ int BandeliProgram::start()
     });
     m_dialogs.setNoticeSink([this](const QString &text) { m_window->showNotice(text); });
     m_dialogs.setLastingNoticeSink([this](const QString &text) { m_window->showLastingNotice(text); });
+    // From here on the system's requests to end (SIGTERM, SIGINT, the
+    // session's end) finish the work in progress and end with status 0,
+    // the chooser's time included.
+    m_sessionEnd = std::make_unique<SessionEnd>();
+    QObject::connect(m_sessionEnd.get(), &SessionEnd::requested, m_window.get(),
+                     [this](const QString &reason) { m_window->requestEnd(reason); });
     // The demo prints by itself from the start.
     if (m_commandLine.demo)
         m_window->TabGuia1->CBoxGuia1PrintAuto->setChecked(true);

@@ -6,6 +6,7 @@
 #include <memory>
 
 class ExplorerWindow;
+class SessionEnd;
 class TDM;
 class TDMrb;
 class TfrmBandeli;
@@ -38,4 +39,5 @@ private:
     std::unique_ptr<TDMrb> m_dmrb;
     std::unique_ptr<TfrmBandeli> m_window;
     std::unique_ptr<ExplorerWindow> m_explorer; // made at the first Ctrl+R
+    std::unique_ptr<SessionEnd> m_sessionEnd;
 };

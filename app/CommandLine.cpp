@@ -13,7 +13,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption networkList(QStringLiteral("network-list"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption logFile(QStringLiteral("log-file"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption autostart(QStringLiteral("autostart"), QString(), QStringLiteral("on|off"));
-    parser.addOptions({help, version, demo, networkList, logFile, autostart});
+    const QCommandLineOption atLogin(QStringLiteral("at-login"), QString());
+    parser.addOptions({help, version, demo, networkList, logFile, autostart, atLogin});
 
     CommandLine line;
     if (!parser.parse(QStringList{QStringLiteral("bandeli")} + arguments)) {
@@ -27,6 +28,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.help = parser.isSet(help);
     line.version = parser.isSet(version);
     line.demo = parser.isSet(demo);
+    line.atLogin = parser.isSet(atLogin);
     line.networkListPath = parser.value(networkList);
     line.logFilePath = parser.value(logFile);
     if ((parser.isSet(networkList) && line.networkListPath.isEmpty())
@@ -60,7 +62,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 QString CommandLine::usage()
 {
     return QStringLiteral(
-        "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO]\n"
+        "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
         "     bandeli --autostart on|off\n"
         "     bandeli --version | --help\n"
         "\n"
@@ -70,6 +72,8 @@ QString CommandLine::usage()
         "  --log-file CAMINHO      grava o registro também em CAMINHO (além da saída de erros)\n"
         "  --autostart on|off      liga ou desliga o início do Bandeli ao entrar na sessão,\n"
         "                          só para o usuário atual\n"
+        "  --at-login              (usada pelo início automático) espera o servidor responder\n"
+        "                          em vez de encerrar\n"
         "  -v, --version           mostra a versão e termina\n"
         "  -h, --help              mostra esta ajuda e termina\n"
         "\n"

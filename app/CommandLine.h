@@ -4,13 +4,15 @@
 #include <QStringList>
 
 // What the program was started with.
-//   bandeli [--network-list PATH] [--demo [FOLDER]] [--log-file PATH]
+//   bandeli [--network-list PATH] [--demo [FOLDER]] [--log-file PATH] [--at-login]
 //   bandeli --autostart on|off | --version | --help
 // --demo prepares a demo store in FOLDER (default: the "Banco" data folder
 // beside the program) and runs on it; --network-list reads the list of
 // networks from PATH instead of its usual place; --log-file writes the log
 // to PATH as well as to standard error. --autostart switches starting at
-// login on or off for the current user and ends.
+// login on or off for the current user and ends. --at-login (written into
+// the autostart entry) waits for a server that does not answer yet
+// instead of ending.
 struct CommandLine {
     enum class Autostart { Unchanged, On, Off };
 
@@ -19,6 +21,7 @@ struct CommandLine {
     QString networkListPath; // empty: the usual place
     QString logFilePath;     // empty: the usual place, when there is one
     Autostart autostart = Autostart::Unchanged;
+    bool atLogin = false;
     bool help = false;
     bool version = false;
     QString error; // not empty: the arguments could not be understood

@@ -74,6 +74,12 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     panel3Layout->addWidget(impressos);
     panel3Layout->addWidget(DBGridGuia1Impressos, 1);
 
+    LblGuia1Impressora = makePrinterLine(this);
+    LblGuia1Impressora->setObjectName(QStringLiteral("LblGuia1Impressora"));
+    LblGuia1Preview = makePreviewBanner(this);
+    LblGuia1Preview->setObjectName(QStringLiteral("LblGuia1Preview"));
+    grid->addWidget(LblGuia1Impressora);
+    grid->addWidget(LblGuia1Preview);
     grid->addWidget(panel5, 1);
     grid->addWidget(panel3, 1);
 

@@ -29,4 +29,7 @@ public:
     QueueGrid *DBGridGuia1Impressos;
     // While the queue cannot print: why, and how many documents wait.
     QLabel *LblGuia1Situacao;
+    // The printer and its state; the banner shown while previewing.
+    QLabel *LblGuia1Impressora;
+    QLabel *LblGuia1Preview;
 };

@@ -62,6 +62,12 @@ Guia2Page::Guia2Page(Guia2 &guia, QWidget *parent) : QWidget(parent)
     panel2Layout->addWidget(impressos);
     panel2Layout->addWidget(DBGridGuia2Impressos, 1);
 
+    LblGuia2Impressora = makePrinterLine(this);
+    LblGuia2Impressora->setObjectName(QStringLiteral("LblGuia2Impressora"));
+    LblGuia2Preview = makePreviewBanner(this);
+    LblGuia2Preview->setObjectName(QStringLiteral("LblGuia2Preview"));
+    grid->addWidget(LblGuia2Impressora);
+    grid->addWidget(LblGuia2Preview);
     grid->addWidget(panel4);
     grid->addWidget(panel2, 1);
 

@@ -22,4 +22,7 @@ public:
     QueueGrid *DBGridGuia2Impressos;
     // While the queue cannot print: why, and how many documents wait.
     QLabel *LblGuia2Situacao;
+    // The printer and its state; the banner shown while previewing.
+    QLabel *LblGuia2Impressora;
+    QLabel *LblGuia2Preview;
 };

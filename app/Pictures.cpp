@@ -44,4 +44,26 @@ QPixmap chooserBackground(const QSize &size)
     return pixmap;
 }
 
+QPixmap trayIcon(const QColor &colour, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour.darker(160), 1));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    // A page with three lines of print.
+    const QRectF page(size * 0.3, size * 0.22, size * 0.4, size * 0.56);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(page);
+    painter.setPen(QPen(colour.darker(180), qMax(1.0, size / 16.0)));
+    for (int line = 1; line <= 3; ++line) {
+        const qreal y = page.top() + page.height() * line / 4.0;
+        painter.drawLine(QPointF(page.left() + size * 0.06, y), QPointF(page.right() - size * 0.06, y));
+    }
+    return pixmap;
+}
+
 }

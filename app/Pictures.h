@@ -9,4 +9,6 @@ namespace Pictures {
 QPixmap closeButton(int size);
 // The chooser's background: a dark blue gradient with the program's name.
 QPixmap chooserBackground(const QSize &size);
+// The tray's picture: a disc in the state's colour with a printed page.
+QPixmap trayIcon(const QColor &colour, int size = 32);
 }

@@ -5,9 +5,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
-QueueGrid::QueueGrid(QList<ResultSetModel::Column> columns, QWidget *parent)
-    : QTableView(parent), m_model(new ResultSetModel(std::move(columns), this))
+QueueGrid::QueueGrid(QList<ResultSetModel::Column> columns, QWidget *parent, QString keyField)
+    : QTableView(parent), m_model(new ResultSetModel(std::move(columns), this)), m_keyField(std::move(keyField))
 {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -48,12 +49,68 @@ void QueueGrid::stretchLastColumn()
     }
 }
 
+QString QueueGrid::keyOf(int row) const
+{
+    const ResultSet &rows = m_model->result();
+    if (row < 0 || row >= rows.rowCount() || !rows.hasColumn(m_keyField))
+        return {};
+    return rows.text(row, m_keyField);
+}
+
+int QueueGrid::rowOf(const QString &key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (keyOf(row) == key)
+            return row;
+    return -1;
+}
+
 void QueueGrid::setResult(const ResultSet &result)
 {
+    // What the person sees before the refill: the current entry and the
+    // entry at the top of the view.
+    const QString topKey = keyOf(rowAt(0));
+    const int scrolled = verticalScrollBar()->value();
+
+    m_refilling = true;
     m_model->setResult(result);
     stretchLastColumn();
-    if (m_model->rowCount() > 0)
-        setCurrentIndex(m_model->index(0, 0));
+    updateGeometries();
+    int row = rowOf(m_currentKey);
+    if (row < 0 && (m_chosen || m_chosenLeft)) {
+        // The chosen entry left the list (printed, or another day chosen).
+        m_chosen = false;
+        m_chosenLeft = true;
+        m_currentKey.clear();
+        selectionModel()->clear();
+    } else {
+        if (row < 0 && m_model->rowCount() > 0)
+            row = 0;
+        if (row >= 0) {
+            setCurrentIndex(m_model->index(row, 0));
+            m_currentKey = keyOf(row);
+        } else {
+            m_currentKey.clear();
+        }
+    }
+    const int top = rowOf(topKey);
+    if (top >= 0)
+        scrollTo(m_model->index(top, 0), QAbstractItemView::PositionAtTop);
+    else
+        verticalScrollBar()->setValue(scrolled);
+    m_refilling = false;
+}
+
+void QueueGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_refilling)
+        return;
+    m_currentKey = current.isValid() ? keyOf(current.row()) : QString();
+    m_chosen = current.isValid();
+    m_chosenLeft = false;
 }
 
 int QueueGrid::currentRow() const

@@ -4,8 +4,10 @@
 #include "ApplicationEnd.h"
 #include "ChooserCellDelegate.h"
 #include "ClickableLabel.h"
+#include "ConnectionAdvice.h"
 #include "NetworkTableModel.h"
 #include "Pictures.h"
+#include "ServerWaitBox.h"
 #include "connection/NetworkList.h"
 #include "connection/TDM.h"
 #include "util/AppError.h"
@@ -33,9 +35,11 @@ const QString listProblemTitle = QStringLiteral("Lista de redes");
 const QString listMissing = QStringLiteral("O arquivo da lista de redes não foi encontrado:\n%1");
 const QString listUnreadable = QStringLiteral("O arquivo da lista de redes não pôde ser lido:\n%1\n\n%2");
 const QString listEmpty = QStringLiteral("O arquivo da lista de redes não contém nenhuma rede:\n%1");
+// Advice a person at the store can follow; the option that names another
+// file stays in --help for whoever installs the program.
 const QString listAdvice = QStringLiteral(
-    "\n\nIndique o arquivo certo com a opção --network-list <arquivo> ou use o arquivo que o ERP grava (%1). "
-    "O programa será encerrado.");
+    "\n\nO ERP grava este arquivo ao ser configurado nesta estação (%1). Abra o ERP nesta estação ou peça ao "
+    "responsável pelo sistema para configurá-lo. O programa será encerrado.");
 
 constexpr int autoConnectMilliseconds = 1000;
 // The status a failed connection, or a network list that gives no
@@ -43,9 +47,9 @@ constexpr int autoConnectMilliseconds = 1000;
 constexpr int connectFailedStatus = 1;
 }
 
-TFrmEscolhaRede::TFrmEscolhaRede(TDM &dm, const QString &networkListPath, QWidget *mainWindow)
+TFrmEscolhaRede::TFrmEscolhaRede(TDM &dm, const QString &networkListPath, QWidget *mainWindow, bool waitForServer)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_dm(dm), m_networkListPath(networkListPath), m_mainWindow(mainWindow)
+      m_dm(dm), m_networkListPath(networkListPath), m_mainWindow(mainWindow), m_waitForServer(waitForServer)
 {
     FrmEscolhaRede = this;
     setObjectName(QStringLiteral("FrmEscolhaRede"));
@@ -217,19 +221,52 @@ void TFrmEscolhaRede::connectToCurrent()
     m_dm.Servidor = entry.Servidor;
     m_dm.Usuario_Banco = entry.Usuario;
     m_dm.Senha_Banco = entry.Senha;
+    m_dm.Descricao_Rede = entry.Descricao;
     try {
         m_dm.conectar();
     } catch (const AppError &error) {
         logLine(QStringLiteral("could not connect to %1: %2").arg(entry.Servidor, error.message()));
-        UserDialogs::current().message(connectErrorPrefix + error.message());
+        if (m_waitForServer) {
+            waitForServer(entry.Descricao, error.message());
+            return;
+        }
+        // What to do first, then the driver's words.
+        UserDialogs::current().message(connectErrorPrefix
+                                       + withConnectionAdvice(error, !m_dm.Conexao.settings().isEmbedded()));
         ApplicationEnd::terminate(connectFailedStatus);
         reject();
         return;
     }
+    if (m_waitBox)
+        m_waitBox->stop();
     // The main window's first show runs here, inside the chooser; an error
     // there is the window's own (its guard shows it) and the chooser still
     // closes.
     if (m_mainWindow)
         m_mainWindow->setVisible(true);
     accept();
+}
+
+void TFrmEscolhaRede::waitForServer(const QString &network, const QString &reason)
+{
+    if (!m_waitBox) {
+        m_waitBox = new ServerWaitBox(this);
+        connect(m_waitBox, &ServerWaitBox::retryNow, this, [this] {
+            logLine(QStringLiteral("trying the server again"));
+            guarded([this] { connectToCurrent(); });
+        });
+        // The list stays for the person to pick from; nothing tries by itself.
+        connect(m_waitBox, &ServerWaitBox::chooseAnother, this, [this] {
+            m_waitBox->stop();
+            DBGrid1->setFocus();
+        });
+        connect(m_waitBox, &ServerWaitBox::closeProgram, this, [this] {
+            logLine(QStringLiteral("closed while waiting for the server"));
+            m_waitBox->stop();
+            ApplicationEnd::terminate(0);
+            reject();
+        });
+    }
+    logLine(QStringLiteral("started at login: trying again in %1 s").arg(ServerWaitBox::retrySeconds));
+    m_waitBox->waitAgain(network, reason);
 }

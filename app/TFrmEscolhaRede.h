@@ -7,6 +7,7 @@ class ClickableLabel;
 class NetworkTableModel;
 class QLabel;
 class QTableView;
+class ServerWaitBox;
 class TDM;
 
 // The network chooser, shown modally while the main window is created. It
@@ -20,11 +21,15 @@ class TDM;
 // non-zero status, and so does a network list that is missing, cannot be
 // read or holds no network, after a box that names the file and what to
 // do. The window deletes itself when it closes.
+//
+// Started at login (waitForServer), a failed connection does not end the
+// program: one box says why and tries again every 30 s by itself, and
+// offers to try at once, to choose another network, or to close.
 class TFrmEscolhaRede : public QDialog {
     Q_OBJECT
 public:
     // networkListPath empty: the list's usual path.
-    TFrmEscolhaRede(TDM &dm, const QString &networkListPath, QWidget *mainWindow);
+    TFrmEscolhaRede(TDM &dm, const QString &networkListPath, QWidget *mainWindow, bool waitForServer = false);
     ~TFrmEscolhaRede() override;
 
     // Handlers, named as the layout binds them.
@@ -40,6 +45,9 @@ public:
     NetworkTableModel *FDMTbRedes;
     // 1000 ms; armed when the window is shown with exactly one network.
     QTimer TimerFechaTela;
+    // The box of a start at login while the server does not answer; null
+    // before the first failure.
+    ServerWaitBox *serverWaitBox() const { return m_waitBox; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -49,11 +57,14 @@ protected:
 private:
     void connectToCurrent();
     void reportUnusableList();
+    void waitForServer(const QString &network, const QString &reason);
 
     TDM &m_dm;
     QString m_networkListPath;
     QWidget *m_mainWindow;
     QString m_listProblem; // why the list offers no network; empty when it does
+    bool m_waitForServer;
+    ServerWaitBox *m_waitBox = nullptr;
 };
 
 // The chooser while it exists; empty otherwise.

@@ -3,6 +3,7 @@
 #include "AppFonts.h"
 #include "ApplicationEnd.h"
 #include "ClickableLabel.h"
+#include "ConsoleTray.h"
 #include "Guia1Page.h"
 #include "Guia2Page.h"
 #include "Pictures.h"
@@ -12,20 +13,26 @@
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "queue/SingleConsole.h"
+#include "report/ReportDevices.h"
 #include "util/AppError.h"
 #include "util/TGerais.h"
 #include "util/TParametrosSQL.h"
 #include "util/Clock.h"
+#include "util/ConsoleStatus.h"
+#include "util/ErrorNotices.h"
 #include "util/DayRollover.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
+#include "util/LogSetup.h"
 #include "util/TimerSwitch.h"
+#include "util/WorkInProgress.h"
 #include "util/UserDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +56,10 @@ QLabel *makeStrip(QWidget *parent, const QString &name, const QString &backgroun
     strip->hide();
     return strip;
 }
+
+// Whether this session's link is encrypted, as the server sees it.
+const QString encryptOptionSql = QStringLiteral(
+    "Select encrypt_option From sys.dm_exec_connections Where session_id = @@SPID");
 
 const QString closeQuestion = QStringLiteral("Confirmar?");
 const QString closeQuestionTitle = QStringLiteral("Fechar aplicativo!");
@@ -74,6 +85,11 @@ TfrmBandeli::TfrmBandeli(TDM &dm, ReportPrinting &printing, Services services, Q
     setFont(AppFonts::tahoma(11));
     m_guia1 = new Guia1(m_dm.Conexao, m_state, printing, this);
     m_guia2 = new Guia2(m_dm.Conexao, m_state, printing, this);
+    m_status = new ConsoleStatus(this);
+    connect(m_guia1, &Guia1::statusChanged, this,
+            [this] { m_status->setQueueCause(QStringLiteral("Guia 1"), m_guia1->failures().cause()); });
+    connect(m_guia2, &Guia2::statusChanged, this,
+            [this] { m_status->setQueueCause(QStringLiteral("Guia 2"), m_guia2->failures().cause()); });
     m_dayRollover = new DayRollover(this);
     connect(m_dayRollover, &DayRollover::dayChanged, this,
             [this](const QDate &previous, const QDate &today) { followNewDay(previous, today); });
@@ -117,7 +133,11 @@ void TfrmBandeli::buildLayout()
     panel1Layout->addWidget(Label1);
     panel1Layout->addStretch();
     panel1Layout->addWidget(CkBoxPreview);
-    Label2 = new QLabel(QStringLiteral("V. 0.0.0.0"), this);
+    auto *versionLabel = new ClickableLabel(QStringLiteral("V. 0.0.0.0"), this);
+    versionLabel->setCursor(Qt::PointingHandCursor);
+    versionLabel->setToolTip(QStringLiteral("Sobre o Bandeli"));
+    connect(versionLabel, &ClickableLabel::clicked, this, [this] { guarded([this] { showAbout(); }); });
+    Label2 = versionLabel;
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(AppFonts::tahoma(11, true));
     Label2->setFixedHeight(29);
@@ -170,7 +190,14 @@ void TfrmBandeli::buildLayout()
 
     connect(ImgFecharAplicativo, &ClickableLabel::clicked, this, [this] { guarded([this] { ImgFecharAplicativoClick(); }); });
     connect(PnlMinimizar, &ClickableLabel::clicked, this, [this] { guarded([this] { PnlMinimizarClick(); }); });
-    connect(CkBoxPreview, &QCheckBox::toggled, this, [this](bool on) { m_state.CkBoxPreview = on; });
+    connect(CkBoxPreview, &QCheckBox::toggled, this, [this](bool on) {
+        m_state.CkBoxPreview = on;
+        TabGuia1->LblGuia1Preview->setVisible(on);
+        TabGuia2->LblGuia2Preview->setVisible(on);
+    });
+    // The spooler is asked again with each refill of the lists.
+    connect(m_guia1, &Guia1::pendentesChanged, this, [this] { showPrinterLine(1); });
+    connect(m_guia2, &Guia2::impressosChanged, this, [this] { showPrinterLine(2); });
 }
 
 void TfrmBandeli::dockToScreen()
@@ -197,7 +224,7 @@ void TfrmBandeli::FormCreate()
     // the first-show steps while it is still open; it ends the application
     // when it cannot connect or the user quits from it.
     if (!FrmEscolhaRede)
-        FrmEscolhaRede = new TFrmEscolhaRede(m_dm, m_services.networkListPath, this);
+        FrmEscolhaRede = new TFrmEscolhaRede(m_dm, m_services.networkListPath, this, m_services.waitForServer);
     FrmEscolhaRede->exec();
 
     const QDate today = Clock::current().today();
@@ -229,6 +256,14 @@ void TfrmBandeli::showEvent(QShowEvent *event)
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;
+    if (m_services.trayBackend && !m_tray) {
+        m_tray = new ConsoleTray(*m_status, m_services.trayBackend(), this, this);
+        connect(m_tray, &ConsoleTray::showRequested, this, &TfrmBandeli::showFromTray);
+        connect(m_tray, &ConsoleTray::closeRequested, this, [this] {
+            showFromTray();
+            guarded([this] { ImgFecharAplicativoClick(); });
+        });
+    }
     guarded([this] { FormShow(); });
 }
 
@@ -243,7 +278,10 @@ void TfrmBandeli::FormShow()
         return;
     if (m_services.criarTabelaReportBuild)
         m_services.criarTabelaReportBuild(conexao);
+    showLinkState();
     Carregar_Impressora(conexao, m_state);
+    showPrinterLine(1);
+    showPrinterLine(2);
 
     if (!m_state.Impressora_Guia1.isEmpty()) {
         switchOn(m_guia1->TimeGuia1Buscar_Ped);
@@ -279,6 +317,7 @@ bool TfrmBandeli::startSingleConsole(Conexao &conexao)
 
 void TfrmBandeli::showConsoleState()
 {
+    m_status->setHeldElsewhere(!m_console->held(), m_console->holder());
     if (m_console->held()) {
         m_consoleLine->hide();
         return;
@@ -290,6 +329,83 @@ void TfrmBandeli::showConsoleState()
                        "e assume as filas quando aquele for fechado.")
             .arg(where));
     m_consoleLine->show();
+}
+
+void TfrmBandeli::requestEnd(const QString &reason)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    logLine(QStringLiteral("ending: %1").arg(reason));
+    stopQueues();
+    if (WorkInProgress::busy()) {
+        logLine(QStringLiteral("ending: the print in progress and its mark finish first"));
+        // A box inside that work would wait for a person who is leaving:
+        // it takes its safe answer (No, or just closed) at once.
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->reject();
+    }
+    // From the event loop: the handler that ran the work finishes first
+    // (its list refresh, its timers) on the open connection.
+    WorkInProgress::whenIdle([this] { QTimer::singleShot(0, this, [this] { finishEnd(); }); });
+}
+
+void TfrmBandeli::showLinkState()
+{
+    QString encrypted = QStringLiteral("não informado pelo servidor");
+    if (!m_dm.Conexao.settings().isEmbedded()) {
+        try {
+            const ResultSet rows = m_dm.Conexao.query(encryptOptionSql);
+            if (rows.rowCount() > 0)
+                encrypted = rows.text(0, QStringLiteral("encrypt_option")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("criptografada")
+                    : QStringLiteral("sem criptografia");
+        } catch (const std::exception &) {
+            // Not every server lets a login read its connections; the
+            // tooltip then says it does not know.
+        }
+    } else {
+        encrypted = QStringLiteral("local (arquivos desta estação)");
+    }
+    const QString tip = QStringLiteral("Servidor %1, conexão %2").arg(m_dm.Conexao.server(), encrypted);
+    Panel1->setToolTip(tip);
+    Label1->setToolTip(tip);
+    logLine(QStringLiteral("link to %1: %2").arg(m_dm.Conexao.server(), encrypted));
+}
+
+void TfrmBandeli::showPrinterLine(int guia)
+{
+    const QString &printer = guia == 1 ? m_state.Impressora_Guia1 : m_state.Impressora_Guia2;
+    QLabel *line = guia == 1 ? TabGuia1->LblGuia1Impressora : TabGuia2->LblGuia2Impressora;
+    if (printer.isEmpty()) {
+        line->hide();
+        return;
+    }
+    const PrinterState state = m_services.printerState ? m_services.printerState(printer) : PrinterState{};
+    const QString text = PrinterState::line(printer, state);
+    line->setText(text);
+    line->setToolTip(text);
+    line->show();
+}
+
+void TfrmBandeli::stopQueues()
+{
+    for (QTimer *timer : {&m_guia1->TimeGuia1Buscar_Ped, &m_guia1->TimeGuia1Listar_Reg, &m_guia1->TimeAuto_Impressora1,
+                          &m_guia2->TimeGuia2Buscar_Ped, &m_guia2->TimeGuia2Listar_Reg, &m_guia2->TimeAuto_Impressora2})
+        switchOff(*timer);
+}
+
+void TfrmBandeli::finishEnd()
+{
+    // Another console may take the queues over at once: the claim goes
+    // with the session, the workstation's lock with its file.
+    stopQueues();
+    m_state.consoleMayRun = [] { return false; };
+    delete m_console;
+    m_console = nullptr;
+    m_dm.Conexao.close();
+    logLine(QStringLiteral("ended: claim and lock released"));
+    ApplicationEnd::terminate(0);
 }
 
 void TfrmBandeli::closeEvent(QCloseEvent *event)
@@ -376,7 +492,46 @@ void TfrmBandeli::ImgFecharAplicativoClick()
         ApplicationEnd::terminate(0);
 }
 
-void TfrmBandeli::PnlMinimizarClick() { showMinimized(); }
+void TfrmBandeli::PnlMinimizarClick()
+{
+    // A borderless window minimised is found again only on a task bar; with
+    // a tray it waits there instead.
+    if (m_tray && m_tray->shown())
+        hide();
+    else
+        showMinimized();
+}
+
+AboutFacts TfrmBandeli::aboutFacts() const
+{
+    AboutFacts facts;
+    facts.version = m_state.Versao.isEmpty() ? versionText() : m_state.Versao;
+    facts.qtVersion = QString::fromLatin1(qVersion());
+    facts.dataFolder = m_dm.Pasta_Principal + TDM::dataFolderName();
+    facts.logFile = logFilePath();
+    for (const QString &printer : {m_state.Impressora_Guia1, m_state.Impressora_Guia2})
+        if (ReportDevices::isPdfPrinter(printer))
+            facts.pdfFolders << printer.mid(ReportDevices::pdfPrefix.size()).trimmed();
+    if (m_dm.Conexao.isConnected()) {
+        facts.server = m_dm.Conexao.server();
+        facts.database = m_dm.Conexao.database();
+    }
+    facts.network = m_dm.Descricao_Rede;
+    return facts;
+}
+
+void TfrmBandeli::showAbout()
+{
+    AboutBox box(aboutFacts(), this);
+    box.exec();
+}
+
+void TfrmBandeli::showFromTray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
 
 void TfrmBandeli::showNotice(const QString &text)
 {
@@ -391,4 +546,5 @@ void TfrmBandeli::showLastingNotice(const QString &text)
     m_lastingNotice->setText(text);
     m_lastingNotice->setToolTip(text);
     m_lastingNotice->setVisible(!text.isEmpty());
+    m_status->setConnectionLost(text == ErrorNotices::connectionLostText);
 }

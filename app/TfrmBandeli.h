@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AboutBox.h"
+#include "PrinterState.h"
 #include "queue/ProgramState.h"
 
 #include <QString>
@@ -8,6 +10,9 @@
 #include <functional>
 
 class ClickableLabel;
+class ConsoleStatus;
+class ConsoleTray;
+class TrayBackend;
 class DayRollover;
 class Conexao;
 class Guia1;
@@ -54,6 +59,15 @@ public:
         bool singleConsole = false;
         // Where the workstation's lock lives; empty: the user's runtime folder.
         QString workstationLockFolder;
+        // Started at login: the chooser waits for a server that does not
+        // answer yet instead of ending the program.
+        bool waitForServer = false;
+        // The system tray, made at the first show; empty: no tray, and
+        // "Minimizar" minimises as on a desktop without one.
+        std::function<TrayBackend *()> trayBackend;
+        // Asks the spooler about a printer, for the line atop each tab;
+        // empty: the line names the printer only.
+        std::function<PrinterState(const QString &printerName)> printerState;
     };
 
     // Exit status of a copy that found another one running here.
@@ -73,12 +87,28 @@ public:
     void PnlMinimizarClick();
     void Base_Relatorio(Conexao &conexao);
 
+    // The system asks the program to end (SIGTERM, SIGINT, the session's
+    // end): no new work starts, a print and its mark in progress finish,
+    // the store's claim and this workstation's lock are let go, the reason
+    // is logged, and the program ends with status 0. Later requests add
+    // nothing.
+    void requestEnd(const QString &reason);
+    bool ending() const { return m_ending; }
+
     // A non-blocking notice, shown in a strip above "Minimizar".
     void showNotice(const QString &text);
     // A notice that stays until cleared (empty text), in its own strip.
     void showLastingNotice(const QString &text);
 
     ProgramState &state() { return m_state; }
+    // The state shown in the tray, and the tray (null without one).
+    ConsoleStatus &consoleStatus() { return *m_status; }
+    ConsoleTray *tray() const { return m_tray; }
+    // What the About box tells (opened by a click on the version label).
+    AboutFacts aboutFacts() const;
+    void showAbout();
+    // "Mostrar": the window back on the desktop, in front.
+    void showFromTray();
     Guia1 &guia1() { return *m_guia1; }
     Guia2 &guia2() { return *m_guia2; }
     bool firstShowDone() const { return m_firstShowDone; }
@@ -118,6 +148,12 @@ private:
     void followNewDay(const QDate &previous, const QDate &today);
     // Makes the next (or previous) visible tab current, focus on its first control.
     void switchTab(bool forward);
+    void stopQueues();
+    // The line atop a queue's tab: its printer and the spooler's word on it.
+    void showPrinterLine(int guia);
+    // The header's tooltip: the server and whether the link is encrypted.
+    void showLinkState();
+    void finishEnd();
 
     TDM &m_dm;
     Services m_services;
@@ -131,6 +167,9 @@ private:
     QTimer *m_noticeTimer;
     DayRollover *m_dayRollover;
     bool m_firstShowDone = false;
+    bool m_ending = false;
+    ConsoleStatus *m_status;
+    ConsoleTray *m_tray = nullptr;
 };
 
 // The main window of the running program (set by program start).

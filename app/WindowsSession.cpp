@@ -2,9 +2,8 @@
 
 #if defined(Q_OS_WIN)
 
-#include "ApplicationEnd.h"
 #include "util/Log.h"
-#include "util/PrintInProgress.h"
+#include "util/WorkInProgress.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,7 +23,7 @@ bool SessionEndFilter::nativeEventFilter(const QByteArray &eventType, void *mess
     const MSG *msg = static_cast<const MSG *>(message);
     switch (msg->message) {
     case WM_QUERYENDSESSION:
-        if (!PrintInProgress::active())
+        if (!WorkInProgress::busy())
             return false; // Qt answers yes
         if (!m_held.contains(msg->hwnd)) {
             ShutdownBlockReasonCreate(msg->hwnd, heldReason);
@@ -33,14 +32,8 @@ bool SessionEndFilter::nativeEventFilter(const QByteArray &eventType, void *mess
         }
         *result = FALSE;
         return true;
-    case WM_ENDSESSION:
-        // Sent to every top-level window; the first one ends the program.
-        if (msg->wParam && !m_ended) {
-            m_ended = true;
-            logLine(QStringLiteral("the Windows session ends; ending"));
-            ApplicationEnd::terminate(0);
-        }
-        return false; // Qt sends aboutToQuit
+    // WM_ENDSESSION is the program's clean end (SessionEnd): it finishes
+    // the print under way, releases the claim and the lock, then exits.
     default:
         return false;
     }
@@ -60,7 +53,7 @@ void install()
     CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t *>(runningMutexName));
     static SessionEndFilter filter;
     QCoreApplication::instance()->installNativeEventFilter(&filter);
-    PrintInProgress::setOnIdle([] { filter.release(); });
+    WorkInProgress::setIdleObserver([] { filter.release(); });
 }
 
 } // namespace WindowsSession

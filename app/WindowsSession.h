@@ -23,7 +23,7 @@ inline constexpr char16_t runningMutexName[] = u"Global\\BandeliEmExecucao";
 void install();
 
 // The filter install() puts on the application, for tests to hand messages
-// to. Messages other than the session's two pass on to Qt.
+// to. Messages other than WM_QUERYENDSESSION pass on to Qt.
 class SessionEndFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -33,7 +33,6 @@ public:
 
 private:
     QList<void *> m_held; // the windows whose answer holds the end
-    bool m_ended = false;
 };
 
 } // namespace WindowsSession

@@ -5,6 +5,7 @@
 #include "connection/TDM.h"
 #include "util/Log.h"
 #include "util/LogFile.h"
+#include "util/LogSetup.h"
 #include "DialogTitleWidth.h"
 #include "QtTranslations.h"
 #include "WindowsSession.h"
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     if (earlyStatus >= 0)
         return earlyStatus;
     setLogFile(CommandLineActions::logFilePath(commandLine, standardErrorIsTerminal()));
+    installQtMessageHandler();
     chooseHeadlessPlatform();
     QtTranslations::prepareEnvironment();
 

@@ -7,9 +7,9 @@
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/Log.h"
-#include "util/PrintInProgress.h"
 #include "util/TimerSwitch.h"
 #include "util/UserDialogs.h"
+#include "util/WorkInProgress.h"
 
 #include <QTimer>
 
@@ -19,7 +19,8 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
                               QueueEntry &entry, bool recordFailure,
                               const std::function<void(const QString &ordem)> &mark)
 {
-    const PrintInProgress underWay;
+    // The program's end waits for the print and its mark.
+    const WorkInProgress working;
     std::exception_ptr markError;
     QString markErrorText;
     const auto markNow = [&] {

@@ -60,7 +60,8 @@ QByteArray entryText(bool enabled, const QString &program)
         QStringLiteral("Type=Application"),
         QStringLiteral("Name=Bandeli"),
         QStringLiteral("Comment=Imprime sozinho as vendas e os pedidos da loja"),
-        QStringLiteral("Exec=%1").arg(execArgument(program)),
+        // Started at login, the program waits for a server that is not up yet.
+        QStringLiteral("Exec=%1 %2").arg(execArgument(program), atLoginOption),
         QStringLiteral("Icon=bandeli"),
         QStringLiteral("Terminal=false"),
     };

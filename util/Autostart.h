@@ -35,6 +35,10 @@ QByteArray entryText(bool enabled, const QString &program);
 // could not be written.
 bool setEnabled(bool enabled, const QString &program, QString *reason);
 
+// The option the entry starts the program with: at login the server may
+// not answer yet, and the program waits for it instead of ending.
+inline const QString atLoginOption = QStringLiteral("--at-login");
+
 // Quotes a program path for a desktop entry's Exec key.
 QString execArgument(const QString &program);
 

@@ -1,9 +1,12 @@
 #include "Log.h"
+#include "LogSetup.h"
 
 #include "LogFile.h"
 
 #include <QDateTime>
+#include <QtGlobal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -20,6 +23,8 @@ void setLogFile(const QString &path)
     logFileFailed = false;
 }
 
+QString logFilePath() { return logFile ? logFile->path() : QString(); }
+
 void logLine(const QString &line)
 {
     if (!logEnabled)
@@ -34,3 +39,22 @@ void logLine(const QString &line)
         std::fputs(warning.constData(), stderr);
     }
 }
+
+namespace {
+void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const char *kind = "debug";
+    switch (type) {
+    case QtDebugMsg: kind = "debug"; break;
+    case QtInfoMsg: kind = "info"; break;
+    case QtWarningMsg: kind = "warning"; break;
+    case QtCriticalMsg: kind = "critical"; break;
+    case QtFatalMsg: kind = "fatal"; break;
+    }
+    logLine(QStringLiteral("qt %1: %2").arg(QLatin1String(kind), message));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+}
+
+void installQtMessageHandler() { qInstallMessageHandler(qtMessage); }

@@ -9,6 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <csignal>
+#if !defined(Q_OS_WIN)
+#include <sys/types.h>
+#endif
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -68,6 +73,8 @@ private slots:
     void windowsProgramFilesKeepsItsDataInTheUserFolder_data();
     void windowsProgramFilesKeepsItsDataInTheUserFolder();
     void installedProgramKeepsItsDataInTheUserFolder();
+    void stopSignalEndsCleanly_data();
+    void stopSignalEndsCleanly();
 };
 
 void TestAppCommandLine::parses_data()
@@ -181,7 +188,9 @@ void TestAppCommandLine::autostartSwitchesTheUserEntry()
         QSettings desktop(entry, QSettings::IniFormat);
         desktop.beginGroup(QStringLiteral("Desktop Entry"));
         QCOMPARE(desktop.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
-        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QFileInfo(program).absoluteFilePath());
+        // Started at login, it waits for the server instead of ending.
+        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(),
+                 QFileInfo(program).absoluteFilePath() + QStringLiteral(" --at-login"));
         QVERIFY(!desktop.contains(QStringLiteral("Hidden")));
     }
 
@@ -289,6 +298,44 @@ void TestAppCommandLine::installedProgramKeepsItsDataInTheUserFolder()
     const QString folder = CommandLineActions::installedProgramFolder(bin + QStringLiteral("/"), bin);
     QVERIFY(folder.endsWith(QStringLiteral("/bandeli")));
     QVERIFY(!folder.startsWith(dir.path()));
+}
+
+void TestAppCommandLine::stopSignalEndsCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("SIGTERM") << SIGTERM << QStringLiteral("ending: SIGTERM");
+    QTest::newRow("SIGINT") << SIGINT << QStringLiteral("ending: SIGINT");
+}
+
+void TestAppCommandLine::stopSignalEndsCleanly()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("POSIX signals");
+#else
+    // The demo prints by itself; the signal comes once it has printed.
+    QFETCH(int, signalNumber);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    const QString log = home.filePath(QStringLiteral("run.log"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--demo"), home.filePath(QStringLiteral("demo")), QStringLiteral("--log-file"), log});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains(QStringLiteral("marked printed")), 60000);
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString text = readFile(log);
+    QVERIFY2(text.contains(reason), qPrintable(text.right(2000)));
+    QVERIFY(text.contains(QStringLiteral("ended: claim and lock released")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestAppCommandLine)

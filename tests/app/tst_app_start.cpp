@@ -5,11 +5,15 @@
 #include "app/Guia1Page.h"
 #include "app/Guia2Page.h"
 #include "app/NetworkTableModel.h"
+#include "app/ConnectionAdvice.h"
+#include "app/ServerWaitBox.h"
+#include "connection/DbError.h"
 #include "app/TFrmEscolhaRede.h"
 #include "connection/NetworkList.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/Clock.h"
+#include "util/Pause.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -17,6 +21,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -36,6 +43,10 @@ private slots:
     void enterConnectsToTheCurrentNetwork_data();
     void enterConnectsToTheCurrentNetwork();
     void failedConnectionShowsTheReasonAndEndsTheProgram();
+    void connectionAdviceFollowsTheError_data();
+    void connectionAdviceFollowsTheError();
+    void atLoginWaitsForTheServer_data();
+    void atLoginWaitsForTheServer();
     void closePictureAsksFirst_data();
     void closePictureAsksFirst();
     void unusableListSaysWhyAndEnds_data();
@@ -156,7 +167,11 @@ void TestAppStart::failedConnectionShowsTheReasonAndEndsTheProgram()
         {{QStringLiteral("Loja"), QStringLiteral("centro,1433"), QStringLiteral("sa"), secret}}));
     createWithChooser(*window, [&](TFrmEscolhaRede &chooser) { chooser.TimerFechaTelaTimer(); });
 
-    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("Erro ao conectar-se: Login failed for user 'sa'.")});
+    // What to do first, in Portuguese; then the server's own words.
+    QCOMPARE(f.dialogs.messages,
+             QStringList{QStringLiteral("Erro ao conectar-se: O servidor recusou o usuário ou a senha desta rede. "
+                                        "Confira-os na lista de redes do ERP ou com o responsável pelo servidor.\n\n"
+                                        "Mensagem do sistema: Login failed for user 'sa'.")});
     QVERIFY(!f.dialogs.messages.join(QString()).contains(secret));
     QCOMPARE(f.endStatuses.value(0), 1);
     QVERIFY(ApplicationEnd::terminated());
@@ -165,6 +180,122 @@ void TestAppStart::failedConnectionShowsTheReasonAndEndsTheProgram()
     QVERIFY(!window->isVisible());
     QVERIFY(!window->guia1().TimeGuia1Buscar_Ped.isActive());
     QVERIFY(FrmEscolhaRede == nullptr);
+}
+
+void TestAppStart::connectionAdviceFollowsTheError_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("serverLink");
+    QTest::addColumn<QString>("advice"); // start of the advice; empty: none
+    QTest::newRow("login refused") << QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'.") << 18456 << true
+                                   << QStringLiteral("O servidor recusou o usuário ou a senha");
+    QTest::newRow("database not open to the login")
+        << QStringLiteral("Cannot open database \"VX_Principal\" requested by the login.") << 4060 << true
+        << QStringLiteral("O servidor respondeu, mas o usuário");
+    QTest::newRow("server does not answer")
+        << QStringLiteral("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist") << 0
+        << true << QStringLiteral("O servidor não respondeu.");
+    // The embedded engine's own words already say what is wrong.
+    QTest::newRow("embedded folder missing") << QStringLiteral("A pasta do banco de dados embutido \"x\" não existe.")
+                                             << 0 << false << QString();
+}
+
+void TestAppStart::connectionAdviceFollowsTheError()
+{
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    QFETCH(bool, serverLink);
+    QFETCH(QString, advice);
+    const DbError error(message, DbError::Kind::Connect, code);
+    const QString text = withConnectionAdvice(error, serverLink);
+    if (advice.isEmpty()) {
+        QCOMPARE(text, message);
+        return;
+    }
+    QVERIFY2(text.startsWith(advice), qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("\n\nMensagem do sistema: ") + message));
+}
+
+void TestAppStart::atLoginWaitsForTheServer_data()
+{
+    // What the person does while the box waits: nothing, a button.
+    QTest::addColumn<QString>("action");
+    QTest::newRow("server up 2 minutes later: connects by itself") << QStringLiteral("wait");
+    QTest::newRow("Tentar agora") << QStringLiteral("try now");
+    QTest::newRow("Escolher outra rede") << QStringLiteral("choose");
+    QTest::newRow("Fechar") << QStringLiteral("close");
+}
+
+void TestAppStart::atLoginWaitsForTheServer()
+{
+    QFETCH(QString, action);
+    AppFixture f;
+    ManualPause pause;
+    Pause::install(&pause);
+    const auto restore = qScopeGuard([] { Pause::install(nullptr); });
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    f.db.refusedServers << QStringLiteral("centro,1433");
+    f.db.refusal = QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist");
+    TfrmBandeli::Services services;
+    services.waitForServer = true;
+    auto window = f.makeWindow(f.writeNetworkList(threeNetworks), services);
+    int boxesWhileWaiting = -1;
+    const auto click = [](QAbstractButton *button) {
+        button->click();
+        QCoreApplication::processEvents();
+    };
+    createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
+        chooser.DBGrid1DblClick();
+        ServerWaitBox *box = chooser.serverWaitBox();
+        QVERIFY(box && box->isVisible());
+        QVERIFY(box->text().startsWith(QStringLiteral("O servidor da rede \"Loja Centro\" ainda não responde.")));
+        QVERIFY(box->text().contains(f.db.refusal));
+        QVERIFY(box->text().contains(QStringLiteral("30 s")));
+        QVERIFY(pause.running());
+        QCOMPARE(pause.lastMilliseconds(), 30000);
+        // Three more tries, 30 s apart, each one the same box.
+        for (int i = 0; i < 3; ++i) {
+            pause.finish();
+            QVERIFY(box->isVisible());
+        }
+        boxesWhileWaiting = int(f.dialogs.messages.size());
+        if (action == QLatin1String("wait")) {
+            f.db.refusedServers.clear(); // the server is up
+            pause.finish();
+        } else if (action == QLatin1String("try now")) {
+            click(box->tryNowButton());
+            QVERIFY(box->isVisible()); // still refused: waits again
+            f.db.refusedServers.clear();
+            click(box->tryNowButton());
+        } else if (action == QLatin1String("choose")) {
+            click(box->chooseButton());
+            QVERIFY(!box->isVisible());
+            // The wait that was running tries nothing.
+            f.db.refusedServers.clear();
+            const int opened = f.db.openedServers.size();
+            pause.finish();
+            QCOMPARE(f.db.openedServers.size(), opened);
+            QVERIFY(FrmEscolhaRede && FrmEscolhaRede->isVisible());
+            QTest::keyClick(chooser.DBGrid1, Qt::Key_Down);
+            chooser.DBGrid1DblClick();
+        } else {
+            click(box->closeButton());
+        }
+    });
+    // No "Erro ao conectar-se" box at any time.
+    QCOMPARE(boxesWhileWaiting, 0);
+    QVERIFY(f.dialogs.messages.isEmpty());
+    if (action == QLatin1String("close")) {
+        QCOMPARE(f.endStatuses, QList<int>{0});
+        QVERIFY(!window->isVisible());
+        return;
+    }
+    QVERIFY(f.endStatuses.isEmpty());
+    QVERIFY(window->isVisible());
+    QVERIFY(window->guia1().TimeGuia1Buscar_Ped.isActive());
+    QCOMPARE(f.db.openedServers,
+             QStringList{action == QLatin1String("choose") ? QStringLiteral("norte\\SQL") : QStringLiteral("centro,1433")});
 }
 
 void TestAppStart::closePictureAsksFirst_data()
@@ -232,7 +363,9 @@ void TestAppStart::unusableListSaysWhyAndEnds()
     const QString box = f.dialogs.messages.first();
     QVERIFY2(box.contains(says), qPrintable(box));
     QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
-    QVERIFY2(box.contains(QStringLiteral("--network-list")), qPrintable(box));
+    // Advice in the user's words, no command-line option.
+    QVERIFY2(!box.contains(QStringLiteral("--")), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("peça ao responsável")), qPrintable(box));
     QVERIFY2(box.contains(QDir::toNativeSeparators(NetworkList::defaultPath())), qPrintable(box));
     QCOMPARE(f.endStatuses.size(), 1);
     QVERIFY(f.endStatuses.first() != 0);

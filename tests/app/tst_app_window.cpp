@@ -2,11 +2,13 @@
 // printers, the close and minimise controls, Ctrl+R, and pictures of both
 // windows for people to look at.
 #include "AppFixture.h"
+#include "app/AboutBox.h"
 #include "app/AppFonts.h"
 #include "app/ClickableLabel.h"
 #include "app/Guia1Page.h"
 #include "app/Guia2Page.h"
 #include "app/QueueGrid.h"
+#include "app/SessionEnd.h"
 #include "app/TFrmEscolhaRede.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
@@ -26,7 +28,12 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QScopeGuard>
+#include <QDialogButtonBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 struct Visibility {
@@ -75,6 +82,16 @@ private slots:
     void ctrlTabSwitchesTabs();
     void enterOrSpaceOnARowAsksAndPrints_data();
     void enterOrSpaceOnARowAsksAndPrints();
+    void refreshKeepsTheChosenEntry_data();
+    void refreshKeepsTheChosenEntry();
+    void refreshKeepsTheRowsInView();
+    void stopSignalDuringAPrintEndsAfterItsMark_data();
+    void stopSignalDuringAPrintEndsAfterItsMark();
+    void tabsNameTheirPrinterAndItsState_data();
+    void tabsNameTheirPrinterAndItsState();
+    void spoolerStatesReadFromCups();
+    void previewBannerOnBothTabs();
+    void aboutTellsVersionFoldersAndServer();
     void gridsFitTheNarrowWindow();
     void picturesOfBothWindows();
 };
@@ -437,6 +454,255 @@ void TestAppWindow::enterOrSpaceOnARowAsksAndPrints()
         QCOMPARE(f.printing.requests.first().ordemRegistro, QStringLiteral("4710"));
 }
 
+namespace {
+const QStringList pendingColumns{"Ordem", "Gerada", "Template_Tipo", "Ordem_Registro", "Registro", "ID_Template"};
+
+// Pending rows of queue 1, newest first; each entry's document is its key + 4700.
+ResultSet pendingRows(const QList<int> &keys, const QDateTime &at)
+{
+    QList<QVariantList> rows;
+    for (int key : keys)
+        rows.append({key, at.addSecs(key), "1_1", 4700 + key, 4700 + key, 3});
+    return ResultSet(pendingColumns, rows);
+}
+}
+
+void TestAppWindow::refreshKeepsTheChosenEntry_data()
+{
+    QTest::addColumn<QList<int>>("after");       // keys listed by the refresh
+    QTest::addColumn<int>("currentRow");          // the grid's current row after it
+    QTest::addColumn<QString>("printed");         // document printed by Space; empty: nothing asked
+    // Chosen: entry 6, second of 7 and 6.
+    QTest::newRow("new entries above it") << QList<int>{9, 8, 7, 6} << 3 << QStringLiteral("4706");
+    QTest::newRow("the row above it printed") << QList<int>{6, 5} << 0 << QStringLiteral("4706");
+    QTest::newRow("same list") << QList<int>{7, 6} << 1 << QStringLiteral("4706");
+    // Printed elsewhere meanwhile: the row that took its place is not it.
+    QTest::newRow("it left the list") << QList<int>{8, 7} << -1 << QString();
+    QTest::newRow("the list emptied") << QList<int>{} << -1 << QString();
+}
+
+void TestAppWindow::refreshKeepsTheChosenEntry()
+{
+    QFETCH(QList<int>, after);
+    QFETCH(int, currentRow);
+    QFETCH(QString, printed);
+    AppFixture f;
+    auto window = activeWindow(f);
+    const QDateTime at = QDateTime::currentDateTime().addSecs(-3600);
+    window->guia1().DtGuia1RegPendentes = at.date();
+    f.db.answers.insert(QStringLiteral("R.Impresso is Null"), pendingRows({7, 6}, at));
+    f.db.answers.insert(QStringLiteral("Select Gerada, Impresso"), sampleList({"Gerada", "Impresso"}, {{at, QVariant()}}));
+    window->guia1().Listar_Registros_Nao_Impressos_Guia1();
+    QueueGrid &grid = *window->TabGuia1->DBGridGuia1Pendentes;
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCOMPARE(grid.currentRow(), 1);
+
+    // The list tick refills the grid a few seconds later.
+    f.db.answers.insert(QStringLiteral("R.Impresso is Null"), pendingRows(after, at));
+    window->guia1().Listar_Registros_Nao_Impressos_Guia1();
+    QCOMPARE(grid.currentRow(), currentRow);
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), currentRow < 0 ? 0 : 1);
+
+    f.dialogs.answers = {true};
+    QTest::keyClick(&grid, Qt::Key_Space);
+    if (printed.isEmpty()) {
+        QVERIFY(f.dialogs.questions.isEmpty());
+        QVERIFY(f.printing.requests.isEmpty());
+        // A later refill does not make another row the chosen one.
+        window->guia1().Listar_Registros_Nao_Impressos_Guia1();
+        QCOMPARE(grid.currentRow(), -1);
+    } else {
+        QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Confirmar?")});
+        QCOMPARE(f.printing.requests.size(), 1);
+        QCOMPARE(f.printing.requests.first().ordemRegistro, printed);
+    }
+}
+
+void TestAppWindow::refreshKeepsTheRowsInView()
+{
+    AppFixture f;
+    auto window = activeWindow(f);
+    const QDateTime at = QDateTime::currentDateTime();
+    QueueGrid &grid = *window->TabGuia1->DBGridGuia1Pendentes;
+    QList<int> keys;
+    for (int key = 60; key > 0; --key)
+        keys << key;
+    grid.setResult(pendingRows(keys, at));
+    // Nobody chose a row yet: the first row is current.
+    QCOMPARE(grid.currentRow(), 0);
+    grid.scrollTo(grid.model().index(40, 0), QAbstractItemView::PositionAtTop);
+    const int topKey = 60 - grid.rowAt(0);
+    QVERIFY(grid.rowAt(0) > 0);
+    keys.prepend(61);
+    keys.prepend(62);
+    grid.setResult(pendingRows(keys, at));
+    QCOMPARE(62 - grid.rowAt(0), topKey);
+    // The automatic current row follows its entry too.
+    QCOMPARE(grid.currentRow(), 2);
+}
+
+void TestAppWindow::stopSignalDuringAPrintEndsAfterItsMark_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM (shutdown)") << SIGTERM;
+    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+}
+
+void TestAppWindow::stopSignalDuringAPrintEndsAfterItsMark()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("POSIX signals");
+#endif
+    QFETCH(int, signalNumber);
+    AppFixture f;
+    auto window = activeWindow(f);
+    SessionEnd sessionEnd;
+    connect(&sessionEnd, &SessionEnd::requested, window.get(), &TfrmBandeli::requestEnd);
+    const QDateTime at = QDateTime::currentDateTime().addSecs(-3600);
+    window->guia1().DtGuia1RegPendentes = at.date();
+    f.db.answers.insert(QStringLiteral("R.Impresso is Null"), pendingRows({7}, at));
+    f.db.answers.insert(QStringLiteral("Select Gerada, Impresso"), sampleList({"Gerada", "Impresso"}, {{at, QVariant()}}));
+    window->guia1().Listar_Registros_Nao_Impressos_Guia1();
+
+    // The signal comes while the printer takes the document, and the event
+    // loop runs (as a slow device's wait lets it).
+    bool endedDuringPrint = true;
+    f.printing.during = [&] {
+        std::raise(signalNumber);
+        for (int i = 0; i < 100 && !window->ending(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(window->ending());
+        endedDuringPrint = !f.endStatuses.isEmpty() || !f.dm->Conexao.isConnected();
+    };
+    f.dialogs.answers = {true};
+    window->guia1().DBGridGuia1PendentesDblClick(0);
+
+    QVERIFY(!endedDuringPrint);
+    QTRY_COMPARE(f.endStatuses, QList<int>{0});
+    QCOMPARE(f.printing.requests.size(), 1);
+    QCOMPARE(f.db.statements.filter(QStringLiteral("Set Impresso = GetDate()  Where Ordem = 7")).size(), 1);
+    QVERIFY(f.dialogs.messages.isEmpty());
+    // Claim and lock go with the connection; nothing starts again.
+    QVERIFY(!f.dm->Conexao.isConnected());
+    QVERIFY(!anyTimerOn(*window));
+    // A second signal while ending adds nothing.
+    std::raise(SIGTERM);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCOMPARE(f.endStatuses, QList<int>{0});
+}
+
+void TestAppWindow::tabsNameTheirPrinterAndItsState_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("ready") << int(PrinterState::Ready) << QStringLiteral("") << QStringLiteral("Impressora Balcao: pronta");
+    QTest::newRow("paused") << int(PrinterState::Paused) << QStringLiteral("Paused")
+                            << QStringLiteral("Impressora Balcao: pausada (Paused)");
+    QTest::newRow("not responding") << int(PrinterState::NotResponding) << QString()
+                                    << QStringLiteral("Impressora Balcao: sem resposta");
+    QTest::newRow("rejecting") << int(PrinterState::Rejecting) << QString()
+                               << QStringLiteral("Impressora Balcao: recusando trabalhos");
+    QTest::newRow("not installed") << int(PrinterState::NotInstalled) << QString()
+                                   << QStringLiteral("Impressora Balcao: não encontrada nesta estação");
+    QTest::newRow("no spooler to ask") << int(PrinterState::Unknown) << QString() << QStringLiteral("Impressora Balcao");
+}
+
+void TestAppWindow::tabsNameTheirPrinterAndItsState()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, detail);
+    QFETCH(QString, line);
+    AppFixture f;
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    f.db.printerGuia2 = QStringLiteral("PDF:/srv/pedidos");
+    PrinterState balcao{PrinterState::Ready, {}};
+    QStringList asked;
+    TfrmBandeli::Services services;
+    services.printerState = [&](const QString &printer) {
+        asked << printer;
+        return printer == QStringLiteral("Balcao") ? balcao : PrinterState::read(printer);
+    };
+    auto window = f.makeWindow(QString(), services);
+    f.dm->Conexao.open();
+    window->show();
+    QCOMPARE(window->TabGuia1->LblGuia1Impressora->text(), QStringLiteral("Impressora Balcao: pronta"));
+    QVERIFY(window->TabGuia1->LblGuia1Impressora->isVisibleTo(window.get()));
+    QCOMPARE(window->TabGuia2->LblGuia2Impressora->text(), QStringLiteral("Pasta PDF: /srv/pedidos"));
+
+    // The spooler's word changes; the next refill of the list shows it.
+    balcao = {PrinterState::Kind(kind), detail};
+    asked.clear();
+    window->guia1().DtGuia1RegPendentes = QDate::currentDate();
+    window->guia1().Listar_Registros_Nao_Impressos_Guia1();
+    QCOMPARE(asked, QStringList{QStringLiteral("Balcao")});
+    QCOMPARE(window->TabGuia1->LblGuia1Impressora->text(), line);
+}
+
+void TestAppWindow::spoolerStatesReadFromCups()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("CUPS");
+#else
+    // A queue of this suite's own, paused and then refusing jobs.
+    const QString name = QStringLiteral("bandeli_state_%1").arg(QCoreApplication::applicationPid());
+    if (QProcess::execute(QStringLiteral("lpadmin"), {"-p", name, "-v", "file:/dev/null", "-E"}) != 0)
+        QSKIP("no CUPS administration here");
+    const auto remove = qScopeGuard([&] { QProcess::execute(QStringLiteral("lpadmin"), {"-x", name}); });
+    QCOMPARE(PrinterState::read(name).kind, PrinterState::Ready);
+    QCOMPARE(QProcess::execute(QStringLiteral("cupsdisable"), {name}), 0);
+    QCOMPARE(PrinterState::read(name).kind, PrinterState::Paused);
+    QCOMPARE(QProcess::execute(QStringLiteral("cupsreject"), {name}), 0);
+    QCOMPARE(PrinterState::read(name).kind, PrinterState::Rejecting);
+    QCOMPARE(PrinterState::read(name + QStringLiteral("_none")).kind, PrinterState::NotInstalled);
+#endif
+}
+
+void TestAppWindow::previewBannerOnBothTabs()
+{
+    AppFixture f;
+    auto window = activeWindow(f);
+    QLabel *banners[] = {window->TabGuia1->LblGuia1Preview, window->TabGuia2->LblGuia2Preview};
+    for (QLabel *banner : banners)
+        QVERIFY(!banner->isVisibleTo(banner->parentWidget()));
+    window->CkBoxPreview->setChecked(true);
+    for (QLabel *banner : banners) {
+        QVERIFY(banner->isVisibleTo(banner->parentWidget()));
+        QVERIFY(banner->text().contains(QStringLiteral("registrados como impressos")));
+    }
+    window->CkBoxPreview->setChecked(false);
+    for (QLabel *banner : banners)
+        QVERIFY(!banner->isVisibleTo(banner->parentWidget()));
+}
+
+void TestAppWindow::aboutTellsVersionFoldersAndServer()
+{
+    AppFixture f;
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    f.db.printerGuia2 = QStringLiteral("PDF:/srv/pedidos");
+    auto window = f.makeWindow(f.writeNetworkList(
+        {{QStringLiteral("Loja Centro"), QStringLiteral("centro,1433"), QStringLiteral("sa"), QStringLiteral("s3nh4")}}));
+    createWithChooser(*window, [](TFrmEscolhaRede &chooser) { chooser.DBGrid1DblClick(); });
+    const AboutFacts facts = window->aboutFacts();
+    const QString text = facts.text();
+    QVERIFY2(text.startsWith(QStringLiteral("Bandeli %1\nQt %2").arg(TfrmBandeli::versionText(), QString::fromLatin1(qVersion()))),
+             qPrintable(text));
+    for (const QString &line : {QStringLiteral("Rede: Loja Centro"), QStringLiteral("Servidor: centro,1433"),
+                                QStringLiteral("Banco de dados: VX_Principal"), QStringLiteral("Pasta PDF: /srv/pedidos"),
+                                QStringLiteral("Registro: somente na saída de erros")})
+        QVERIFY2(text.contains(line), qPrintable(line));
+    QVERIFY(text.contains(QStringLiteral("Pasta de dados: ") + QDir::toNativeSeparators(f.dm->Pasta_Principal)));
+    QVERIFY(!text.contains(QStringLiteral("s3nh4")));
+    // The button opens the log's folder; without a log file there is none to open.
+    AboutBox box(facts, window.get());
+    QVERIFY(!box.findChild<QPushButton *>(QStringLiteral("openLogFolder"))->isEnabled());
+    AboutFacts withLog = facts;
+    withLog.logFile = QStringLiteral("/var/log/bandeli/bandeli.log");
+    AboutBox logged(withLog, window.get());
+    QVERIFY(logged.findChild<QPushButton *>(QStringLiteral("openLogFolder"))->isEnabled());
+}
+
 void TestAppWindow::gridsFitTheNarrowWindow()
 {
     AppFixture f;
@@ -501,11 +767,17 @@ void TestAppWindow::picturesOfBothWindows()
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(folder));
 
+    TfrmBandeli::Services services;
+    services.printerState = [](const QString &printer) {
+        return printer == QStringLiteral("Expedicao") ? PrinterState{PrinterState::Paused, QString()}
+                                                      : PrinterState{PrinterState::Ready, QString()};
+    };
     auto window = f.makeWindow(f.writeNetworkList(
         {{QStringLiteral("Loja Centro"), QStringLiteral("centro,1433"), QStringLiteral("sa"), QStringLiteral("x")},
          {QStringLiteral("Loja Norte - caixa 2 e expedição do depósito"), QStringLiteral("norte\\SQLEXPRESS"),
           QStringLiteral("sa"), QStringLiteral("y")},
-         {QStringLiteral("Depósito"), QStringLiteral("deposito,1401"), QStringLiteral("sa"), QStringLiteral("z")}}));
+         {QStringLiteral("Depósito"), QStringLiteral("deposito,1401"), QStringLiteral("sa"), QStringLiteral("z")}}),
+        services);
     createWithChooser(*window, [&](TFrmEscolhaRede &chooser) {
         QTest::keyClick(chooser.DBGrid1, Qt::Key_Down);
         QVERIFY(chooser.grab().save(folder + QStringLiteral("/chooser.png")));
@@ -536,6 +808,12 @@ void TestAppWindow::picturesOfBothWindows()
     QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-notices.png")));
     window->showLastingNotice(QString());
     QVERIFY(!window->findChild<QLabel *>(QStringLiteral("lastingNotice"))->isVisible());
+
+    // Preview mode, on both tabs.
+    window->TabGuia1->LblGuia1Anteriores->hide();
+    window->CkBoxPreview->setChecked(true);
+    QVERIFY(window->grab().save(folder + QStringLiteral("/main-window-preview.png")));
+    window->CkBoxPreview->setChecked(false);
 }
 
 QTEST_MAIN(TestAppWindow)

@@ -3,7 +3,7 @@
 // windows platform does.
 #include "app/ApplicationEnd.h"
 #include "app/WindowsSession.h"
-#include "util/PrintInProgress.h"
+#include "util/WorkInProgress.h"
 
 #include <QTest>
 
@@ -74,7 +74,7 @@ void TestAppWindowsSession::printUnderWayHoldsTheEnd()
 #if defined(Q_OS_WIN)
     WindowsSession::SessionEndFilter filter;
     {
-        const PrintInProgress underWay;
+        const WorkInProgress underWay;
         const Answer answer = send(filter, WM_QUERYENDSESSION, 0);
         QVERIFY(answer.consumed);
         QCOMPARE(answer.result, qintptr(FALSE));
@@ -93,11 +93,11 @@ void TestAppWindowsSession::endOfSessionEndsTheProgramOnce()
 {
 #if defined(Q_OS_WIN)
     WindowsSession::SessionEndFilter filter;
-    // Every top-level window gets the message; Qt still sees each one.
+    // Every top-level window gets the message; Qt and the program's clean
+    // end (SessionEnd) still see each one, and this filter ends nothing.
     QVERIFY(!send(filter, WM_ENDSESSION, TRUE).consumed);
     QVERIFY(!send(filter, WM_ENDSESSION, TRUE).consumed);
-    QCOMPARE(m_ends, QList<int>{0});
-    QVERIFY(ApplicationEnd::terminated());
+    QVERIFY(m_ends.isEmpty());
 #endif
 }
 

@@ -38,7 +38,7 @@ void TestAutostart::offHidesTheEntry()
     const QString on = QString::fromUtf8(Autostart::entryText(true, QStringLiteral("/usr/bin/bandeli")));
     const QString off = QString::fromUtf8(Autostart::entryText(false, QStringLiteral("/usr/bin/bandeli")));
     QVERIFY(on.startsWith(QStringLiteral("[Desktop Entry]\n")));
-    QVERIFY(on.contains(QStringLiteral("\nExec=/usr/bin/bandeli\n")));
+    QVERIFY(on.contains(QStringLiteral("\nExec=/usr/bin/bandeli --at-login\n")));
     QVERIFY(!on.contains(QStringLiteral("Hidden")));
     QVERIFY(off.contains(QStringLiteral("\nHidden=true\n")));
 }

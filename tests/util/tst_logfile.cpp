@@ -1,9 +1,12 @@
 // The rotated log file, with limits of a few bytes instead of a megabyte.
+#include "util/Log.h"
+#include "util/LogSetup.h"
 #include "util/LogFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -25,6 +28,7 @@ private slots:
     void defaultPathFollowsTheStateFolder_data();
     void defaultPathFollowsTheStateFolder();
     void defaultPathOnWindowsIsTheLocalApplicationData();
+    void qtMessagesReachTheLogFile();
 };
 
 void TestLogFile::rotatesBeforeTheLimitAndKeepsTheNewestFiles()
@@ -111,4 +115,26 @@ void TestLogFile::defaultPathOnWindowsIsTheLocalApplicationData()
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)
+void TestLogFile::qtMessagesReachTheLogFile()
+{
+    // A warning of Qt itself (here: a connection to a signal that does not
+    // exist) lands in the program's log file, not only on a terminal.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bandeli.log"));
+    setLogFile(path);
+    installQtMessageHandler();
+    const auto restore = qScopeGuard([] {
+        qInstallMessageHandler(nullptr);
+        setLogFile(QString());
+    });
+    QObject object;
+    QObject::connect(&object, SIGNAL(noSuchSignal()), &object, SLOT(deleteLater()));
+    qWarning("QODBC: driver warning %d", 7);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("bandeli: qt warning: QObject::connect: No such signal")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("bandeli: qt warning: QODBC: driver warning 7")));
+}
+
 #include "tst_logfile.moc"

@@ -43,6 +43,7 @@ Handle listenOnLoopback(quint16 *port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(*port);
     int length = sizeof address;
     if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0
         || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
@@ -81,6 +82,7 @@ Handle listenOnLoopback(quint16 *port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(*port);
     socklen_t length = sizeof address;
     if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0
         || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {

@@ -9,8 +9,8 @@ namespace PeerSocket {
 using Handle = qintptr;
 constexpr Handle none = -1;
 
-// A listening socket on 127.0.0.1 with a port the system chose, written to
-// *port. Throws std::runtime_error when there is none to be had.
+// A listening socket on 127.0.0.1 on *port, or, when *port is 0, on a port
+// the system chose, written to *port. Throws std::runtime_error when there is none to be had.
 Handle listenOnLoopback(quint16 *port);
 // True when a connection or bytes wait within the time.
 bool waitReadable(Handle socket, int milliseconds);

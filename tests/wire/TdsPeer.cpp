@@ -10,8 +10,9 @@ TdsPeer::TdsPeer(PeerBackendFactory backend, QString user, QString password)
 
 TdsPeer::~TdsPeer() { stop(); }
 
-void TdsPeer::start()
+void TdsPeer::start(quint16 port)
 {
+    m_port = port;
     m_listener = PeerSocket::listenOnLoopback(&m_port);
     m_stopping = false;
     m_acceptThread = std::thread([this] { acceptLoop(); });

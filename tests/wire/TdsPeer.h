@@ -31,8 +31,10 @@ public:
     TdsPeer(const TdsPeer &) = delete;
     TdsPeer &operator=(const TdsPeer &) = delete;
 
-    // Listens; throws std::runtime_error when no socket can be had.
-    void start();
+    // Listens, on `port` or on one the system picks (0); throws
+    // std::runtime_error when no socket can be had. A fixed port lets a test
+    // start the "server" after a client has been pointed at it.
+    void start(quint16 port = 0);
     // Closes every session and the listener, and waits for their threads.
     void stop();
     quint16 port() const { return m_port; }

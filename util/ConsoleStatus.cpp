@@ -1,0 +1,81 @@
+#include "ConsoleStatus.h"
+
+#include "Clock.h"
+
+ConsoleStatus::ConsoleStatus(QObject *parent) : QObject(parent) {}
+
+void ConsoleStatus::setQueueCause(const QString &queueName, const QString &cause)
+{
+    (queueName == QStringLiteral("Guia 2") ? m_causeGuia2 : m_causeGuia1) = cause;
+    update();
+}
+
+void ConsoleStatus::setConnectionLost(bool lost)
+{
+    m_connectionLost = lost;
+    update();
+}
+
+void ConsoleStatus::setHeldElsewhere(bool elsewhere, const QString &holder)
+{
+    m_heldElsewhere = elsewhere;
+    m_holder = elsewhere ? holder : QString();
+    update();
+}
+
+QString ConsoleStatus::cause() const { return m_cause; }
+
+QString ConsoleStatus::toolTip() const
+{
+    switch (m_kind) {
+    case Kind::Printing:
+        return QStringLiteral("Bandeli: imprimindo normalmente");
+    case Kind::QueueStopped:
+        return QStringLiteral("Bandeli: %1").arg(m_cause);
+    case Kind::NoConnection:
+        return QStringLiteral("Bandeli: sem conexão com o servidor; tenta de novo sozinho");
+    case Kind::HeldElsewhere:
+        return m_holder.isEmpty()
+            ? QStringLiteral("Bandeli: as filas são impressas em outra estação")
+            : QStringLiteral("Bandeli: as filas são impressas na estação %1").arg(m_holder);
+    }
+    return {};
+}
+
+void ConsoleStatus::update()
+{
+    // A lost link explains everything else; a queue's own cause comes next.
+    Kind kind = Kind::Printing;
+    QString cause;
+    if (m_connectionLost) {
+        kind = Kind::NoConnection;
+        cause = noConnectionCause;
+    } else if (m_heldElsewhere) {
+        kind = Kind::HeldElsewhere;
+    } else if (!m_causeGuia1.isEmpty()) {
+        kind = Kind::QueueStopped;
+        cause = QStringLiteral("Guia 1 sem imprimir: %1").arg(m_causeGuia1);
+    } else if (!m_causeGuia2.isEmpty()) {
+        kind = Kind::QueueStopped;
+        cause = QStringLiteral("Guia 2 sem imprimir: %1").arg(m_causeGuia2);
+    }
+    const bool differs = kind != m_kind || cause != m_cause;
+    m_kind = kind;
+    m_cause = cause;
+
+    const QDateTime now = Clock::current().now();
+    if (!cause.isEmpty() && cause != m_notifiedCause) {
+        const QDateTime last = m_notifiedAt.value(cause);
+        const bool quiet = last.isValid() && last.secsTo(now) < repeatQuietSeconds;
+        if (!quiet) {
+            m_notifiedCause = cause;
+            m_notifiedAt.insert(cause, now);
+            emit notify(stoppedTitle, cause);
+        }
+    } else if (kind == Kind::Printing && !m_notifiedCause.isEmpty()) {
+        m_notifiedCause.clear();
+        emit notify(worksAgainTitle, worksAgainText);
+    }
+    if (differs)
+        emit changed();
+}

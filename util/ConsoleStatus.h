@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+// The console's state at a glance (the tray icon and its tooltip) and the
+// desktop notifications, decided from a few facts the window reports:
+// each queue's cause of not printing, the link to the server, and whether
+// another workstation holds the queues.
+//
+// Notifications are few by design: one when printing stops for a cause,
+// one when it works again. The same cause again (50 failures of one
+// printer) notifies nothing new; a cause that comes back within
+// `repeatQuietSeconds` of its own notification is shown in the state but
+// not notified again, so a printer that fails and recovers every few
+// seconds does not make a stream. The clock is Clock::current().
+class ConsoleStatus : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind {
+        Printing,      // every running queue prints
+        QueueStopped,  // a queue cannot print; cause() says why
+        NoConnection,  // the link to the server is lost
+        HeldElsewhere, // another workstation runs the queues; this one lists
+    };
+    static constexpr int repeatQuietSeconds = 10 * 60;
+
+    explicit ConsoleStatus(QObject *parent = nullptr);
+
+    // queueName: "Guia 1" or "Guia 2"; cause: why it does not print, empty
+    // once it prints again.
+    void setQueueCause(const QString &queueName, const QString &cause);
+    void setConnectionLost(bool lost);
+    // holder: the workstation that holds the queues; may be empty.
+    void setHeldElsewhere(bool elsewhere, const QString &holder = QString());
+
+    Kind kind() const { return m_kind; }
+    // One line for the tooltip, in the user's language.
+    QString toolTip() const;
+    // The cause shown while not printing ("Guia 1: ..."); empty otherwise.
+    QString cause() const;
+
+    static inline const QString stoppedTitle = QStringLiteral("Bandeli: impressão parada");
+    static inline const QString worksAgainTitle = QStringLiteral("Bandeli: impressão normalizada");
+    static inline const QString worksAgainText = QStringLiteral("As filas voltaram a imprimir.");
+    static inline const QString noConnectionCause = QStringLiteral("sem conexão com o servidor");
+
+signals:
+    void changed();
+    void notify(const QString &title, const QString &text);
+
+private:
+    void update();
+
+    QString m_causeGuia1;
+    QString m_causeGuia2;
+    bool m_connectionLost = false;
+    bool m_heldElsewhere = false;
+    QString m_holder;
+    Kind m_kind = Kind::Printing;
+    QString m_cause;
+    QString m_notifiedCause; // the stop last notified and not yet over
+    QHash<QString, QDateTime> m_notifiedAt; // when each cause was last notified
+};
