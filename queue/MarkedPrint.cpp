@@ -31,6 +31,10 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
     const PrintOutcome outcome = printQueueEntry(printing, request, timers, entry.templateTipo,
                                                  mark ? std::function<void()>(markNow) : std::function<void()>());
 
+    // One notice per print that produced no paper: the whole story when
+    // its cause is new, a short one when the queue has said it already (a
+    // missing report has had its box from the report engine).
+    const bool shortNotice = outcome.status == PrintOutcome::Failed || outcome.status == PrintOutcome::PrinterUnavailable;
     if (outcome.status == PrintOutcome::Printed) {
         failures.printed(entry.ordem);
     } else if (recordFailure) {
@@ -40,6 +44,10 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
         failures.record(conexao, queued, outcome, Clock::current().now());
         if (before != outcome.reason)
             UserDialogs::current().notice(failureNotice(queued, outcome));
+        else if (shortNotice)
+            UserDialogs::current().notice(printFailedNotice(request.document, outcome));
+    } else if (shortNotice) {
+        UserDialogs::current().notice(printFailedNotice(request.document, outcome));
     }
     if (markError) {
         unmarked.add(entry.ordem);

@@ -508,9 +508,7 @@ private slots:
         const PrintOutcome outcome = m_routine->imprimir(r);
         QCOMPARE(outcome.status, PrintOutcome::Failed);
         QVERIFY2(outcome.reason.contains(QStringLiteral("\"%1\"").arg(missing)), qPrintable(outcome.reason));
-        QCOMPARE(m_dialogs.notices.size(), 1);
-        QVERIFY(m_dialogs.notices.first().contains(QStringLiteral("1_1-4711")));
-        QVERIFY(m_dialogs.notices.first().contains(missing));
+        QVERIFY(m_dialogs.notices.isEmpty()); // the queue that asked tells the user
         QVERIFY(filesIn(pdfFolder()).isEmpty());
     }
 
@@ -558,7 +556,7 @@ private slots:
         const PrintOutcome outcome = m_routine->imprimir(r);
         QCOMPARE(outcome.status, PrintOutcome::Failed);
         QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
-        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(m_dialogs.notices.isEmpty());
         QVERIFY(!QDir(pdfFolder()).exists()); // not even the folder: nothing was handed over
 
         // The next document, through a sound template, prints.
@@ -597,7 +595,7 @@ private slots:
         QCOMPARE(outcome.status, PrintOutcome::Failed);
         QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
         QVERIFY(m_dialogs.messages.isEmpty());
-        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(m_dialogs.notices.isEmpty());
         QCOMPARE(m_store->conexao.query(QStringLiteral("Select Count(*) As N From VX_Principal..rb_item")).value(0, QStringLiteral("N")).toInt(), 3);
     }
 
@@ -610,7 +608,7 @@ private slots:
         QCOMPARE(outcome.status, PrintOutcome::PrinterUnavailable);
         QVERIFY(!outcome.marksPrinted());
         QVERIFY2(outcome.reason.contains(QStringLiteral("\"Impressora_Que_Nao_Existe\" não está instalada")), qPrintable(outcome.reason));
-        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(m_dialogs.notices.isEmpty());
     }
 
     void previewOpensWindowAndPrintsNothing()
