@@ -158,6 +158,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("another program's binary form") << fixture(QStringLiteral("not-ours.bin"))
                                                        << QStringLiteral("não é um modelo de relatório do Bandeli");
+        // Every fuzzer's first input.
+        QTest::newRow("nothing at all") << QByteArray() << QStringLiteral("não é um modelo de relatório do Bandeli");
         QTest::newRow("JSON of something else") << QByteArray(R"({"format": "other", "version": 1})")
                                                 << QStringLiteral("não é um modelo de relatório do Bandeli");
         QTest::newRow("cut short") << fixture(QStringLiteral("cut-short.json")) << QStringLiteral("danificado");
