@@ -269,12 +269,12 @@ void DesignerPropertyPanel::chooseImage()
                                        QStringLiteral("Imagem"), DialogIcon::Warning);
 }
 
-bool DesignerPropertyPanel::setImageData(const QByteArray &data)
+bool DesignerPropertyPanel::setImageData(const QByteArray &bytes)
 {
-    const QImage image = QImage::fromData(data);
+    const QImage image = QImage::fromData(bytes);
     if (!m_element || image.isNull())
         return false;
-    m_element->imageData = data;
+    m_element->imageData = bytes;
     m_element->column.clear();
     if (m_element->rectMm.width() > 0 && !m_element->stretch)
         m_element->rectMm.setHeight(std::round(m_element->rectMm.width() * image.height() / image.width() * 10.0) / 10.0);

@@ -89,12 +89,12 @@ ReportTemplate everything()
     fieldImage.dataView = QStringLiteral("Cab");
     fieldImage.column = QStringLiteral("Um");
 
-    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}};
-    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}};
-    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}};
-    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}};
-    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}};
-    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {}, {}};
+    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}, {}};
+    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}, {}};
+    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}, {}};
+    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}, {}};
+    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}, {}};
+    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {}, {}, {}};
     t.bands = {header, title, detail, summary, footer};
     return t;
 }
