@@ -146,8 +146,8 @@ private slots:
         try {
             e.evaluate(Scope());
             QFAIL("no error");
-        } catch (const ReportError &error) {
-            QVERIFY2(error.message().contains(QStringLiteral("fora do limite")), qPrintable(error.message()));
+        } catch (const ReportError &thrown) {
+            QVERIFY2(thrown.message().contains(QStringLiteral("fora do limite")), qPrintable(thrown.message()));
         }
     }
 
