@@ -70,7 +70,7 @@ constexpr double boldInkRatio = 1.15;
 // the bold of the fallback sans, a real bold face of a close design.
 void findFakeBold(const QString &family)
 {
-    if (hasFamily(family) && hasFamily(fallbackFamily) && ink(family, true) < ink(family, false) * boldInkRatio)
+    if (hasFamily(family) && hasFamily(fallbackFamily) && double(ink(family, true)) < double(ink(family, false)) * boldInkRatio)
         boldStandIns().insert(family, fallbackFamily);
 }
 }

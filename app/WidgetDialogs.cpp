@@ -93,7 +93,7 @@ int WidgetDialogs::choose(const QString &text, const QString &title, const QStri
         box->setDefaultButton(qobject_cast<QPushButton *>(button));
     box->setEscapeButton(pressed.value(escapeButton));
     box->exec();
-    const int index = pressed.indexOf(box->clickedButton());
+    const int index = int(pressed.indexOf(box->clickedButton()));
     return index < 0 ? escapeButton : index;
 }
 

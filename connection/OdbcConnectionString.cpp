@@ -71,7 +71,7 @@ QString registeredLibrary(const QString &driver)
                 inSection = line.mid(1, line.size() - 2).trimmed().compare(driver, Qt::CaseInsensitive) == 0;
                 continue;
             }
-            const int eq = line.indexOf(u'=');
+            const qsizetype eq = line.indexOf(u'=');
             if (inSection && eq > 0 && line.left(eq).trimmed().compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
                 return line.mid(eq + 1).trimmed();
         }

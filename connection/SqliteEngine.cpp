@@ -206,13 +206,9 @@ struct SqliteEngine::Private {
     }
 };
 
-SqliteEngine::SqliteEngine() : d(new Private) {}
+SqliteEngine::SqliteEngine() : d(std::make_unique<Private>()) {}
 
-SqliteEngine::~SqliteEngine()
-{
-    close();
-    delete d;
-}
+SqliteEngine::~SqliteEngine() { close(); }
 
 void SqliteEngine::open(const ConnectionSettings &settings)
 {

@@ -2,6 +2,8 @@
 
 #include "SqlEngine.h"
 
+#include <memory>
+
 // The embedded engine: one SQLite file per database in a folder
 // ("<folder>/<Database>.db"). The connection's database is the main file;
 // every other "*.db" of the folder is attached under its file's base name,
@@ -20,6 +22,9 @@ class SqliteEngine : public SqlEngine {
 public:
     SqliteEngine();
     ~SqliteEngine() override;
+    // One engine owns one SQLite handle: it is neither copied nor moved.
+    SqliteEngine(const SqliteEngine &) = delete;
+    SqliteEngine &operator=(const SqliteEngine &) = delete;
 
     void open(const ConnectionSettings &settings) override;
     void close() override;
@@ -35,5 +40,5 @@ public:
 
 private:
     struct Private;
-    Private *d;
+    const std::unique_ptr<Private> d;
 };

@@ -49,6 +49,6 @@ QString TGetAliasSQL::GetConnectionString(const QString &AliasName)
     const std::optional<QString> value = registry.readString(AliasName);
     if (!value)
         return QString();
-    const int comma = value->indexOf(QLatin1Char(','));
+    const qsizetype comma = value->indexOf(QLatin1Char(','));
     return comma < 0 ? *value : value->mid(comma + 1);
 }

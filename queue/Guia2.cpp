@@ -314,11 +314,7 @@ void Guia2::TimeAuto_Impressora2Timer()
             m_foundWaiting = true;
     } else if (!m_reprints.isEmpty()) {
         Entry entry = m_reprints.takeFirst();
-        const PrintOutcome outcome = print(entry, false);
-        if (outcome.status != PrintOutcome::Printed) {
-            UserDialogs::current().notice(
-                QStringLiteral("O registro %1 não foi reimpresso: %2.").arg(entry.ordem, outcome.reason));
-        }
+        print(entry, false); // a failure has its notice there
     } else {
         const QList<Entry> due = m_failures.due(Clock::current().now());
         if (due.isEmpty())

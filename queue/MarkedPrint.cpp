@@ -58,6 +58,10 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
     if (row != 0)
         jobs->handedOver(row, queued, request.document, outcome);
 
+    // One notice per print that produced no paper: the whole story when
+    // its cause is new, a short one when the queue has said it already (a
+    // missing report has had its box from the report engine).
+    const bool shortNotice = outcome.status == PrintOutcome::Failed || outcome.status == PrintOutcome::PrinterUnavailable;
     if (outcome.status == PrintOutcome::Printed) {
         failures.printed(entry.ordem);
     } else if (recordFailure) {
@@ -67,6 +71,10 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
         failures.record(conexao, queued, outcome, Clock::current().now());
         if (before != outcome.reason)
             UserDialogs::current().notice(failureNotice(queued, outcome));
+        else if (shortNotice)
+            UserDialogs::current().notice(printFailedNotice(request.document, outcome));
+    } else if (shortNotice) {
+        UserDialogs::current().notice(printFailedNotice(request.document, outcome));
     }
     if (markError) {
         unmarked.add(entry.ordem);

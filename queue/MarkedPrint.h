@@ -23,8 +23,10 @@ class UnmarkedPrints;
 //   the queue; the notice and the log say so and the mark's error is thrown
 //   on after the rest is done.
 // - a print that worked clears the entry from `failures`; with
-//   recordFailure, one that produced no paper is recorded there, with a
-//   notice when the cause is new.
+//   recordFailure, one that produced no paper is recorded there.
+// - each print that produced no paper gives one notice (the report engine
+//   itself shows none): what failed, what happens next when the cause is
+//   new, and a short one otherwise.
 //
 // queueName ("Guia 1") starts the log lines. entry's template code is
 // cleared by a failed print, as printQueueEntry does.

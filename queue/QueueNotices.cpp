@@ -19,6 +19,11 @@ QString failureNotice(const QueueEntry &entry, const PrintOutcome &outcome)
     return QStringLiteral("%1 não foi impresso: %2. Continua pendente e %3.").arg(describe(entry), outcome.reason, retry);
 }
 
+QString printFailedNotice(const QString &document, const PrintOutcome &outcome)
+{
+    return QStringLiteral("Não foi possível imprimir %1: %2").arg(document, outcome.reason);
+}
+
 QString unmarkedNotice(const QueueEntry &entry)
 {
     return QStringLiteral("%1 foi impresso, mas não foi possível registrá-lo como impresso. "

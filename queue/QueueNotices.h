@@ -12,6 +12,9 @@ struct StoredEntry;
 
 // A print produced no paper; the entry stays pending.
 QString failureNotice(const QueueEntry &entry, const PrintOutcome &outcome);
+// A print produced no paper again for the same cause, or a reprint did not
+// print (document: what the print request names).
+QString printFailedNotice(const QString &document, const PrintOutcome &outcome);
 // Printed, but the mark did not reach the database; it is retried.
 QString unmarkedNotice(const QueueEntry &entry);
 // Not printed because the entry was printed meanwhile (or is gone).

@@ -19,12 +19,24 @@
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
 // Device pixels per inch the documents are painted at, as on Qt's PDF
 // writer before, so that text is laid out to the same sizes.
 constexpr int resolution = 1200;
+
+// Owners of cairo's and fontconfig's handles: each is let go on every way
+// out, an exception included.
+struct CairoRelease {
+    void operator()(cairo_t *cr) const { cairo_destroy(cr); }
+    void operator()(cairo_surface_t *surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_font_options_t *options) const { cairo_font_options_destroy(options); }
+    void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
+};
+template <typename T>
+using CairoHandle = std::unique_ptr<T, CairoRelease>;
 
 // The cairo font face of a font Qt chose, found through fontconfig as Qt
 // finds it. Faces live as long as the process: a store uses a handful.
@@ -37,33 +49,31 @@ cairo_font_face_t *faceFor(const QRawFont &font)
     const auto known = faces.constFind(key);
     if (known != faces.constEnd())
         return *known;
-    FcPattern *pattern = FcPatternCreate();
+    const CairoHandle<FcPattern> pattern(FcPatternCreate());
     const QByteArray family = font.familyName().toUtf8();
     const QByteArray style = font.styleName().toUtf8();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
     if (!style.isEmpty())
-        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8 *>(style.constData()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+        FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(style.constData()));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    const CairoHandle<FcPattern> match(FcFontMatch(nullptr, pattern.get(), &result));
     cairo_font_face_t *face = nullptr;
     if (match) {
         // Fontconfig answers with a stand-in when it does not know the
         // family: its glyph numbers would be other glyphs.
         bool sameFamily = false;
         FcChar8 *name = nullptr;
-        for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        for (int i = 0; !sameFamily && FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i)
             sameFamily = QString::fromUtf8(reinterpret_cast<const char *>(name)).compare(font.familyName(), Qt::CaseInsensitive) == 0;
         // A font Qt was handed as bytes is known to fontconfig by a name
         // that is no file.
         FcChar8 *file = nullptr;
-        const bool onDisk = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+        const bool onDisk = FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch
             && QFile::exists(QString::fromUtf8(reinterpret_cast<const char *>(file)));
         if (sameFamily && onDisk)
-            face = cairo_ft_font_face_create_for_pattern(match);
-        FcPatternDestroy(match);
+            face = cairo_ft_font_face_create_for_pattern(match.get());
     }
     faces.insert(key, face);
     return face;
@@ -163,12 +173,12 @@ public:
         if (image.isNull() || source.isEmpty())
             return;
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        cairo_surface_t *surface = cairo_image_surface_create_for_data(
-            const_cast<uchar *>(argb.constBits()), CAIRO_FORMAT_ARGB32, argb.width(), argb.height(), int(argb.bytesPerLine()));
+        const CairoHandle<cairo_surface_t> surface(cairo_image_surface_create_for_data(
+            const_cast<uchar *>(argb.constBits()), CAIRO_FORMAT_ARGB32, argb.width(), argb.height(), int(argb.bytesPerLine())));
         enter();
         cairo_translate(m_cr, target.x(), target.y());
         cairo_scale(m_cr, target.width() / source.width(), target.height() / source.height());
-        cairo_set_source_surface(m_cr, surface, -source.x(), -source.y());
+        cairo_set_source_surface(m_cr, surface.get(), -source.x(), -source.y());
         cairo_pattern_set_filter(cairo_get_source(m_cr),
                                  painter()->testRenderHint(QPainter::SmoothPixmapTransform) ? CAIRO_FILTER_GOOD
                                                                                              : CAIRO_FILTER_FAST);
@@ -176,8 +186,7 @@ public:
         cairo_fill(m_cr);
         leave();
         // The PDF surface keeps what it needs of the image until finished.
-        cairo_surface_finish(surface);
-        cairo_surface_destroy(surface);
+        cairo_surface_finish(surface.get());
     }
 
     // Whether Qt used a font that cairo cannot reach.
@@ -399,25 +408,29 @@ QByteArray CairoPdf::toBytes(const RenderedDocument &doc)
         throw ReportError(QStringLiteral("tamanho de página inválido para PDF"));
     const QSizeF points = layout.fullRectPoints().size();
 
+    // The surface writes into bytes until it is finished, also when it is
+    // let go after an exception: bytes outlives it.
     QByteArray bytes;
-    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(appendTo, &bytes, points.width(), points.height());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Bandeli");
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, doc.title.toUtf8().constData());
-    cairo_t *cr = cairo_create(surface);
-    cairo_scale(cr, 72.0 / resolution, 72.0 / resolution);
-    cairo_font_options_t *options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
+    const CairoHandle<cairo_surface_t> surface(
+        cairo_pdf_surface_create_for_stream(appendTo, &bytes, points.width(), points.height()));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Bandeli");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, doc.title.toUtf8().constData());
+    CairoHandle<cairo_t> cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), 72.0 / resolution, 72.0 / resolution);
+    {
+        const CairoHandle<cairo_font_options_t> options(cairo_font_options_create());
+        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr.get(), options.get());
+    }
 
     bool missingFont = false;
     {
-        CairoPage page(cr, landscape ? layout.fullRect(QPageLayout::Millimeter).size() : portrait);
+        CairoPage page(cr.get(), landscape ? layout.fullRect(QPageLayout::Millimeter).size() : portrait);
         QPainter painter;
         for (qsizetype i = 0; i < doc.pages.size(); ++i) {
             if (i > 0)
-                cairo_show_page(cr);
+                cairo_show_page(cr.get());
             if (!painter.begin(&page))
                 throw ReportError(QStringLiteral("não foi possível iniciar o PDF"));
             DocumentPainter::paintPage(painter, doc.pages.at(i), resolution / 25.4);
@@ -426,11 +439,10 @@ QByteArray CairoPdf::toBytes(const RenderedDocument &doc)
         missingFont = page.missingFont();
     }
 
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    const cairo_status_t status = cairo_status(cr.get());
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    const cairo_status_t finished = cairo_surface_status(surface.get());
     if (missingFont)
         return {};
     if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)

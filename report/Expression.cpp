@@ -212,7 +212,7 @@ private:
             const QString two = s.mid(i, 2);
             m_token.kind = Token::Kind::Symbol;
             m_token.text = twoChar.contains(two) ? two : QString(c);
-            m_pos = i + m_token.text.size();
+            m_pos = i + int(m_token.text.size());
         }
     }
 

@@ -75,8 +75,9 @@ PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
         break;
     case PrintOutcome::PrinterUnavailable:
     case PrintOutcome::Failed:
+        // What the user is told is the caller's: the queues give one notice
+        // per failed print, with what happens to the entry next.
         logLine(QStringLiteral("print of %1 failed: %2").arg(document, outcome.reason));
-        UserDialogs::current().notice(QStringLiteral("Não foi possível imprimir %1: %2").arg(document, outcome.reason));
         break;
     }
     return outcome;

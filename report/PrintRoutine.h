@@ -13,10 +13,10 @@ class ReportDevices;
 // "Ordem_Registro" and "Reimpressao", lays the report out in memory and
 // only then hands it to the printer, the PDF folder or the preview.
 //
-// It never throws. Every outcome but a printed one is told: a missing item
-// with the box "Relatório não encontrado!" (then the main window is shown),
-// every other failure with a notice naming the document and the reason;
-// all of them go to the log. Switching the queues' timers is the queues'
+// It never throws. A missing item is told with the box "Relatório não
+// encontrado!" (then the main window is shown); every other failure only
+// comes back in the outcome, for the caller to tell (the queues give one
+// notice per failed print). All of them go to the log. Switching the queues' timers is the queues'
 // business, not this routine's.
 class PrintRoutine : public ReportPrinting {
 public:

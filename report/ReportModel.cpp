@@ -62,23 +62,23 @@ bool ReportBand::operator==(const ReportBand &other) const
     return true;
 }
 
-const ReportParameter *ReportTemplate::parameter(const QString &name) const
+const ReportParameter *ReportTemplate::parameter(const QString &parameterName) const
 {
     for (const ReportParameter &p : parameters)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (p.name.compare(parameterName, Qt::CaseInsensitive) == 0)
             return &p;
     return nullptr;
 }
 
-ReportParameter *ReportTemplate::parameter(const QString &name)
+ReportParameter *ReportTemplate::parameter(const QString &parameterName)
 {
-    return const_cast<ReportParameter *>(std::as_const(*this).parameter(name));
+    return const_cast<ReportParameter *>(std::as_const(*this).parameter(parameterName));
 }
 
-const DataView *ReportTemplate::dataView(const QString &name) const
+const DataView *ReportTemplate::dataView(const QString &viewName) const
 {
     for (const DataView &view : dataViews)
-        if (view.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (view.name.compare(viewName, Qt::CaseInsensitive) == 0)
             return &view;
     return nullptr;
 }

@@ -41,7 +41,7 @@ struct PrintOutcome {
 };
 
 // The print routine as the queues see it. It never throws; failures are
-// reported through the outcome, a notice and a log line.
+// reported through the outcome and a log line; the caller tells the user.
 class ReportPrinting {
 public:
     virtual ~ReportPrinting() = default;

@@ -24,7 +24,7 @@ struct ReportTemplate {
 
     // Look-ups by name; names compare without regard to case, as the
     // server's do. nullptr when absent.
-    const ReportParameter *parameter(const QString &name) const;
-    ReportParameter *parameter(const QString &name);
-    const DataView *dataView(const QString &name) const;
+    const ReportParameter *parameter(const QString &parameterName) const;
+    ReportParameter *parameter(const QString &parameterName);
+    const DataView *dataView(const QString &viewName) const;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the existing ./build folder, checks its
-# desktop entries and the package itself, installs it, runs the installed
+# desktop entries, its AppStream data and the package itself (hardening
+# included), installs it, runs the installed
 # program (its version, and a 20-second demo in a fresh folder that must
 # print at least one PDF), then purges it and checks that nothing of it is
 # left outside the user's folders. Run as root on a machine set up by
@@ -22,7 +23,15 @@ deb=${debs[0]}
 echo "ci-package: built $deb"
 
 desktop-file-validate packaging/bandeli.desktop packaging/bandeli-autostart.desktop
-lintian --fail-on error "$deb"
+appstreamcli validate --no-net --pedantic packaging/com.example.bandeli.metainfo.xml
+# Errors fail the step, and so does a program linked without the
+# distribution's hardening (tools/setup.sh configures it in). Lintian's
+# informational hardening-no-fortify-functions is no such sign: it shows
+# whenever no call could be given a checked form at compile time.
+lintian --fail-on error --display-info "$deb" | tee build/lintian.log
+if grep -E 'hardening-no-(bindnow|relro|pie)' build/lintian.log; then
+  fail "the program lacks the distribution's hardening flags"
+fi
 
 apt-get install -y -qq "./$deb" >/dev/null
 [ "$(command -v bandeli)" = /usr/bin/bandeli ] || fail "bandeli is not installed in /usr/bin"

@@ -2,7 +2,8 @@
 # Prepares a fresh Debian 12 machine (run as root) and builds Bandeli into
 # ./build: installs the packages, starts the print spooler with a PDF
 # printer for the tests, makes sure the FreeTDS ODBC driver is registered,
-# then configures and builds. Safe to run again.
+# then configures and builds (warnings as errors, hardened as the package
+# is). Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2-dev
   libbenchmark-dev libcairo2-dev libzint-dev zbar-tools
   fonts-wine fonts-dejavu-core qt6-translations-l10n
-  file desktop-file-utils lintian librsvg2-bin
+  file desktop-file-utils lintian librsvg2-bin appstream
   clang libclang-rt-14-dev
 )
 
@@ -31,5 +32,8 @@ fi
 bash tools/start-printing.sh
 bash tools/register-freetds.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every warning of the project's own code is an error here, and the build
+# takes the distribution's hardening flags, as the Debian package needs.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBANDELI_WARNINGS_AS_ERRORS=ON -DBANDELI_DPKG_BUILDFLAGS=ON >/dev/null
 cmake --build build -j "$(nproc)"

@@ -164,14 +164,14 @@ QString TGerais::Busca_Filial(const QString &O_Filial, const QString &Campo)
     return result.isEmpty() ? QString() : result.text(0, Campo);
 }
 
-void TGerais::Dataset::open()
+void TGerais::EditableQuery::open()
 {
     if (!conexao)
         throw AppError(NotConnectedMessage);
     rows = conexao->query(select);
 }
 
-void TGerais::TrocarOrdenacao(Dataset &Dataset, int Linha1, int Linha2, const QString &Campo)
+void TGerais::TrocarOrdenacao(EditableQuery &Dataset, int Linha1, int Linha2, const QString &Campo)
 {
     if (Linha1 < 1 || Linha2 < 1 || Dataset.recordCount() < Linha1 || Dataset.recordCount() < Linha2)
         throw SilentAbort();

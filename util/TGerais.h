@@ -59,7 +59,7 @@ public:
     // An open query whose rows can be written back: the rows that `select`
     // read, and the table and key column a changed field is written to.
     // The caller fills the four description fields and calls open().
-    struct Dataset {
+    struct EditableQuery {
         Conexao *conexao = nullptr; // not owned
         QString select;             // reads the rows, in the order shown
         QString table;              // where the rows live
@@ -75,7 +75,7 @@ public:
     // re-reads the query. A record number below 1 or past the end cancels
     // silently before anything is read. Each write stands alone: an error
     // in the second leaves the first in place.
-    void TrocarOrdenacao(Dataset &Dataset, int Linha1, int Linha2, const QString &Campo);
+    void TrocarOrdenacao(EditableQuery &Dataset, int Linha1, int Linha2, const QString &Campo);
 
     // True when the whole text is a signed 64-bit integer: leading blanks,
     // an optional sign, decimal digits, or hexadecimal ones after "$", "x",

@@ -195,7 +195,7 @@ ResultSet DesignerDataPanel::trial(int index, int depth)
         masterRows = trial(int(master - m_report->dataViews.constData()), depth + 1);
     }
     const auto lookup = [&](const QString &name, QVariant *value) {
-        const int dot = name.indexOf(QLatin1Char('.'));
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
         if (dot < 0) {
             if (m_overrides.contains(name.toLower())) {
                 *value = m_overrides.value(name.toLower());

@@ -55,9 +55,10 @@ void DesignerParameterPanel::load()
             connect(type, &QComboBox::currentIndexChanged, this, [this, row](int index) {
                 if (m_loading || !m_parameters || row >= m_parameters->size() || index < 0)
                     return;
-                ReportParameter &p = (*m_parameters)[row];
-                p.type = types[index];
-                p.value = p.type == ReportParameter::Type::Boolean ? QVariant(false) : QVariant();
+                ReportParameter &changedParameter = (*m_parameters)[row];
+                changedParameter.type = types[index];
+                changedParameter.value =
+                    changedParameter.type == ReportParameter::Type::Boolean ? QVariant(false) : QVariant();
                 emit changed();
             });
             m_table->setCellWidget(row, 1, type);

@@ -417,13 +417,13 @@ void DesignerPropertyPanel::chooseImage()
                                        QStringLiteral("Imagem"), DialogIcon::Warning);
 }
 
-bool DesignerPropertyPanel::setImageData(const QByteArray &data)
+bool DesignerPropertyPanel::setImageData(const QByteArray &bytes)
 {
-    const QImage image = QImage::fromData(data);
+    const QImage image = QImage::fromData(bytes);
     ReportElement *e = element();
     if (!e || image.isNull())
         return false;
-    e->imageData = data;
+    e->imageData = bytes;
     e->column.clear();
     if (e->rectMm.width() > 0 && !e->stretch)
         e->rectMm.setHeight(std::round(e->rectMm.width() * image.height() / image.width() * 10.0) / 10.0);

@@ -57,7 +57,7 @@ public:
     // Gives an image element its picture (encoded bytes). Its box takes the
     // picture's proportions at its present width, so that nothing is drawn
     // squeezed; false when the bytes are no image.
-    bool setImageData(const QByteArray &data);
+    bool setImageData(const QByteArray &bytes);
 
 signals:
     void changed();

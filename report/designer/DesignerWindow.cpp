@@ -61,11 +61,11 @@ protected:
         const QTreeWidgetItem *item = items.value(0);
         if (!item || !item->parent())
             return nullptr;
-        auto *data = new QMimeData;
-        data->setData(DesignerCanvas::fieldMimeType,
-                      QStringLiteral("%1\n%2").arg(item->parent()->text(0), item->text(0)).toUtf8());
-        data->setText(QStringLiteral("%1.%2").arg(item->parent()->text(0), item->text(0)));
-        return data;
+        auto *field = new QMimeData;
+        field->setData(DesignerCanvas::fieldMimeType,
+                       QStringLiteral("%1\n%2").arg(item->parent()->text(0), item->text(0)).toUtf8());
+        field->setText(QStringLiteral("%1.%2").arg(item->parent()->text(0), item->text(0)));
+        return field;
     }
     QStringList mimeTypes() const override { return {DesignerCanvas::fieldMimeType}; }
 };
@@ -762,7 +762,7 @@ void DesignerWindow::distributeSelected(Qt::Orientation orientation)
         lengths += length(ref);
     const double first = start(sorted.first());
     const double end = start(sorted.last()) + length(sorted.last());
-    const double gap = (end - first - lengths) / (sorted.size() - 1);
+    const double gap = (end - first - lengths) / double(sorted.size() - 1);
     double at = first;
     for (const DesignerElementRef &ref : std::as_const(sorted)) {
         QRectF &r = ref.in(m_report)->rectMm;
@@ -818,9 +818,9 @@ void DesignerWindow::copySelected()
     for (const DesignerElementRef &ref : refs)
         band.elements.append(*ref.in(m_report));
     clip.bands = {band};
-    auto *data = new QMimeData;
-    data->setData(elementsMimeType, TemplateStorage::write(clip));
-    QGuiApplication::clipboard()->setMimeData(data);
+    auto *copied = new QMimeData;
+    copied->setData(elementsMimeType, TemplateStorage::write(clip));
+    QGuiApplication::clipboard()->setMimeData(copied);
 }
 
 void DesignerWindow::cutSelected()
@@ -850,12 +850,12 @@ QList<DesignerElementRef> DesignerWindow::insertElements(const QList<ReportEleme
 
 QList<DesignerElementRef> DesignerWindow::paste()
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(elementsMimeType))
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    if (!clipboard || !clipboard->hasFormat(elementsMimeType))
         return {};
     ReportTemplate clip;
     QString error;
-    if (!TemplateStorage::read(data->data(elementsMimeType), &clip, &error) || clip.bands.isEmpty())
+    if (!TemplateStorage::read(clipboard->data(elementsMimeType), &clip, &error) || clip.bands.isEmpty())
         return {};
     const QList<DesignerElementRef> added =
         insertElements(clip.bands.first().elements, DesignerPlacement::copyOffset(m_canvas->gridStepMm()));

@@ -1,6 +1,11 @@
 // The program itself, started as `bandeli --demo` on a machine without a
 // display, followed through its log and the PDF files it writes. Slow: it
-// waits for the real timers.
+// runs on the real timers. Every wait is for an event (a log line, a file,
+// a row), polled every 200 ms; where a test must see that something did
+// NOT happen, it waits for a later document of the same queue to come
+// through instead of sleeping for a cycle, so that it keeps up with
+// whatever the queues' intervals are. The three-minute soak runs only with
+// BANDELI_SOAK set (the ctest label "soak", a CI step of its own).
 #include "app/DemoSetup.h"
 #include "connection/Conexao.h"
 #include "queue/DemoStore.h"
@@ -144,6 +149,27 @@ void addSettledSale(Conexao &store, qint64 ordem)
     DemoStore::addDocument(store, sale);
 }
 
+// The log lines of the notices about one document ("1_1 9201").
+QStringList noticesAbout(const QString &log, const QString &document)
+{
+    QStringList notices;
+    for (const QString &line : log.split(u'\n'))
+        if (line.contains(QLatin1String("notice: ")) && line.contains(QStringLiteral("(%1)").arg(document)))
+            notices << line;
+    return notices;
+}
+
+// The second copy on this workstation and network ends by itself, with
+// its own status, before it queues or prints anything.
+void secondCopyEnds(const QString &folder)
+{
+    DemoRun second(folder);
+    QCOMPARE(second.finished(30000), 3);
+    QVERIFY2(second.log().contains(QStringLiteral("já está em execução")), qPrintable(second.log()));
+    QVERIFY(!second.log().contains(QLatin1String("queued")));
+    QVERIFY(!second.log().contains(QLatin1String("printed")));
+}
+
 QString pdfText(const QString &path)
 {
     QProcess pdftotext;
@@ -163,6 +189,7 @@ private slots:
     void damagedTemplateLeavesTheSalePendingUntilRestored();
     void demoStartedTwiceOnOneFolder();
     void twoWorkstationsOnOneStoreTakeTurns();
+    void threeMinutesPrintEachEntryOnce();
 };
 
 void TestAppDemo::runsWithoutADisplayAndPrintsTheSettledSales()
@@ -229,9 +256,13 @@ void TestAppDemo::documentsOfTodayArePrintedWithinTwentySeconds()
         qWarning().noquote() << run.log() << run.pdfs();
     QVERIFY(slip);
     // Queue 1 lists the order while it waits for queue 2, and must not
-    // print it once more after queue 2 did: a full cycle of queue 1 later
-    // there is still one slip.
-    QTest::qWait(13000);
+    // print it once more after queue 2 did: once queue 1 has printed a sale
+    // settled after the slip, there is still one slip.
+    addSettledSale(store, 9103);
+    const bool later = run.waitUntil([&] { return !run.pdfNamed(QStringLiteral("1_1-9103")).isEmpty(); }, 30000);
+    if (!later)
+        qWarning().noquote() << run.log() << run.pdfs();
+    QVERIFY(later);
     QCOMPARE(run.pdfs().filter(QStringLiteral("1_2-9102")).size(), 1);
 
     // Both lines of the order carry the time of their print.
@@ -283,12 +314,17 @@ void TestAppDemo::damagedTemplateLeavesTheSalePendingUntilRestored()
     const QString impresso = QStringLiteral("Select Impresso From VX_Principal..VX_Bandeli_Registros "
                                             "Where Ordem_Registro = 9201 and Template_Tipo = '1_1' and Impresso Is Not Null");
 
-    // Queued and tried; then left pending through more than a full cycle.
+    // Queued and tried; then left pending while queue 1 goes on to the
+    // next sale (which fails the same way).
     QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("(1_1 9201) failed")); }, 30000), qPrintable(run.log()));
-    QTest::qWait(15000);
+    addSettledSale(store, 9202);
+    QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("(1_1 9202) failed")); }, 30000), qPrintable(run.log()));
     QVERIFY(run.running());
     QCOMPARE(store.query(impresso).rowCount(), 0);
     QVERIFY(run.pdfNamed(QStringLiteral("1_1-9201")).isEmpty());
+    // The store heard of each failed print once.
+    QCOMPARE(noticesAbout(run.log(), QStringLiteral("1_1 9201")).size(), 1);
+    QCOMPARE(noticesAbout(run.log(), QStringLiteral("1_1 9202")).size(), 1);
 
     storeTemplate(good);
     const bool printed = run.waitUntil([&] { return !run.pdfNamed(QStringLiteral("1_1-9201")).isEmpty(); }, 30000);
@@ -296,7 +332,15 @@ void TestAppDemo::damagedTemplateLeavesTheSalePendingUntilRestored()
         qWarning().noquote() << run.log() << run.pdfs();
     QVERIFY(printed);
     QVERIFY(run.waitUntil([&] { return store.query(impresso).rowCount() == 1; }, 3000));
-    QTest::qWait(13000);
+    // Not printed again: once the sale behind it and a later one are
+    // through, there is still one receipt.
+    addSettledSale(store, 9203);
+    const bool later = run.waitUntil([&] {
+        return !run.pdfNamed(QStringLiteral("1_1-9202")).isEmpty() && !run.pdfNamed(QStringLiteral("1_1-9203")).isEmpty();
+    }, 60000);
+    if (!later)
+        qWarning().noquote() << run.log() << run.pdfs();
+    QVERIFY(later);
     QCOMPARE(run.pdfs().filter(QStringLiteral("1_1-9201")).size(), 1);
 }
 
@@ -307,14 +351,24 @@ void TestAppDemo::demoStartedTwiceOnOneFolder()
     DemoRun first(folder);
     QVERIFY2(first.waitUntil([&] { return first.log().contains(QLatin1String("queue 1 runs")); }, 30000),
              qPrintable(first.log()));
+    secondCopyEnds(folder);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(first.running(), qPrintable(first.log()));
+}
 
-    // The second copy on this workstation and network ends by itself, with
-    // its own status, before it queues or prints anything.
-    DemoRun second(folder);
-    QCOMPARE(second.finished(30000), 3);
-    QVERIFY2(second.log().contains(QStringLiteral("já está em execução")), qPrintable(second.log()));
-    QVERIFY(!second.log().contains(QLatin1String("queued")));
-    QVERIFY(!second.log().contains(QLatin1String("printed")));
+void TestAppDemo::threeMinutesPrintEachEntryOnce()
+{
+    if (qEnvironmentVariableIsEmpty("BANDELI_SOAK"))
+        QSKIP("a soak of three minutes; ctest -L soak runs it");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    DemoRun first(folder);
+    QVERIFY2(first.waitUntil([&] { return first.log().contains(QLatin1String("queue 1 runs")); }, 30000),
+             qPrintable(first.log()));
+    secondCopyEnds(folder);
+    if (QTest::currentTestFailed())
+        return;
 
     // Three minutes of the first: each of its entries printed once.
     first.waitUntil([] { return false; }, 180000);

@@ -209,7 +209,7 @@ void TestAppLook::boldTextsDrawBold()
         QVERIFY(label->font().bold());
         const qint64 bold = inkOf(label->text(), label->font());
         const qint64 plain = inkOf(label->text(), regular);
-        QVERIFY2(bold > plain * 1.15, qPrintable(QStringLiteral("%1: %2 / %3").arg(label->text()).arg(bold).arg(plain)));
+        QVERIFY2(double(bold) > double(plain) * 1.15, qPrintable(QStringLiteral("%1: %2 / %3").arg(label->text()).arg(bold).arg(plain)));
     }
 }
 

@@ -104,7 +104,7 @@ void TestAppStart::oneNetworkConnectsByItselfAndShowsTheWindow()
     QCOMPARE(window->guia2().DtGuia2RegImpressos2, day);
 
     // Restoring the window later runs none of the first-show steps again.
-    const int statements = f.db.statements.size();
+    const qsizetype statements = f.db.statements.size();
     window->hide();
     window->show();
     QCOMPARE(f.db.statements.size(), statements);

@@ -233,7 +233,7 @@ void TestAppWindow::minimiseStrip()
     f.db.printerGuia1 = QStringLiteral("Balcao");
     auto window = f.makeWindow();
     window->show();
-    const int statements = f.db.statements.size();
+    const qsizetype statements = f.db.statements.size();
     QTest::mouseClick(window->PnlMinimizar, Qt::LeftButton);
     QVERIFY(window->windowState().testFlag(Qt::WindowMinimized));
     // Restored from the task bar: the queues go on, nothing starts again.

@@ -7,11 +7,17 @@
 #include "util/Clock.h"
 
 #include "connection/SqliteDateTime.h"
+#include "connection/SqliteEngine.h"
 
 #include <QScopeGuard>
 #include <QSysInfo>
 
+#include <type_traits>
+
 using namespace Qt::StringLiterals;
+
+// An engine owns its SQLite handle: a copy would close it twice.
+static_assert(!std::is_copy_constructible_v<SqliteEngine> && !std::is_copy_assignable_v<SqliteEngine>);
 
 // The queues' polling statements come from their builders, as sent; the
 // inserts are written here as the queues write them, values appended.

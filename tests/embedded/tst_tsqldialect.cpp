@@ -113,6 +113,8 @@ void TestTsqlDialect::cutsBatchesIntoStatements_data()
     QTest::addColumn<QString>("batch");
     QTest::addColumn<QString>("kinds"); // R run, Tn test skipping n, Sn skip n, F fail
 
+    // Every fuzzer's first input.
+    QTest::newRow("nothing at all") << QString() << QString();
     QTest::newRow("statements without semicolons")
         << u"CREATE TABLE a (x int) CREATE INDEX i ON a (x) Insert Into a Values (1) Select x From a"
            " Update a Set x = 2 Delete From a"_s

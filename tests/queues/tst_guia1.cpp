@@ -779,6 +779,41 @@ private slots:
         QVERIFY(isPrinted(next));
     }
 
+    // However a print fails, the store hears of it once: a new cause with
+    // what happens next, the same cause again and a failed reprint briefly.
+    // (The report engine once added a notice of its own to each.)
+    void eachFailedPrintGivesOneNotice()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
+        guia->CBoxGuia1PrintAuto = true;
+        const qint64 entry = fx->addEntry("1_2", 1, at(today, 10, 0));
+        const qint64 printed = fx->addEntry("1_2", 2, at(today, 8, 0), at(today, 8, 30));
+        fx->printing.next = {PrintOutcome::PrinterUnavailable, QStringLiteral("a impressora \"P1\" não está instalada")};
+
+        guia->TimeGuia1Listar_RegTimer();
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->dialogs.notices.size(), 1);
+        QVERIFY2(fx->dialogs.notices.last().startsWith(QStringLiteral("O registro %1 (1_2 1) não foi impresso").arg(entry)),
+                 qPrintable(fx->dialogs.notices.last()));
+
+        guia->TimeGuia1Listar_RegTimer();
+        guia->TimeAuto_Impressora1Timer();
+        QCOMPARE(fx->printing.requests.size(), 2);
+        QCOMPARE(fx->dialogs.notices.size(), 2);
+        QCOMPARE(fx->dialogs.notices.last(),
+                 QStringLiteral("Não foi possível imprimir Guia 1 registro %1 (1_2 1): a impressora \"P1\" não está instalada")
+                     .arg(entry));
+
+        guia->DBGridGuia1ImpressosDblClick(0);
+        QCOMPARE(fx->printing.requests.size(), 3);
+        QCOMPARE(fx->printing.requests.last().ordemRegistro, QStringLiteral("2"));
+        QCOMPARE(fx->dialogs.notices.size(), 3);
+        QVERIFY2(fx->dialogs.notices.last().startsWith(QStringLiteral("Não foi possível imprimir Guia 1 registro %1").arg(printed)),
+                 qPrintable(fx->dialogs.notices.last()));
+    }
+
     // While the mark still fails, nothing else of the queue prints.
     void unmarkedEntryHoldsTheQueuesPrints()
     {

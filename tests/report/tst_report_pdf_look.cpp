@@ -129,7 +129,7 @@ private slots:
             }
             const qint64 pixels = qint64(expected.width()) * expected.height();
             QVERIFY2(inked > 0, qPrintable(name));
-            QVERIFY2(changed <= changedShareAllowed * pixels,
+            QVERIFY2(double(changed) <= changedShareAllowed * double(pixels),
                      qPrintable(QStringLiteral("%1: %2 of %3 pixels changed").arg(name).arg(changed).arg(pixels)));
         }
         // The text is still text, in fonts embedded with their character maps.
@@ -161,7 +161,7 @@ private slots:
         label.rectMm = QRectF(0, 0, 80, 8);
         label.text = QStringLiteral("Cupom em Tahoma");
         label.font.family = families.first();
-        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}});
+        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}, {}});
         Report report;
         QString error;
         QVERIFY2(report.setDefinition(t, &error), qPrintable(error));

@@ -611,9 +611,7 @@ private slots:
         const PrintOutcome outcome = m_routine->imprimir(r);
         QCOMPARE(outcome.status, PrintOutcome::Failed);
         QVERIFY2(outcome.reason.contains(QStringLiteral("\"%1\"").arg(missing)), qPrintable(outcome.reason));
-        QCOMPARE(m_dialogs.notices.size(), 1);
-        QVERIFY(m_dialogs.notices.first().contains(QStringLiteral("1_1-4711")));
-        QVERIFY(m_dialogs.notices.first().contains(missing));
+        QVERIFY(m_dialogs.notices.isEmpty()); // the queue that asked tells the user
         QVERIFY(filesIn(pdfFolder()).isEmpty());
     }
 
@@ -661,7 +659,7 @@ private slots:
         const PrintOutcome outcome = m_routine->imprimir(r);
         QCOMPARE(outcome.status, PrintOutcome::Failed);
         QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
-        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(m_dialogs.notices.isEmpty());
         QVERIFY(!QDir(pdfFolder()).exists()); // not even the folder: nothing was handed over
 
         // The next document, through a sound template, prints.
@@ -700,7 +698,7 @@ private slots:
         QCOMPARE(outcome.status, PrintOutcome::Failed);
         QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
         QVERIFY(m_dialogs.messages.isEmpty());
-        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(m_dialogs.notices.isEmpty());
         QCOMPARE(m_store->conexao.query(QStringLiteral("Select Count(*) As N From VX_Principal..rb_item")).value(0, QStringLiteral("N")).toInt(), 3);
     }
 
@@ -713,7 +711,7 @@ private slots:
         QCOMPARE(outcome.status, PrintOutcome::PrinterUnavailable);
         QVERIFY(!outcome.marksPrinted());
         QVERIFY2(outcome.reason.contains(QStringLiteral("\"Impressora_Que_Nao_Existe\" não está instalada")), qPrintable(outcome.reason));
-        QCOMPARE(m_dialogs.notices.size(), 1);
+        QVERIFY(m_dialogs.notices.isEmpty());
     }
 
     void previewOpensWindowAndPrintsNothing()
@@ -776,7 +774,7 @@ private slots:
         ReportElement label;
         label.rectMm = QRectF(0, 0, 40, 5);
         label.text = QStringLiteral("Folha");
-        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}});
+        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}, {}});
         QString error;
         QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
         const QString pdf = m_store->path(QStringLiteral("page.pdf"));
@@ -832,7 +830,7 @@ private slots:
             e.dataView = QStringLiteral("Logo");
             e.column = QStringLiteral("Foto");
         }
-        t.bands.append({ReportBand::Kind::Title, 30, QString(), {e}, {}});
+        t.bands.append({ReportBand::Kind::Title, 30, QString(), {e}, {}, {}});
         QString error;
         QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
         const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);

@@ -89,10 +89,10 @@ ReportTemplate everything()
     fieldImage.dataView = QStringLiteral("Cab");
     fieldImage.column = QStringLiteral("Um");
 
-    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}};
-    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}};
-    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}};
-    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}};
+    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}, {}};
+    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}, {}};
+    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}, {}};
+    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}, {}};
     ReportElement qr;
     qr.kind = ReportElement::Kind::Barcode;
     qr.rectMm = QRectF(0, 0, 20, 20);
@@ -107,8 +107,8 @@ ReportTemplate everything()
     ean.column = QStringLiteral("Um");
     ean.format = QStringLiteral("000000000000");
 
-    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}};
-    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {qr, ean}, {}};
+    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}, {}};
+    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {qr, ean}, {}, {}};
     t.bands = {header, title, detail, summary, footer};
     return t;
 }
@@ -172,6 +172,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("another program's binary form") << fixture(QStringLiteral("not-ours.bin"))
                                                        << QStringLiteral("não é um modelo de relatório do Bandeli");
+        // Every fuzzer's first input.
+        QTest::newRow("nothing at all") << QByteArray() << QStringLiteral("não é um modelo de relatório do Bandeli");
         QTest::newRow("JSON of something else") << QByteArray(R"({"format": "other", "version": 1})")
                                                 << QStringLiteral("não é um modelo de relatório do Bandeli");
         QTest::newRow("cut short") << fixture(QStringLiteral("cut-short.json")) << QStringLiteral("danificado");

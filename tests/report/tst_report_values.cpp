@@ -56,6 +56,8 @@ private slots:
         QTest::newRow("doubled quote inside text") << "'d''água'" << "d'água";
         QTest::newRow("keywords ignore case") << "IF(TRUE, UPPER('a'), 'b')" << "A";
         QTest::newRow("division by zero is null") << "Coalesce(1 / 0, 'nada')" << "nada";
+        // Every fuzzer's first input.
+        QTest::newRow("nothing at all is empty") << "" << "";
     }
     void expressionValue()
     {
@@ -144,8 +146,8 @@ private slots:
         try {
             e.evaluate(Scope());
             QFAIL("no error");
-        } catch (const ReportError &error) {
-            QVERIFY2(error.message().contains(QStringLiteral("fora do limite")), qPrintable(error.message()));
+        } catch (const ReportError &thrown) {
+            QVERIFY2(thrown.message().contains(QStringLiteral("fora do limite")), qPrintable(thrown.message()));
         }
     }
 

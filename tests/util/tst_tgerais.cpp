@@ -250,7 +250,7 @@ void TestTGerais::trocarOrdenacao()
     QFETCH(int, linha2);
     QFETCH(bool, cancels);
     QFETCH(QStringList, expected);
-    TGerais::Dataset query;
+    TGerais::EditableQuery query;
     query.conexao = m_conexao.get();
     query.select = QStringLiteral("Select Ordem, Prioridade From VX_Bandeli_Registros Order By Ordem");
     query.table = QStringLiteral("VX_Bandeli_Registros");
