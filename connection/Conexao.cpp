@@ -105,8 +105,15 @@ void Conexao::reconnect()
 bool Conexao::claimConsole(QString *holder)
 {
     m_claimWanted = true;
-    if (m_claimHeld)
-        return true;
+    if (m_claimHeld) {
+        if (!m_claim || m_claim->stillHeld())
+            return true;
+        // Someone removed or replaced the store's lock file: another console
+        // may hold the new one. Stop until the claim is taken again.
+        logLine(QStringLiteral("console claim lost: its lock file was removed or replaced"));
+        m_claim->release();
+        m_claimHeld = false;
+    }
     if (!isConnected())
         return false;
     if (!m_claim)

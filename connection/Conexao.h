@@ -63,7 +63,8 @@ public:
     // One console per store database (see ConsoleClaim). claimConsole()
     // asks for the claim when it is not held; once asked for, it is asked
     // for again each time the link is opened anew, since a dropped session
-    // loses it. Never throws: a refusal or an error leaves it not held,
+    // loses it. While held on the embedded engine, each call first checks
+    // that the claim still stands (ConsoleClaim::stillHeld). Never throws: a refusal or an error leaves it not held,
     // with the holding workstation in `holder` when it can be told.
     bool claimConsole(QString *holder = nullptr);
     bool holdsConsole() const { return m_claimHeld; }
