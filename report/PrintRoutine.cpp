@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "ReportDevices.h"
 #include "ReportError.h"
+#include "RenderWorker.h"
 
 #include "connection/Conexao.h"
 #include "util/Clock.h"
@@ -108,7 +109,8 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
 
     RenderedDocument doc;
     try {
-        doc = m_report.render(&m_connection, Clock::current().now());
+        doc = RenderWorker::render(m_report, &m_connection, Clock::current().now(),
+                                   request.preview ? QString() : m_report.printerName());
     } catch (const AppError &e) {
         return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, e.message())};
     }
