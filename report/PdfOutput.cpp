@@ -66,7 +66,7 @@ QString PdfOutput::writeToFolder(const RenderedDocument &doc, const QString &fol
     if (!dir.mkpath(QStringLiteral(".")))
         throw ReportError(QStringLiteral("não foi possível criar a pasta \"%1\"").arg(QDir::toNativeSeparators(folder)));
 
-    const QByteArray bytes = doc.pdf.isEmpty() ? toBytes(doc) : doc.pdf;
+    const QByteArray bytes = toBytes(doc);
     const QString base = at.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('_') + safeFileStem(document);
     QString path = dir.filePath(base + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(path); ++n)

@@ -15,7 +15,7 @@ public:
     // Writes the document into a folder (created when missing) under a
     // name made of the time and the document, e.g.
     // "20261212-101502-123_1_1-4711.pdf". The file appears whole or not at
-    // all. The document's PDF form is used when it was already made. Returns the file's path; throws ReportError with the reason.
+    // all. Returns the file's path; throws ReportError with the reason.
     static QString writeToFolder(const RenderedDocument &doc, const QString &folder, const QString &document,
                                  const QDateTime &at);
 

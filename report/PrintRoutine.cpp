@@ -107,14 +107,24 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
         || !m_report.setParameter(ParamReimpressao, request.reimpressao, &error))
         return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, error)};
 
+    // Laid out off the window's thread; a PDF folder is written there too,
+    // a printer or the preview takes the finished document here.
+    const QString document = documentName(request);
+    const bool toPdfFolder =
+        m_report.deviceType() == Report::DeviceType::Printer && ReportDevices::isPdfPrinter(m_report.printerName());
     RenderedDocument doc;
+    PrintOutcome written;
     try {
-        doc = RenderWorker::render(m_report, &m_connection, Clock::current().now(),
-                                   request.preview ? QString() : m_report.printerName());
+        RenderWorker::run([&] {
+            doc = m_report.render(&m_connection, Clock::current().now());
+            if (toPdfFolder)
+                written = m_devices.print(doc, m_report.printerName(), document);
+        });
     } catch (const AppError &e) {
         return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, e.message())};
     }
-    const QString document = documentName(request);
+    if (toPdfFolder)
+        return written;
     if (m_report.deviceType() == Report::DeviceType::Screen)
         return m_devices.preview(doc, document, m_report.printerName());
     return m_devices.print(doc, m_report.printerName(), document);

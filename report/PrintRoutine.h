@@ -12,9 +12,9 @@ class ReportDevices;
 // rb_item row into the report, sets printer, device and the parameters
 // "Ordem_Registro" and "Reimpressao", lays the report out in memory and
 // only then hands it to the printer, the PDF folder or the preview. The
-// laying out (and the PDF, for a PDF folder) is done on a worker thread
-// while the window keeps answering (RenderWorker); the device is handed
-// the finished document on the calling thread.
+// laying out (and the writing, for a PDF folder) is done on a worker
+// thread while the window keeps answering (RenderWorker); a printer or the
+// preview is handed the finished document on the calling thread.
 //
 // It never throws. Every outcome but a printed one is told: a missing item
 // with the box "Relatório não encontrado!" (then the main window is shown),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -40,10 +39,6 @@ struct RenderedDocument {
     int copies = 1;
     bool duplex = false;
     QList<RenderedPage> pages;
-    // The document already written as PDF, when it was made for a device
-    // that takes PDF (made beside the layout, off the window's thread);
-    // empty otherwise.
-    QByteArray pdf;
 
     // All text of a page, in the order laid out (for tests and search).
     QString pageText(int page) const
