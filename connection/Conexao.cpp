@@ -8,9 +8,20 @@
 #include "util/ErrorNotices.h"
 #include "util/Log.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace {
 // A lost link is tried again by a statement at most this often.
 constexpr qint64 reconnectEveryMs = 5000;
+
+// The notices are the window's; a read from a worker thread leaves them to
+// the next statement of the application's thread.
+bool onApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
 
 Conexao::EngineFactory &engineFactory()
 {
@@ -33,6 +44,7 @@ std::unique_ptr<SqlEngine> Conexao::createDefaultEngine(const ConnectionSettings
 
 void Conexao::open()
 {
+    const QMutexLocker lock(&m_use);
     if (isConnected())
         return;
     m_engine = engineFactory() ? engineFactory()(m_settings) : createDefaultEngine(m_settings);
@@ -49,6 +61,7 @@ void Conexao::open()
 
 void Conexao::close()
 {
+    const QMutexLocker lock(&m_use);
     if (m_claim)
         m_claim->release();
     m_claimHeld = false;
@@ -59,7 +72,17 @@ void Conexao::close()
     m_linkLost = false;
 }
 
-bool Conexao::isConnected() const { return m_engine && m_engine->isOpen(); }
+bool Conexao::isConnected() const
+{
+    const QMutexLocker lock(&m_use);
+    return m_engine && m_engine->isOpen();
+}
+
+bool Conexao::readsFromAnyThread() const
+{
+    const QMutexLocker lock(&m_use);
+    return m_engine && m_engine->usableFromAnyThread();
+}
 
 SqlEngine &Conexao::engine()
 {
@@ -104,9 +127,17 @@ void Conexao::reconnect()
 
 bool Conexao::claimConsole(QString *holder)
 {
+    const QMutexLocker lock(&m_use);
     m_claimWanted = true;
-    if (m_claimHeld)
-        return true;
+    if (m_claimHeld) {
+        if (!m_claim || m_claim->stillHeld())
+            return true;
+        // Someone removed or replaced the store's lock file: another console
+        // may hold the new one. Stop until the claim is taken again.
+        logLine(QStringLiteral("console claim lost: its lock file was removed or replaced"));
+        m_claim->release();
+        m_claimHeld = false;
+    }
     if (!isConnected())
         return false;
     if (!m_claim)
@@ -144,6 +175,7 @@ void Conexao::takeClaimAgain()
 
 ResultSet Conexao::run(const QString &sql, bool repeatable)
 {
+    const QMutexLocker lock(&m_use);
     try {
         ResultSet result = runOnce(sql, repeatable);
         ErrorNotices::connectionBack();
@@ -176,14 +208,77 @@ ResultSet Conexao::runOnce(const QString &sql, bool repeatable)
 ResultSet Conexao::query(const QString &sql) { return run(sql, true); }
 ResultSet Conexao::execute(const QString &sql) { return run(sql, false); }
 
+void Conexao::checkRead(const QString &sql)
+{
+    const QMutexLocker lock(&m_use);
+    engine().checkRead(sql);
+}
+
+ResultSet Conexao::read(const QString &sql)
+{
+    const QMutexLocker lock(&m_use);
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("uma consulta de relatório não pode rodar dentro de outra transação"));
+    const auto once = [&] {
+        SqlEngine &e = engine();
+        e.checkRead(sql);
+        e.beginTransaction();
+        m_inTransaction = true;
+        ResultSet rows;
+        try {
+            rows = e.run(sql);
+        } catch (const DbError &error) {
+            m_inTransaction = false;
+            if (!error.connectionLost()) {
+                try {
+                    e.rollback();
+                } catch (const DbError &) {
+                    abandonTransaction();
+                }
+            }
+            throw;
+        }
+        m_inTransaction = false;
+        try {
+            e.rollback();
+        } catch (const DbError &) {
+            // The rows were read; a session that cannot say where it stands
+            // is renewed, and the server rolls back what it left open.
+            abandonTransaction();
+        }
+        return rows;
+    };
+    try {
+        ResultSet rows;
+        try {
+            rows = once();
+        } catch (const DbError &error) {
+            if (!error.connectionLost() || !m_settings.localFailover)
+                throw;
+            logLine(QStringLiteral("connection lost: %1").arg(error.message()));
+            reconnect();
+            rows = once();
+        }
+        if (onApplicationThread())
+            ErrorNotices::connectionBack();
+        return rows;
+    } catch (const DbError &error) {
+        if (error.connectionLost() && onApplicationThread())
+            ErrorNotices::connectionLost(error.message());
+        throw;
+    }
+}
+
 void Conexao::startTransaction()
 {
+    const QMutexLocker lock(&m_use);
     engine().beginTransaction();
     m_inTransaction = true;
 }
 
 void Conexao::commit()
 {
+    const QMutexLocker lock(&m_use);
     SqlEngine &e = engine();
     try {
         e.commit();
@@ -221,6 +316,7 @@ void Conexao::abandonTransaction()
 
 void Conexao::rollback()
 {
+    const QMutexLocker lock(&m_use);
     if (!m_inTransaction)
         return;
     m_inTransaction = false;

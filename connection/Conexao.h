@@ -4,6 +4,7 @@
 #include "ResultSet.h"
 
 #include <QDateTime>
+#include <QRecursiveMutex>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ class SqlEngine;
 //   once every few seconds; statements between fail at once.
 // - No transaction is open unless a caller starts one; inside one nothing
 //   is repeated, since the server has rolled it back with the link.
+// - It belongs to the thread that opened it. A report laid out on a worker
+//   thread may read through it from there when the engine allows it
+//   (readsFromAnyThread); every call holds the connection for its whole
+//   length, so calls from two threads never overlap.
 class Conexao {
 public:
     using EngineFactory = std::function<std::unique_ptr<SqlEngine>(const ConnectionSettings &)>;
@@ -52,6 +57,19 @@ public:
     // A statement that writes (its rows, e.g. of an output clause, come
     // back too): never repeated.
     ResultSet execute(const QString &sql);
+    // A statement from outside the program (a report's data view) that
+    // must only read: refused with DbError of kind NotARead, before it
+    // runs, unless the engine finds it one statement that reads
+    // (SqlEngine::checkRead); then run inside a transaction that is always
+    // rolled back, so that a write the check missed changes nothing.
+    // Repeated once after a reconnect, like query(). Not inside a
+    // transaction of the caller's.
+    ResultSet read(const QString &sql);
+    // The check of read() alone; runs nothing.
+    void checkRead(const QString &sql);
+    // Whether read() may be called from another thread than the one that
+    // opened the connection (false while closed).
+    bool readsFromAnyThread() const;
 
     void startTransaction();
     // A commit that fails leaves no transaction open: it is rolled back (or
@@ -63,7 +81,8 @@ public:
     // One console per store database (see ConsoleClaim). claimConsole()
     // asks for the claim when it is not held; once asked for, it is asked
     // for again each time the link is opened anew, since a dropped session
-    // loses it. Never throws: a refusal or an error leaves it not held,
+    // loses it. While held on the embedded engine, each call first checks
+    // that the claim still stands (ConsoleClaim::stillHeld). Never throws: a refusal or an error leaves it not held,
     // with the holding workstation in `holder` when it can be told.
     bool claimConsole(QString *holder = nullptr);
     bool holdsConsole() const { return m_claimHeld; }
@@ -93,4 +112,5 @@ private:
     std::unique_ptr<ConsoleClaim> m_claim;
     bool m_claimWanted = false;
     bool m_claimHeld = false;
+    mutable QRecursiveMutex m_use; // held by each call that reaches the engine
 };

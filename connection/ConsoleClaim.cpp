@@ -3,6 +3,7 @@
 #include "ConnectionSettings.h"
 #include "DbError.h"
 #include "FileLock.h"
+#include "util/Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,9 +41,23 @@ ConsoleClaim::Result ConsoleClaim::take(const ConnectionSettings &settings, cons
     if (settings.isEmbedded()) {
         if (!m_folderLock)
             m_folderLock = std::make_unique<FileLock>(folderLockPath(settings));
+        if (m_folderLock->isLocked() && !m_folderLock->isStillAtPath())
+            release();
+        const bool wasHeld = m_folderLock->isLocked();
         const QString about = QSysInfo::machineHostName() + QLatin1Char('\n')
             + QString::number(QCoreApplication::applicationPid());
         result.granted = m_folderLock->tryLock(about);
+        const QDateTime now = Clock::current().now();
+        if (result.granted && !wasHeld)
+            m_settleUntil = m_folderLock->tookFreshFile() ? now.addMSecs(settleMs) : QDateTime();
+        if (result.granted && m_settleUntil.isValid()) {
+            if (now < m_settleUntil) {
+                result.granted = false;
+                result.settling = true;
+                return result;
+            }
+            m_settleUntil = QDateTime();
+        }
         if (!result.granted) {
             if (!m_folderLock->error().isEmpty())
                 throw DbError(m_folderLock->error());
@@ -70,4 +85,10 @@ void ConsoleClaim::release()
 {
     if (m_folderLock)
         m_folderLock->unlock();
+    m_settleUntil = QDateTime();
+}
+
+bool ConsoleClaim::stillHeld() const
+{
+    return !m_folderLock || !m_folderLock->isLocked() || m_folderLock->isStillAtPath();
 }

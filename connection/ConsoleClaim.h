@@ -2,6 +2,7 @@
 
 #include "ResultSet.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -17,7 +18,13 @@ struct ConnectionSettings;
 //   it with the session (program closed or killed, link gone), so whoever
 //   reconnects must ask again.
 // - Embedded engine: an operating-system lock on a file in the store's
-//   folder, dropped by the system when the holding process ends.
+//   folder, dropped by the system when the holding process ends. A person
+//   may remove or replace that file while it is held, and a lock on a
+//   removed file keeps nobody out. So the holder checks at each ask that
+//   the file at the path is still the one it holds (stillHeld), and lets
+//   go when it is not; and a claim taken on a file that holds no holder's
+//   line (new, or emptied) counts only after settleMs, by which time a
+//   holder of a removed file has asked again and been refused.
 //
 // Asking never waits: a claim held elsewhere is refused at once, with the
 // holder's workstation when it can be told.
@@ -26,7 +33,11 @@ public:
     struct Result {
         bool granted = false;
         QString holder; // the holding workstation, when known and not granted
+        bool settling = false; // taken on a fresh lock file, not counted yet
     };
+    // Longer than two search ticks of the queues (5000 ms), at each of
+    // which a running holder asks again.
+    static constexpr qint64 settleMs = 12000;
     using Runner = std::function<ResultSet(const QString &)>;
 
     ConsoleClaim();
@@ -38,6 +49,10 @@ public:
     // Lets go of what this object holds itself (the folder's lock). The
     // server's lock goes with the session.
     void release();
+    // False when the embedded lock is held on a file that is no longer the
+    // one at the path; true otherwise (the server's lock cannot be taken
+    // away from a live session).
+    bool stillHeld() const;
 
     // The name the claim is known by on the server and in the store folder.
     static QString resourceName();
@@ -45,4 +60,5 @@ public:
 
 private:
     std::unique_ptr<FileLock> m_folderLock;
+    QDateTime m_settleUntil; // valid while a fresh claim settles
 };

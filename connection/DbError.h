@@ -11,6 +11,7 @@ public:
         ConnectionLost, // the link to the server broke; a reconnect may help
         NotConnected,   // a statement on a closed connection
         Connect,        // opening the connection failed
+        NotARead,       // a statement that had to only read was refused before it ran
     };
 
     explicit DbError(QString message, Kind kind = Kind::Statement, int nativeCode = 0)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +39,8 @@ bool FileLock::tryLock(const QString &about)
         CloseHandle(handle);
         return false;
     }
+    LARGE_INTEGER size = {};
+    m_tookFresh = !GetFileSizeEx(handle, &size) || size.QuadPart == 0;
     const QByteArray text = about.toUtf8() + '\n';
     DWORD written = 0;
     SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
@@ -61,6 +64,26 @@ void FileLock::unlock()
 
 bool FileLock::isLocked() const { return m_handle != nullptr; }
 
+bool FileLock::isStillAtPath() const
+{
+    if (!m_handle)
+        return false;
+    BY_HANDLE_FILE_INFORMATION held = {};
+    if (!GetFileInformationByHandle(static_cast<HANDLE>(m_handle), &held))
+        return false;
+    // Opened for no access at all: it conflicts with no sharing mode.
+    HANDLE atPath = CreateFileW(reinterpret_cast<const wchar_t *>(m_path.utf16()), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (atPath == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION found = {};
+    const bool ok = GetFileInformationByHandle(atPath, &found);
+    CloseHandle(atPath);
+    return ok && found.dwVolumeSerialNumber == held.dwVolumeSerialNumber
+        && found.nFileIndexHigh == held.nFileIndexHigh && found.nFileIndexLow == held.nFileIndexLow;
+}
+
 #else
 
 bool FileLock::tryLock(const QString &about)
@@ -81,6 +104,8 @@ bool FileLock::tryLock(const QString &about)
         ::close(fd);
         return false;
     }
+    struct stat before = {};
+    m_tookFresh = ::fstat(fd, &before) != 0 || before.st_size == 0;
     const QByteArray text = about.toUtf8() + '\n';
     if (::ftruncate(fd, 0) == 0) {
         const ssize_t written = ::pwrite(fd, text.constData(), size_t(text.size()), 0);
@@ -100,6 +125,17 @@ void FileLock::unlock()
 }
 
 bool FileLock::isLocked() const { return m_fd >= 0; }
+
+bool FileLock::isStillAtPath() const
+{
+    if (m_fd < 0)
+        return false;
+    struct stat held = {};
+    struct stat atPath = {};
+    if (::fstat(m_fd, &held) != 0 || ::stat(QFile::encodeName(m_path).constData(), &atPath) != 0)
+        return false;
+    return held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino;
+}
 
 #endif
 

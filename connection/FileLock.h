@@ -26,6 +26,15 @@ public:
     bool tryLock(const QString &about);
     void unlock();
     bool isLocked() const;
+    // Whether the last tryLock that took the lock found no holder's line in
+    // the file (the file was not there, or empty): nobody has held this
+    // file before, or someone removed or emptied the one that was held.
+    bool tookFreshFile() const { return m_tookFresh; }
+    // Whether the file at the path is still the one this object holds.
+    // False when the lock is not held, or the file was removed or replaced
+    // (a lock on a removed file keeps nobody else out: a new file at the
+    // path can be locked by anyone).
+    bool isStillAtPath() const;
 
     // What the current holder wrote (empty when unreadable or nothing).
     QString holderText() const;
@@ -35,6 +44,7 @@ public:
 private:
     QString m_path;
     QString m_error;
+    bool m_tookFresh = false;
 #if defined(_WIN32)
     void *m_handle = nullptr;
 #else

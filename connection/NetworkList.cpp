@@ -33,6 +33,32 @@ void forEachLine(const QString &text, Fn &&fn)
     if (start < size)
         fn(QStringView(text).mid(start));
 }
+QString tooLarge(qint64 bytes)
+{
+    return QStringLiteral("o arquivo tem %1 bytes, mais que o limite de %2 bytes (1 MB) da lista de redes.")
+        .arg(bytes)
+        .arg(NetworkList::MaxFileBytes);
+}
+
+// The number (from 1) of the first line of more than MaxLineLength bytes,
+// 0 when there is none; lines end at CR, LF and CR LF alike.
+qsizetype firstLongLine(const QByteArray &bytes)
+{
+    qsizetype line = 1;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            ++line;
+            length = 0;
+        } else if (++length > NetworkList::MaxLineLength) {
+            return line;
+        }
+    }
+    return 0;
+}
 } // namespace
 
 QString NetworkList::GetValidTextFromTo(const QString &str, const QString &strIni, const QString &strFin)
@@ -59,6 +85,12 @@ QString NetworkList::GetValidTextFromTo(const QString &str, const QString &strIn
 
 NetworkListResult NetworkList::parse(const QByteArray &contents)
 {
+    if (contents.size() > MaxFileBytes)
+        return {{}, tooLarge(contents.size())};
+    if (const qsizetype line = firstLongLine(contents); line > 0)
+        return {{}, QStringLiteral("a linha %1 tem mais de %2 bytes, o limite de uma linha da lista de redes.")
+                        .arg(line)
+                        .arg(MaxLineLength)};
     QByteArray bytes = contents;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -121,7 +153,10 @@ NetworkListResult NetworkList::readFile(const QString &path)
                                             : file.errorString();
         return {{}, QStringLiteral("Não foi possível abrir %1: %2.").arg(QDir::toNativeSeparators(path), reason)};
     }
-    return parse(file.readAll());
+    // Refused by its size before a byte is read.
+    if (file.size() > MaxFileBytes)
+        return {{}, tooLarge(file.size())};
+    return parse(file.read(MaxFileBytes + 1));
 }
 
 QString NetworkList::defaultPath()

@@ -27,8 +27,16 @@ struct NetworkListResult {
 
 // The network list file the ERP writes (format: doc/network-list-format.md).
 // Reads and reports; shows nothing.
+//
+// The list is a few short records; a file over MaxFileBytes, or with a line
+// over MaxLineLength characters, is no list the ERP wrote. It is refused
+// whole and at once (no entries, the error naming the limit), before any
+// of it is taken apart.
 class NetworkList {
 public:
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+    static constexpr qsizetype MaxLineLength = 4096;
+
     static inline const QString OpenTipo = QStringLiteral("<Tipo>");
     static inline const QString CloseTipo = QStringLiteral("</Tipo>");
     static inline const QString OpenServidor = QStringLiteral("<Servidor>");

@@ -3,6 +3,7 @@
 #include "ConnectionSettings.h"
 #include "DbError.h"
 #include "ResultSet.h"
+#include "ReadOnlyStatement.h"
 
 // One engine behind the connection: SQL Server over ODBC, or the embedded
 // SQLite files. Statements are always written in the server's dialect;
@@ -23,6 +24,19 @@ public:
     // affected by the batch. An error of any statement of the batch is
     // thrown as DbError; a broken link as DbError of kind ConnectionLost.
     virtual ResultSet run(const QString &batch) = 0;
+
+    // Throws DbError of kind NotARead unless `statement` is one statement
+    // that only reads; runs nothing. The server's engine judges the text
+    // (ReadOnlyStatement); an engine that can ask its database does so.
+    virtual void checkRead(const QString &statement)
+    {
+        if (!ReadOnlyStatement::isOneRead(statement))
+            throw DbError(ReadOnlyStatement::refusal, DbError::Kind::NotARead);
+    }
+
+    // Whether the session may be used from another thread than the one
+    // that opened it (never from two at once: Conexao sees to that).
+    virtual bool usableFromAnyThread() const { return false; }
 
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;

@@ -311,6 +311,45 @@ ResultSet SqliteEngine::run(const QString &batch)
     return result;
 }
 
+void SqliteEngine::checkRead(const QString &statement)
+{
+    if (!d->db)
+        throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
+    const DbError refused(ReadOnlyStatement::refusal, DbError::Kind::NotARead);
+    // The server's rules first, so that both engines refuse the same texts
+    // with the same reason; then SQLite's own judgement of what it runs.
+    SqlEngine::checkRead(statement);
+    // Options of the session ("Set DateFormat dmy") leave no step; a
+    // condition, a second statement or a refused form leaves more, or
+    // another kind.
+    const QList<TsqlDialect::Step> steps = TsqlDialect::translate(statement, d->catalog);
+    for (const TsqlDialect::Step &step : steps)
+        if (step.kind == TsqlDialect::Step::Kind::Fail)
+            throw DbError(step.sql, DbError::Kind::Statement);
+    if (steps.size() != 1 || steps.first().kind != TsqlDialect::Step::Kind::Run)
+        throw refused;
+    const QByteArray utf8 = steps.first().sql.toUtf8();
+    const char *tail = nullptr;
+    const char *const stop = utf8.constData() + utf8.size();
+    Statement stmt;
+    if (sqlite3_prepare_v2(d->db, utf8.constData(), int(utf8.size()), &stmt.handle, &tail) != SQLITE_OK)
+        throw statementError(d->db);
+    // Transaction control, ATTACH and some pragmas count as read-only to
+    // SQLite: a read must also yield columns.
+    if (!stmt.handle || !sqlite3_stmt_readonly(stmt.handle) || sqlite3_column_count(stmt.handle) == 0)
+        throw refused;
+    // What SQLite reads after the statement must be blanks and comments:
+    // preparing them gives no statement.
+    while (tail && tail < stop) {
+        Statement next;
+        const char *before = tail;
+        if (sqlite3_prepare_v2(d->db, tail, int(stop - tail), &next.handle, &tail) != SQLITE_OK || next.handle)
+            throw refused;
+        if (tail == before)
+            break;
+    }
+}
+
 void SqliteEngine::beginTransaction()
 {
     if (!d->db)

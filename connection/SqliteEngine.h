@@ -34,6 +34,14 @@ public:
     // taken effect. Returns the first result that has columns (a SELECT or
     // a RETURNING), with the rows changed by all writes of the batch.
     ResultSet run(const QString &batch) override;
+    // The server's rules (ReadOnlyStatement), and then SQLite is asked:
+    // the translated statement must be one statement that
+    // yields rows and that SQLite's own analysis finds writes nothing
+    // (sqlite3_stmt_readonly), with nothing but blanks and comments after
+    // it.
+    void checkRead(const QString &statement) override;
+    // Opened in SQLite's multi-thread mode: any thread, one at a time.
+    bool usableFromAnyThread() const override { return true; }
     void beginTransaction() override;
     void commit() override;
     void rollback() override;

@@ -2,6 +2,7 @@
 
 #include "SqlValues.h"
 #include "connection/Conexao.h"
+#include "connection/ConsoleClaim.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
 
@@ -135,6 +136,14 @@ void DemoStore::createTables(const QString &folder)
         QFile::remove(ownFile);
         throw;
     }
+    // A store made here starts with its console claim's file, naming its
+    // maker: the first console need not wait as it must for a lock file
+    // that someone removed (see ConsoleClaim).
+    ConnectionSettings settings;
+    settings.server = serverFor(folder);
+    QFile claim(ConsoleClaim::folderLockPath(settings));
+    if (claim.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        claim.write("demo store\n");
 }
 
 QString DemoStore::literal(const QVariant &value)

@@ -155,6 +155,7 @@ bool ExplorerRepository::itemNameTaken(qint64 folderId, const QString &name, qin
 qint64 ExplorerRepository::addItem(qint64 folderId, const QString &name, const ReportTemplate &report)
 {
     const QString checked = checkedName(name);
+    checkViewsRead(report);
     if (itemNameTaken(folderId, checked, -1))
         throw AppError(QStringLiteral("Já existe um relatório com o nome \"%1\" nesta pasta.").arg(checked));
     const QByteArray bytes = TemplateStorage::write(report);
@@ -193,8 +194,30 @@ bool ExplorerRepository::loadTemplate(qint64 itemId, ReportTemplate *report, QSt
     return TemplateStorage::read(rows.bytes(0, QStringLiteral("template")), report, error);
 }
 
+void ExplorerRepository::checkViewsRead(const ReportTemplate &report)
+{
+    const SqlBinder::Dialect dialect =
+        m_connection.settings().isEmbedded() ? SqlBinder::Dialect::Sqlite : SqlBinder::Dialect::SqlServer;
+    // Every placeholder as NULL: the statement's form is what is judged.
+    const auto asNull = [](const QString &, QVariant *value) {
+        *value = QVariant();
+        return true;
+    };
+    for (const DataView &view : report.dataViews) {
+        try {
+            m_connection.checkRead(SqlBinder(view.sql).bind(asNull, dialect));
+        } catch (const DbError &error) {
+            // A statement the engine cannot read at all (a table not there
+            // yet, say) is the designer's warning, not a refusal.
+            if (error.kind() == DbError::Kind::NotARead)
+                throw AppError(QStringLiteral("a consulta \"%1\" foi recusada: %2").arg(view.name, error.message()));
+        }
+    }
+}
+
 void ExplorerRepository::saveTemplate(qint64 itemId, const ReportTemplate &report)
 {
+    checkViewsRead(report);
     const QByteArray bytes = TemplateStorage::write(report);
     m_connection.execute(
         statement(SqlSaveTemplate, {{QStringLiteral("template"), bytes}, {QStringLiteral("size"), qint64(bytes.size())}, {QStringLiteral("item"), itemId}}));

@@ -61,6 +61,8 @@ public:
     // Only an empty folder (no folder and no report in it) is deleted.
     void deleteFolder(qint64 folderId);
 
+    // addItem and saveTemplate refuse, with an AppError naming the view, a
+    // report whose data view would write (Conexao::checkRead).
     qint64 addItem(qint64 folderId, const QString &name, const ReportTemplate &report);
     void renameItem(qint64 itemId, const QString &name);
     // Marks the item deleted (the row stays, hidden from the explorer).
@@ -79,6 +81,7 @@ private:
     // The statement with each ":name" replaced by the literal of its value.
     QString statement(const QString &sql, const QVariantHash &values) const;
     static QString checkedName(const QString &name);
+    void checkViewsRead(const ReportTemplate &report);
     bool itemNameTaken(qint64 folderId, const QString &name, qint64 exceptId);
 
     Conexao &m_connection;

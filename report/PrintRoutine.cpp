@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "ReportDevices.h"
 #include "ReportError.h"
+#include "RenderWorker.h"
 
 #include "connection/Conexao.h"
 #include "util/Clock.h"
@@ -114,16 +115,25 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
         || !m_report.setParameter(ParamReimpressao, request.reimpressao, &error))
         return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, error)};
 
+    // Laid out off the window's thread; a PDF folder is written there too,
+    // a printer or the preview takes the finished document here.
+    const QString document = documentName(request);
+    const bool toPdfFolder =
+        m_report.deviceType() == Report::DeviceType::Printer && ReportDevices::isPdfPrinter(m_report.printerName());
     RenderedDocument doc;
+    PrintOutcome written;
     try {
-        doc = m_report.render(&m_connection, Clock::current().now());
+        RenderWorker::run([&] {
+            doc = m_report.render(&m_connection, Clock::current().now());
+            if (toPdfFolder)
+                written = m_devices.print(doc, m_report.printerName(), document);
+        });
     } catch (const AppError &e) {
         return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, e.message())};
     }
-    const QString document = documentName(request);
-    PrintOutcome outcome = m_report.deviceType() == Report::DeviceType::Screen
-        ? m_devices.preview(doc, document, m_report.printerName())
-        : m_devices.print(doc, m_report.printerName(), document);
+    PrintOutcome outcome = toPdfFolder ? written
+        : m_report.deviceType() == Report::DeviceType::Screen ? m_devices.preview(doc, document, m_report.printerName())
+                                                               : m_devices.print(doc, m_report.printerName(), document);
     if (outcome.status == PrintOutcome::Printed)
         outcome.reason = doc.warnings.join(QStringLiteral("; "));
     return outcome;

@@ -11,7 +11,10 @@ class ReportDevices;
 // The print routine of both queues: loads the stored template of an
 // rb_item row into the report, sets printer, device and the parameters
 // "Ordem_Registro" and "Reimpressao", lays the report out in memory and
-// only then hands it to the printer, the PDF folder or the preview.
+// only then hands it to the printer, the PDF folder or the preview. The
+// laying out (and the writing, for a PDF folder) is done on a worker
+// thread while the window keeps answering (RenderWorker); a printer or the
+// preview is handed the finished document on the calling thread.
 //
 // It never throws. A missing item is told with the box "Relatório não
 // encontrado!" (then the main window is shown); every other failure only

@@ -3,12 +3,45 @@
 #include "ReportError.h"
 
 #include "connection/Conexao.h"
+#include "connection/DbError.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <exception>
 
 ReportData::ReportData(const PreparedReport &report, Conexao *connection, ParameterLookup parameters)
     : m_report(report), m_connection(connection), m_parameters(std::move(parameters)),
       m_dialect(connection && connection->settings().isEmbedded() ? SqlBinder::Dialect::Sqlite : SqlBinder::Dialect::SqlServer),
       m_states(report.views.size())
 {
+}
+
+ResultSet ReportData::readOnConnectionThread(const QString &sql)
+{
+    // The connection is the application thread's. A layout on a worker
+    // thread reads through it directly where the engine allows that (the
+    // embedded files); otherwise (an ODBC session may only be used on the
+    // thread that opened it) it asks that thread, which waits in an event
+    // loop meanwhile, and waits for the answer.
+    QObject *home = QCoreApplication::instance();
+    if (!home || QThread::currentThread() == home->thread() || m_connection->readsFromAnyThread())
+        return m_connection->read(sql);
+    ResultSet rows;
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        home,
+        [&] {
+            try {
+                rows = m_connection->read(sql);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return rows;
 }
 
 void ReportData::ensure(int view)
@@ -43,7 +76,11 @@ void ReportData::ensure(int view)
     if (!m_connection)
         throw ReportError(QStringLiteral("a consulta \"%1\" não tem conexão com o banco").arg(v.name));
     try {
-        s.rows = m_connection->query(sql);
+        s.rows = readOnConnectionThread(sql);
+    } catch (const DbError &error) {
+        if (error.kind() == DbError::Kind::NotARead)
+            throw ReportError(QStringLiteral("a consulta \"%1\" foi recusada: %2").arg(v.name, error.message()));
+        throw ReportError(QStringLiteral("a consulta \"%1\" falhou: %2").arg(v.name, error.message()));
     } catch (const AppError &error) {
         throw ReportError(QStringLiteral("a consulta \"%1\" falhou: %2").arg(v.name, error.message()));
     }

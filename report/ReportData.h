@@ -15,6 +15,9 @@ class Conexao;
 // The rows of a report's data views during one print. A view runs the
 // first time it is read, and a view with a master runs again whenever its
 // master moves to another row. Values reach the SQL through SqlBinder.
+// A view only reads (Conexao::read): one that would write is refused
+// before it runs, and the print fails with that reason. Reads always run
+// on the application's thread, also when the layout runs on another.
 class ReportData {
 public:
     using ParameterLookup = std::function<bool(const QString &name, QVariant *value)>;
@@ -39,6 +42,7 @@ private:
         quint64 masterSeen = 0;   // the master's generation the rows belong to
     };
     void ensure(int view);
+    ResultSet readOnConnectionThread(const QString &sql);
 
     const PreparedReport &m_report;
     Conexao *m_connection;

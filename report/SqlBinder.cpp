@@ -27,7 +27,12 @@ int skipQuoted(const QString &s, int i, QChar close)
 
 QString quoted(QString text, bool national)
 {
-    text.remove(QChar(0)); // a NUL would end the text early in some drivers
+    // Drivers and the server's client library end a text at a NUL, so the
+    // statement would compare a shorter value than the one given. Dropping
+    // it silently would do the same; the value is refused instead.
+    if (text.contains(QChar(0)))
+        throw ReportError(QStringLiteral("o valor \"%1\" contém um caractere nulo (NUL), que não pode ir para o banco de dados")
+                              .arg(QString(text).replace(QChar(0), QStringLiteral("\\0"))));
     text.replace(QLatin1Char('\''), QLatin1String("''"));
     return (national ? QStringLiteral("N'") : QStringLiteral("'")) + text + QLatin1Char('\'');
 }

@@ -15,6 +15,7 @@
 // date format, NULL), so no value can change what the statement does.
 // Placeholders are ":Name" and ":View.Column"; a colon inside a quoted
 // text, a bracketed or double-quoted name or a comment is left alone.
+// A text holding a NUL is refused with a ReportError (never shortened).
 class SqlBinder {
 public:
     enum class Dialect { SqlServer, Sqlite };
@@ -28,6 +29,7 @@ public:
     // Throws ReportError naming a placeholder without a value.
     QString bind(const Lookup &lookup, Dialect dialect) const;
 
+    // Throws ReportError for a text that holds a NUL.
     static QString literal(const QVariant &value, Dialect dialect);
 
 private:

@@ -4,8 +4,55 @@
 #include "ErrorNotices.h"
 #include "Log.h"
 
+#include <QCoreApplication>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+
+namespace {
+struct Deferred {
+    const void *key;
+    bool hasContext;
+    QPointer<QObject> context;
+    std::function<void()> handler;
+};
+int holdDepth = 0;
+QList<Deferred> deferred;
+}
+
+HandlerHold::HandlerHold() { ++holdDepth; }
+
+HandlerHold::~HandlerHold()
+{
+    if (--holdDepth > 0)
+        return;
+    const QList<Deferred> waiting = std::move(deferred);
+    deferred.clear();
+    for (const Deferred &d : waiting) {
+        if (d.hasContext && !d.context)
+            continue; // its owner is gone
+        // Queued, so they run after the operation that held them has
+        // returned, not inside it.
+        QTimer::singleShot(0, d.hasContext ? d.context.data() : QCoreApplication::instance(),
+                           [handler = d.handler] { handler(); });
+    }
+}
+
+bool HandlerHold::active() { return holdDepth > 0; }
+
+void HandlerHold::runOrDefer(const void *key, QObject *context, std::function<void()> handler)
+{
+    if (holdDepth == 0) {
+        handler();
+        return;
+    }
+    if (key)
+        for (const Deferred &d : std::as_const(deferred))
+            if (d.key == key)
+                return;
+    deferred.append({key, context != nullptr, context, std::move(handler)});
+}
 
 void guarded(const std::function<void()> &handler)
 {
@@ -32,5 +79,15 @@ void connectTimer(QTimer &timer, int intervalMs, QObject *context, std::function
 {
     timer.setInterval(intervalMs);
     timer.setSingleShot(false);
-    QObject::connect(&timer, &QTimer::timeout, context, [handler = std::move(handler)] { guarded(handler); });
+    QObject::connect(&timer, &QTimer::timeout, context, [&timer, context, handler = std::move(handler)] {
+        if (!HandlerHold::active()) {
+            guarded(handler);
+            return;
+        }
+        // A timer switched off while its tick waited does not run.
+        HandlerHold::runOrDefer(&timer, context, [&timer, handler] {
+            if (timer.isActive())
+                guarded(handler);
+        });
+    });
 }

@@ -13,5 +13,27 @@ class QTimer;
 void guarded(const std::function<void()> &handler);
 
 // Sets a timer's interval and runs handler, through guarded(), at each of
-// its ticks for as long as context lives. The timer stays off.
+// its ticks for as long as context lives. The timer stays off. A tick that
+// comes while a HandlerHold stands waits for it (below).
 void connectTimer(QTimer &timer, int intervalMs, QObject *context, std::function<void()> handler);
+
+// Held while the event loop runs inside an operation that must end before
+// the queues go on (a document being laid out on a worker thread): the
+// window paints and answers, but the queues' timer ticks and the ends of
+// their pauses wait. Each waiting timer runs once (a timer that ticked
+// several times does not pile up), in the order they came, as events of
+// their own after the operation has returned. Holds nest; only the
+// outermost one's end lets them go. Main thread only.
+class HandlerHold {
+public:
+    HandlerHold();
+    ~HandlerHold();
+    HandlerHold(const HandlerHold &) = delete;
+    HandlerHold &operator=(const HandlerHold &) = delete;
+
+    static bool active();
+    // Runs handler now, or keeps it for the end of the hold. `key` names
+    // the source (a timer): a second handler of the same key while the
+    // first waits is dropped; nullptr keys are all kept.
+    static void runOrDefer(const void *key, QObject *context, std::function<void()> handler);
+};

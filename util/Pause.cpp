@@ -1,5 +1,7 @@
 #include "Pause.h"
 
+#include "HandlerGuard.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -10,7 +12,10 @@ Pause *installedPause = nullptr;
 
 void Pause::start(int milliseconds, QObject *context, std::function<void()> done)
 {
-    QTimer::singleShot(milliseconds, context, std::move(done));
+    // A pause that ends while a document renders ends after it.
+    QTimer::singleShot(milliseconds, context, [context, done = std::move(done)] {
+        HandlerHold::runOrDefer(nullptr, context, done);
+    });
 }
 
 Pause &Pause::current() { return installedPause ? *installedPause : realPause; }

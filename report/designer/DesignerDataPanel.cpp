@@ -214,7 +214,7 @@ ResultSet DesignerDataPanel::trial(int index, int depth)
     };
     const SqlBinder::Dialect dialect =
         m_connection->settings().isEmbedded() ? SqlBinder::Dialect::Sqlite : SqlBinder::Dialect::SqlServer;
-    return m_connection->query(SqlBinder(view.sql).bind(lookup, dialect));
+    return m_connection->read(SqlBinder(view.sql).bind(lookup, dialect));
 }
 
 bool DesignerDataPanel::runTrial(int index)

@@ -338,6 +338,9 @@ void TestAppStart::unusableListSaysWhyAndEnds_data()
                                    << QStringLiteral("não contém nenhuma rede");
     QTest::newRow("binary garbage") << 1 << QByteArray("\x00\xff\xfe<Ser\x01vidor>\r\r\n", 12)
                                     << QStringLiteral("não contém nenhuma rede");
+    QTest::newRow("tens of MB without a line end")
+        << 1 << QByteArray(30 * 1024 * 1024, 'x') << QStringLiteral("limite de 1048576 bytes (1 MB)");
+    QTest::newRow("a line past its limit") << 1 << QByteArray(8000, 'x') << QStringLiteral("linha 1 tem mais de");
     // A folder where the file should be: it exists but cannot be read as a
     // list, also for root, whom file permissions do not stop.
     QTest::newRow("unreadable") << 2 << QByteArray() << QStringLiteral("não pôde ser lido");

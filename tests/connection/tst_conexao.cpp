@@ -1,4 +1,5 @@
 #include "connection/Conexao.h"
+#include "connection/ConsoleClaim.h"
 #include "connection/Registry.h"
 #include "connection/SqlEngine.h"
 #include "connection/TConexao.h"
@@ -231,14 +232,77 @@ private slots:
             conexao->setServer(ConnectionSettings::embeddedPrefix + dir.path());
             conexao->open();
         }
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        Clock::install(&clock);
+        const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+        // The store's first claim is on a new lock file: it counts once it
+        // has settled.
+        QVERIFY(!first.claimConsole());
+        clock.advance(ConsoleClaim::settleMs);
         QVERIFY(first.claimConsole());
         QString holder;
         QVERIFY(!second.claimConsole(&holder));
         QCOMPARE(holder, QSysInfo::machineHostName());
         first.close();
-        QVERIFY(second.claimConsole());
+        QVERIFY(second.claimConsole()); // the file names its last holder: no wait
         first.open();
         QVERIFY(!first.claimConsole());
+    }
+
+    // A person "cleaning" the store folder removes the held lock file, or
+    // removes it and leaves an empty one. At no ask may both consoles hold
+    // the claim; the holder stops at its next ask, and one console holds it
+    // again once the new file has settled.
+    void embeddedClaimSurvivesItsLockFileRemoved_data()
+    {
+        QTest::addColumn<bool>("recreateEmpty");
+        QTest::addColumn<bool>("firstHoldsAfter");
+        // The second console asks first and takes the new file.
+        QTest::newRow("removed") << false << false;
+        QTest::newRow("removed and created again empty") << true << false;
+    }
+    void embeddedClaimSurvivesItsLockFileRemoved()
+    {
+        QFETCH(bool, recreateEmpty);
+        QFETCH(bool, firstHoldsAfter);
+        Conexao::setEngineFactory(nullptr);
+        QTemporaryDir dir;
+        QFile main(dir.filePath(QStringLiteral("VX_Principal.db")));
+        QVERIFY(main.open(QIODevice::WriteOnly));
+        main.close();
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        Clock::install(&clock);
+        const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+        Conexao first;
+        Conexao second;
+        for (Conexao *conexao : {&first, &second}) {
+            conexao->setServer(ConnectionSettings::embeddedPrefix + dir.path());
+            conexao->open();
+        }
+        first.claimConsole();
+        clock.advance(ConsoleClaim::settleMs);
+        QVERIFY(first.claimConsole());
+        QVERIFY(!second.claimConsole());
+
+        const QString lockPath = ConsoleClaim::folderLockPath(first.settings());
+        QVERIFY(QFile::remove(lockPath));
+        if (recreateEmpty) {
+            QFile empty(lockPath);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        // Asks in turn, a second apart, for twice the settling time.
+        int secondHeldFrom = -1;
+        for (int tick = 0; tick < 2 * ConsoleClaim::settleMs / 1000; ++tick) {
+            const bool secondHolds = second.claimConsole();
+            const bool firstHolds = first.claimConsole();
+            QVERIFY2(!(firstHolds && secondHolds), qPrintable(QStringLiteral("both hold at tick %1").arg(tick)));
+            if (secondHolds && secondHeldFrom < 0)
+                secondHeldFrom = tick;
+            clock.advance(1000);
+        }
+        QCOMPARE(first.holdsConsole(), firstHoldsAfter);
+        QVERIFY(second.holdsConsole());
+        QVERIFY(secondHeldFrom * 1000 >= ConsoleClaim::settleMs);
     }
 
     void tconexaoShowsTheReasonAndStaysClosed()

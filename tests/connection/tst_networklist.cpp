@@ -134,6 +134,50 @@ private slots:
         QVERIFY(result.entries.size() <= 100000);
     }
 
+    // A list the ERP wrote is a few short records: anything past the limits
+    // is refused whole, at once, with the limit named (the chooser shows it
+    // in its box and ends).
+    void listPastItsLimitsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("says");
+        const QByteArray record = "<Servidor>loja,1433</Servidor><Descricao>Loja</Descricao></CONEXAO>\n";
+        QTest::newRow("file over 1 MB, every line short")
+            << record.repeated(int(NetworkList::MaxFileBytes / record.size()) + 1) << QStringLiteral("1 MB");
+        QTest::newRow("tens of MB without a line end")
+            << QByteArray(20 * 1024 * 1024, 'x') << QStringLiteral("1 MB");
+        QTest::newRow("one line over the limit after a good record")
+            << record + QByteArray(NetworkList::MaxLineLength + 1, ' ') + "\n" + record
+            << QStringLiteral("linha 2 tem mais de %1").arg(NetworkList::MaxLineLength);
+        QTest::newRow("last line over the limit, no line end")
+            << record + "<Descricao>" + QByteArray(NetworkList::MaxLineLength, 'd') << QStringLiteral("linha 2");
+    }
+    void listPastItsLimitsIsRefused()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ArqID7.txt"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        for (const NetworkListResult &result : {NetworkList::parse(file), NetworkList::readFile(path)}) {
+            QVERIFY(result.entries.isEmpty());
+            QVERIFY2(result.error.contains(says), qPrintable(result.error));
+        }
+    }
+
+    void lineAtTheLimitIsRead()
+    {
+        // The description is cut for the grid, not refused.
+        const QByteArray line = "<Descricao>" + QByteArray(NetworkList::MaxLineLength - 23, 'd') + "</Descricao>\r\n";
+        QCOMPARE(line.size() - 2, NetworkList::MaxLineLength);
+        const NetworkListResult result = NetworkList::parse(line + "</CONEXAO>");
+        QVERIFY(result.error.isEmpty());
+        QCOMPARE(result.entries.size(), 1);
+    }
+
     void missingFileGivesAnEmptyList()
     {
         QTemporaryDir dir;

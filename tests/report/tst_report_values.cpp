@@ -304,6 +304,27 @@ private slots:
         QCOMPARE(result, bound);
     }
 
+    // A NUL would end the text early in the driver, so the statement would
+    // compare another value; it is refused, never dropped.
+    void nulInTextIsRefused_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("server") << int(SqlBinder::Dialect::SqlServer);
+        QTest::newRow("embedded") << int(SqlBinder::Dialect::Sqlite);
+    }
+    void nulInTextIsRefused()
+    {
+        QFETCH(int, dialect);
+        const QString value = QStringLiteral("47") + QChar(0) + QStringLiteral("11");
+        try {
+            SqlBinder::literal(value, SqlBinder::Dialect(dialect));
+            QFAIL("bound");
+        } catch (const ReportError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("caractere nulo (NUL)")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("47\\011")), qPrintable(error.message()));
+        }
+    }
+
     void masterFieldPlaceholderAndUnknownName()
     {
         const SqlBinder binder(QStringLiteral("Select * From L Where M = :Venda.Ordem And F = :Filial"));

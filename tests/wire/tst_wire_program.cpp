@@ -14,6 +14,7 @@
 #include "report/ShippedTemplates.h"
 #include "schema/TGerenciadorTabela.h"
 #include "tests/report/PdfText.h"
+#include "tests/report/WritingViews.h"
 #include "util/ErrorNotices.h"
 #include "util/HandlerGuard.h"
 
@@ -419,6 +420,76 @@ private slots:
         for (const char *expected : {"Venda nº 90817", "Café torrado 500g", "Açúcar cristal 1kg", "R$ 24,39", "Loja Centro"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + " missing in:\n" + text));
         QVERIFY(fx->dialogs.notices.isEmpty());
+    }
+
+    // The same views as on the embedded engine, judged by the server's
+    // rules before anything is sent: refused with the reason, nothing of
+    // them reaches the server, the ERP's rows stay.
+    void writingViewIsRefusedBeforeTheServer_data() { WritingViews::addRows(); }
+    void writingViewIsRefusedBeforeTheServer()
+    {
+        QFETCH(QString, sql);
+        TGerenciadorTabela(&fx->conexao).CriarTabelaReportBuild();
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(4711, at(chosenDay, 10, 15)));
+        const QByteArray bytes = WritingViews::receiptWithVenda(sql);
+        fx->conexao.execute(QStringLiteral("Insert Into VX_Principal..rb_item (folder_id, item_name, item_size, item_type, "
+                                           "modified, template) Values (1, 'hostil', %1, 1, Getdate(), %2)")
+                                .arg(bytes.size())
+                                .arg(SqlBinder::literal(bytes, SqlBinder::Dialect::SqlServer)));
+        const QString item = fx->conexao.query(QStringLiteral("Select item_id From VX_Principal..rb_item Where item_name = 'hostil'"))
+                                 .text(0, QStringLiteral("item_id"));
+        const FileLook erp(QDir(m_store->folder()).filePath(QStringLiteral("M7_Real.db")));
+        const QStringList before = erp.column(QStringLiteral("Select Ordem || ' ' || Nome From Cli_For Order By Ordem"));
+        QVERIFY(!before.isEmpty());
+        peer->clearLog();
+
+        Report report;
+        ReportDevices devices;
+        PrintRoutine routine(fx->conexao, report, devices);
+        QTemporaryDir pdfFolder;
+        PrintRequest request;
+        request.itemId = item;
+        request.ordemRegistro = QStringLiteral("4711");
+        request.printer = ReportDevices::pdfPrefix + pdfFolder.path();
+        const PrintOutcome outcome = routine.imprimir(request);
+
+        QCOMPARE(outcome.status, PrintOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(ReadOnlyStatement::refusal), qPrintable(outcome.reason));
+        QCOMPARE(erp.column(QStringLiteral("Select Ordem || ' ' || Nome From Cli_For Order By Ordem")), before);
+        QVERIFY(erp.column(QStringLiteral("Select name From sqlite_master Where name = 'Copia'")).isEmpty());
+        for (const QString &line : peer->log())
+            QVERIFY2(!line.contains(QLatin1String("Cli_For")), qPrintable(line));
+        QVERIFY(QDir(pdfFolder.path()).isEmpty());
+    }
+
+    // Every read of the program passes and runs in a transaction that ends
+    // in a rollback; the shipped receipt prints (storedTemplatePrintsToPdf).
+    void programReadsRunAndAreRolledBack()
+    {
+        TGerenciadorTabela(&fx->conexao).CriarTabelaReportBuild();
+        QStringList reads = WritingViews::programReads();
+        for (const QString &code : ShippedTemplates::codes()) {
+            ReportTemplate report;
+            QString error;
+            QVERIFY2(TemplateStorage::read(ShippedTemplates::bytes(code), &report, &error), qPrintable(error));
+            for (const DataView &view : report.dataViews)
+                reads << SqlBinder(view.sql).bind([](const QString &, QVariant *value) {
+                    *value = qlonglong(4711);
+                    return true;
+                }, SqlBinder::Dialect::SqlServer);
+        }
+        for (const QString &sql : reads) {
+            peer->clearLog();
+            try {
+                fx->conexao.read(sql);
+            } catch (const AppError &error) {
+                QFAIL(qPrintable(error.message() + QStringLiteral("\n") + sql));
+            }
+            const QStringList log = peer->log();
+            QVERIFY2(log.contains(QStringLiteral("begin")) && log.last() == QStringLiteral("rollback"),
+                     qPrintable(log.join(QLatin1Char('\n'))));
+        }
+        QVERIFY(!fx->conexao.inTransaction());
     }
 
     void linkLostInInsertLoopQueuesEachSaleOnce_data()
