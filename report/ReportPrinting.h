@@ -36,6 +36,9 @@ struct PrintOutcome {
     // reason then says why and jobPrinter names it.
     bool printerStopped = false;
 
+    PrintOutcome() = default;
+    PrintOutcome(Status outcomeStatus, QString why = {}) : status(outcomeStatus), reason(std::move(why)) {}
+
     bool marksPrinted() const { return status == Printed; }
     static PrintOutcome printed() { return {Printed, {}}; }
 };

@@ -85,7 +85,7 @@ QList<DesignerPlacement::Problem> DesignerPlacement::problems(const ReportTempla
         const ReportBand &band = *bandRef.in(report);
         for (int i = 0; i < band.elements.size(); ++i) {
             const ReportElement &e = band.elements.at(i);
-            Problem p{{bandRef, i}};
+            Problem p{{bandRef, i}, false, false, {}};
             p.pastWidth = e.rectMm.normalized().right() > width + toleranceMm;
             if (holdsContent(e))
                 for (int j = 0; j < band.elements.size() && !p.overlaps; ++j)

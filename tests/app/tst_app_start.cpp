@@ -273,7 +273,7 @@ void TestAppStart::atLoginWaitsForTheServer()
             QVERIFY(!box->isVisible());
             // The wait that was running tries nothing.
             f.db.refusedServers.clear();
-            const int opened = f.db.openedServers.size();
+            const qsizetype opened = f.db.openedServers.size();
             pause.finish();
             QCOMPARE(f.db.openedServers.size(), opened);
             QVERIFY(FrmEscolhaRede && FrmEscolhaRede->isVisible());

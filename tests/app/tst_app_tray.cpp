@@ -76,13 +76,13 @@ void TestAppTray::stateFollowsTheCause_data()
     QTest::addColumn<QString>("toolTip");
     QTest::newRow("printing") << Facts{} << ConsoleStatus::Kind::Printing
                               << QStringLiteral("Bandeli: imprimindo normalmente");
-    QTest::newRow("queue 1 stopped") << Facts{QStringLiteral("a impressora Balcao está pausada"), {}}
+    QTest::newRow("queue 1 stopped") << Facts{QStringLiteral("a impressora Balcao está pausada"), {}, false, false, {}}
                                      << ConsoleStatus::Kind::QueueStopped
                                      << QStringLiteral("Bandeli: Guia 1 sem imprimir: a impressora Balcao está pausada");
-    QTest::newRow("queue 2 stopped") << Facts{{}, QStringLiteral("modelo danificado")} << ConsoleStatus::Kind::QueueStopped
+    QTest::newRow("queue 2 stopped") << Facts{{}, QStringLiteral("modelo danificado"), false, false, {}} << ConsoleStatus::Kind::QueueStopped
                                      << QStringLiteral("Bandeli: Guia 2 sem imprimir: modelo danificado");
     // A lost link explains a queue's failure too.
-    QTest::newRow("no connection") << Facts{QStringLiteral("x"), {}, true} << ConsoleStatus::Kind::NoConnection
+    QTest::newRow("no connection") << Facts{QStringLiteral("x"), {}, true, false, {}} << ConsoleStatus::Kind::NoConnection
                                    << QStringLiteral("Bandeli: sem conexão com o servidor; tenta de novo sozinho");
     QTest::newRow("held by another workstation")
         << Facts{{}, {}, false, true, QStringLiteral("CAIXA2")} << ConsoleStatus::Kind::HeldElsewhere
