@@ -33,9 +33,11 @@ HandlerHold::~HandlerHold()
         if (d.hasContext && !d.context)
             continue; // its owner is gone
         // Queued, so they run after the operation that held them has
-        // returned, not inside it.
-        QTimer::singleShot(0, d.hasContext ? d.context.data() : QCoreApplication::instance(),
-                           [handler = d.handler] { handler(); });
+        // returned, not inside it; and asked again then, since another
+        // hold may have begun in between (the next print's render).
+        QObject *context = d.hasContext ? d.context.data() : QCoreApplication::instance();
+        QTimer::singleShot(0, context, [key = d.key, context = d.hasContext ? d.context.data() : nullptr,
+                                        handler = d.handler] { HandlerHold::runOrDefer(key, context, handler); });
     }
 }
 

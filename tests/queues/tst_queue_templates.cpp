@@ -133,7 +133,7 @@ private slots:
         cycles(guia, 5);
 
         const QStringList printed = pdfs();
-        QCOMPARE(printed.size(), 3);
+        QVERIFY2(printed.size() == 3, qPrintable(printed.join(QStringLiteral(", "))));
         for (const QString registro : {"501", "502", "503"})
             QCOMPARE(printed.filter(QStringLiteral("1_1-%1").arg(registro)).size(), 1);
         QCOMPARE(pending(), 0);
