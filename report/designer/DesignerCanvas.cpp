@@ -22,15 +22,7 @@ constexpr double guideReachPx = 2.0; // edges this close (in scene pixels, 0.5 m
 
 QString bandCaption(const ReportBand &band, bool child)
 {
-    static const QHash<ReportBand::Kind, QString> names{
-        {ReportBand::Kind::Title, QStringLiteral("Título")},
-        {ReportBand::Kind::PageHeader, QStringLiteral("Cabeçalho da página")},
-        {ReportBand::Kind::Detail, QStringLiteral("Detalhe")},
-        {ReportBand::Kind::Summary, QStringLiteral("Resumo")},
-        {ReportBand::Kind::PageFooter, QStringLiteral("Rodapé da página")},
-        {ReportBand::Kind::GroupHeader, QStringLiteral("Cabeçalho do grupo")},
-        {ReportBand::Kind::GroupFooter, QStringLiteral("Rodapé do grupo")}};
-    QString text = names.value(band.kind);
+    QString text = designerBandKindName(band.kind);
     if (child)
         text.prepend(QStringLiteral("↳ "));
     if (band.kind == ReportBand::Kind::Detail && !band.dataView.isEmpty())

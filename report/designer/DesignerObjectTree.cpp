@@ -5,16 +5,8 @@
 namespace {
 QString bandCaption(const ReportTemplate &report, const DesignerBandRef &ref)
 {
-    static const QHash<ReportBand::Kind, QString> names{
-        {ReportBand::Kind::Title, QStringLiteral("Título")},
-        {ReportBand::Kind::PageHeader, QStringLiteral("Cabeçalho da página")},
-        {ReportBand::Kind::Detail, QStringLiteral("Detalhe")},
-        {ReportBand::Kind::Summary, QStringLiteral("Resumo")},
-        {ReportBand::Kind::PageFooter, QStringLiteral("Rodapé da página")},
-        {ReportBand::Kind::GroupHeader, QStringLiteral("Cabeçalho do grupo")},
-        {ReportBand::Kind::GroupFooter, QStringLiteral("Rodapé do grupo")}};
     const ReportBand &band = *ref.in(report);
-    QString text = names.value(band.kind);
+    QString text = designerBandKindName(band.kind);
     if (!band.dataView.isEmpty())
         text += QStringLiteral(" (%1)").arg(band.dataView);
     if (const ReportGroup *group = ref.groupIn(const_cast<ReportTemplate &>(report)))

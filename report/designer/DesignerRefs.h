@@ -2,7 +2,9 @@
 
 #include "report/ReportTemplate.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 
 // Where a band or an element sits in a template: a top band, optionally
 // one of its child bands, optionally the header or footer of one of that
@@ -83,3 +85,17 @@ struct DesignerElementRef {
     }
     const ReportElement *in(const ReportTemplate &report) const { return in(const_cast<ReportTemplate &>(report)); }
 };
+
+// A band's kind as the designer names it to the user.
+inline QString designerBandKindName(ReportBand::Kind kind)
+{
+    static const QHash<ReportBand::Kind, QString> names{
+        {ReportBand::Kind::Title, QStringLiteral("Título")},
+        {ReportBand::Kind::PageHeader, QStringLiteral("Cabeçalho da página")},
+        {ReportBand::Kind::Detail, QStringLiteral("Detalhe")},
+        {ReportBand::Kind::Summary, QStringLiteral("Resumo")},
+        {ReportBand::Kind::PageFooter, QStringLiteral("Rodapé da página")},
+        {ReportBand::Kind::GroupHeader, QStringLiteral("Cabeçalho do grupo")},
+        {ReportBand::Kind::GroupFooter, QStringLiteral("Rodapé do grupo")}};
+    return names.value(kind);
+}

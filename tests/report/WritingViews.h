@@ -9,6 +9,7 @@
 #include "queue/Guia2.h"
 #include "report/PrintRoutine.h"
 #include "report/ShippedTemplates.h"
+#include "report/SqlBinder.h"
 #include "report/TemplateStorage.h"
 
 #include <QTest>
@@ -65,6 +66,25 @@ inline QStringList programReads()
         Guia2::produtosStatement(QStringLiteral("1"), QStringLiteral("4711")),
         Guia2::impressosStatement(day, day),
     };
+}
+
+// The program's own reads and every data view of the shipped templates,
+// bound for the dialect.
+inline QStringList everyRead(SqlBinder::Dialect dialect)
+{
+    QStringList reads = programReads();
+    for (const QString &code : ShippedTemplates::codes()) {
+        ReportTemplate report;
+        QString error;
+        if (!TemplateStorage::read(ShippedTemplates::bytes(code), &report, &error))
+            qFatal("shipped template %s does not load: %s", qPrintable(code), qPrintable(error));
+        for (const DataView &view : report.dataViews)
+            reads << SqlBinder(view.sql).bind([](const QString &, QVariant *value) {
+                *value = qlonglong(4711);
+                return true;
+            }, dialect);
+    }
+    return reads;
 }
 
 } // namespace WritingViews

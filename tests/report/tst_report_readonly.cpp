@@ -117,17 +117,7 @@ private slots:
 
     void shippedTemplatesAndProgramReadsRun()
     {
-        QStringList reads = WritingViews::programReads();
-        for (const QString &code : ShippedTemplates::codes()) {
-            ReportTemplate report;
-            QString error;
-            QVERIFY2(TemplateStorage::read(ShippedTemplates::bytes(code), &report, &error), qPrintable(error));
-            for (const DataView &view : report.dataViews)
-                reads << SqlBinder(view.sql).bind([](const QString &, QVariant *value) {
-                    *value = qlonglong(4711);
-                    return true;
-                }, SqlBinder::Dialect::Sqlite);
-        }
+        const QStringList reads = WritingViews::everyRead(SqlBinder::Dialect::Sqlite);
         for (const QString &sql : reads) {
             try {
                 fx->conexao.read(sql);

@@ -703,7 +703,7 @@ void TestReportUi::undoAndRedoWalkBackToTheSavedBytes()
     QCOMPARE(stack->count(), savedIndex + 6);
     QCOMPARE(QSet<QByteArray>(states.cbegin(), states.cend()).size(), 7); // every step changed something
 
-    for (int i = states.size() - 2; i >= 0; --i) {
+    for (qsizetype i = states.size() - 2; i >= 0; --i) {
         stack->undo();
         QCOMPARE(bytesNow(), states.at(i));
     }

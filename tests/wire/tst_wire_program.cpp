@@ -467,17 +467,7 @@ private slots:
     void programReadsRunAndAreRolledBack()
     {
         TGerenciadorTabela(&fx->conexao).CriarTabelaReportBuild();
-        QStringList reads = WritingViews::programReads();
-        for (const QString &code : ShippedTemplates::codes()) {
-            ReportTemplate report;
-            QString error;
-            QVERIFY2(TemplateStorage::read(ShippedTemplates::bytes(code), &report, &error), qPrintable(error));
-            for (const DataView &view : report.dataViews)
-                reads << SqlBinder(view.sql).bind([](const QString &, QVariant *value) {
-                    *value = qlonglong(4711);
-                    return true;
-                }, SqlBinder::Dialect::SqlServer);
-        }
+        const QStringList reads = WritingViews::everyRead(SqlBinder::Dialect::SqlServer);
         for (const QString &sql : reads) {
             peer->clearLog();
             try {
