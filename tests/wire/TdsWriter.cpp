@@ -285,7 +285,10 @@ void TdsWriter::numeric(const QVariant &v, int scale)
     const qsizetype dot = text.indexOf(u'.');
     const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
     const QString digits = (dot < 0 ? text : text.left(dot)) + fraction.leftJustified(scale, u'0');
-    unsigned __int128 magnitude = 0;
+    // A DECIMAL(38) magnitude needs 128 bits; GCC and Clang have them as an
+    // extension, which __extension__ marks as meant under -Wpedantic.
+    __extension__ using Magnitude = unsigned __int128;
+    Magnitude magnitude = 0;
     for (QChar c : digits)
         magnitude = magnitude * 10 + unsigned(c.unicode() - u'0');
     u8(17);

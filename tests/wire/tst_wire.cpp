@@ -146,8 +146,8 @@ void TestWire::selectReadsEachColumnType()
     QCOMPARE(rs.value(0, "Gerada").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
     QCOMPARE(rs.value(0, "Template"), QVariant(QByteArray("\x00\xFF\x10", 3)));
     // Nulls of every type come back as invalid values.
-    for (const QString &column : {"Nome", "Gerada", "Template"})
-        QVERIFY2(!rs.value(1, column).isValid(), qPrintable(column));
+    for (const char *column : {"Nome", "Gerada", "Template"})
+        QVERIFY2(!rs.value(1, column).isValid(), column);
 }
 
 void TestWire::twoUpdateBatchTakesEffectWhole()
