@@ -14,6 +14,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// SQLite takes file names as UTF-8 on Windows and converts them to the
+// wide API itself; the ANSI code page of QFile::encodeName would lose a
+// folder's letters beyond it. Elsewhere the bytes go to open() unchanged,
+// so they are the file system's own encoding.
+QByteArray sqliteFileName(const QString &path)
+{
+#if defined(Q_OS_WIN)
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
 
 // How long a statement waits for a file that another process has locked.
 constexpr int busyTimeoutMs = 5000;
@@ -230,7 +242,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
     }
 
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(mainFile.filePath()).constData(), &db,
+    const int rc = sqlite3_open_v2(sqliteFileName(mainFile.filePath()).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, SqliteClock::vfsName());
     if (rc != SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -253,7 +265,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
                 continue;
             Statement attach;
             const QByteArray sql = "ATTACH DATABASE ?1 AS \"" + QString(name).replace(u'"', u"\"\""_s).toUtf8() + '"';
-            const QByteArray path = QFile::encodeName(file.filePath());
+            const QByteArray path = sqliteFileName(file.filePath());
             if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &attach.handle, nullptr) != SQLITE_OK
                 || sqlite3_bind_text(attach.handle, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT)
                        != SQLITE_OK

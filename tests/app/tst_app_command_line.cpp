@@ -177,8 +177,7 @@ void TestAppCommandLine::autostartSwitchesTheUserEntry()
     QVERIFY(!run.contains(name));
     if (before.isValid())
         run.setValue(name, before);
-    return;
-#endif
+#else
     QTemporaryDir home;
     const QString entry = home.filePath(QStringLiteral(".config/autostart/bandeli.desktop"));
 
@@ -210,6 +209,7 @@ void TestAppCommandLine::autostartSwitchesTheUserEntry()
     run = runProgram({QStringLiteral("--autostart"), QStringLiteral("on")}, blockedHome.path());
     QCOMPARE(run.status, CommandLineActions::autostartFailedStatus);
     QVERIFY(!run.err.isEmpty());
+#endif
 }
 
 void TestAppCommandLine::autostartHonoursTheConfigFolder()

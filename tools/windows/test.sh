@@ -102,7 +102,8 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   "$wine" "$out/app/bandeli.exe" --demo "$(winpath "$demo/Banco")" >"$results/demo.log" 2>&1 &
   pid=$!
   db="$demo/Banco/VX_Principal.db"
-  count() { find "$demo/Banco/Impressos" -name '*.pdf' 2>/dev/null | wc -l; }
+  # Until the first print the folder does not exist: none yet, not a fault.
+  count() { { find "$demo/Banco/Impressos" -name '*.pdf' 2>/dev/null || true; } | wc -l; }
   pending() { sqlite3 -readonly "$db" 'select count(*) from VX_Bandeli_Registros where Impresso is null' 2>/dev/null || echo '?'; }
   last=-1
   # The demo's entries print one by one at the queues' pace (about 85 s for
