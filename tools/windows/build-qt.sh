@@ -9,17 +9,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 
 export DEBIAN_FRONTEND=noninteractive
-need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-      cmake ninja-build perl python3 tcl dpkg-dev xz-utils
-      qt6-base-dev qt6-base-dev-tools)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash "$here/tools/windows/install-packages.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
+  cmake ninja-build perl python3 tcl dpkg-dev xz-utils \
+  qt6-base-dev qt6-base-dev-tools
 
 qt_deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 qt_version="${qt_deb_version%%[-+]*}"

@@ -11,18 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 
-export DEBIAN_FRONTEND=noninteractive
-need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-      cmake ninja-build nsis icoutils librsvg2-bin fonts-dejavu-core qt6-translations-l10n
-      qt6-base-dev qt6-base-dev-tools)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  apt-get update -qq
-  apt-get install -y -qq -o DPkg::Lock::Timeout=900 "${missing[@]}" >/dev/null
-fi
+bash tools/windows/install-packages.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 \
+  cmake ninja-build nsis icoutils librsvg2-bin fonts-dejavu-core qt6-translations-l10n \
+  qt6-base-dev qt6-base-dev-tools
 
 qt_deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 qt_version="${qt_deb_version%%[-+]*}"
