@@ -40,7 +40,9 @@ fi
 setenv() { "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1; }
 setenv QT_QPA_PLATFORM offscreen
 setenv QT_PLUGIN_PATH "$(winpath "$prefix/plugins")"
-setenv BANDELI_TEST_DATA "$(winpath "$root/tests/data")"
+# Each suite's fixtures are in its own source folder (tests/<folder>/data),
+# handed over per suite below; a value in the prefix would win over that.
+"$wine" reg delete 'HKCU\Environment' /v BANDELI_TEST_DATA /f >/dev/null 2>&1 || true
 # The Qt and MinGW DLLs are found through WINEPATH.
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 export WINEPATH="$(winpath "$prefix/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
@@ -59,6 +61,7 @@ else
   "$wine" reg delete 'HKCU\Environment' /v BANDELI_ODBC_DRIVER /f >/dev/null 2>&1 || true
   skipped[tst_wire]="reaches FreeTDS through Wine's odbc32 and the host's unixODBC, not yet tried (BANDELI_WINE_WIRE=1)"
   skipped[tst_wire_program]=${skipped[tst_wire]}
+  skipped[tst_wire_autostart]=${skipped[tst_wire]}
 fi
 
 rm -rf "$results"
@@ -76,8 +79,9 @@ for exe in "${suites[@]}"; do
   fi
   report="$results/$name.txt"
   status=0
-  (cd "$(dirname "$exe")" && timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" >"$results/$name.wine.log" 2>&1) ||
-    status=$?
+  data=$root/tests/$(realpath --relative-to="$out/tests" "$(dirname "$exe")")/data
+  (cd "$(dirname "$exe")" && BANDELI_TEST_DATA=$(winpath "$data") timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" \
+    >"$results/$name.wine.log" 2>&1) || status=$?
   ran=$((ran + 1))
   totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
   if [ "$status" -eq 0 ]; then
@@ -135,4 +139,5 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   fi
 fi
 
-((${#failed[@]} == 0 && demo_status == 0)) || { echo "test.sh: failed: ${failed[*]} ${demo_status/1/demo}" >&2; exit 1; }
+((demo_status == 0)) || failed+=(demo)
+((${#failed[@]} == 0)) || { echo "test.sh: failed: ${failed[*]}" >&2; exit 1; }
