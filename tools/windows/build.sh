@@ -36,6 +36,7 @@ fi
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a" \
+  -DBANDELI_WARNINGS_AS_ERRORS=ON \
   "${launcher[@]}" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$out" -j "$(nproc)" ${BANDELI_WINDOWS_TARGETS:+--target $BANDELI_WINDOWS_TARGETS}

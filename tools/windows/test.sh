@@ -52,17 +52,25 @@ declare -A skipped=(
   [tst_report_cups]="prints through CUPS, which a Windows program cannot reach"
   [tst_app_demo]="slow; follows the program through the Linux tools (pdftotext); the demo runs below instead"
 )
-# The wire suites reach their TDS peer through ODBC: under Wine, odbc32
-# hands the calls to the host's unixODBC and its FreeTDS driver. Not yet
-# part of the run; BANDELI_WINE_WIRE=1 tries them.
-if [[ ${BANDELI_WINE_WIRE:-} == 1 ]]; then
+# The wire suites reach their TDS peer through ODBC: Wine's odbc32 hands
+# the calls to the host's unixODBC and its FreeTDS driver (tdsodbc). On
+# Windows an ODBC driver's installer lists it under ODBC Drivers, where the
+# program looks before it blames a missing driver; here that entry is made
+# by hand. BANDELI_WINE_WIRE=0 leaves the wire suites out.
+if [[ ${BANDELI_WINE_WIRE:-1} == 1 ]]; then
+  "$wine" reg add 'HKLM\SOFTWARE\ODBC\ODBCINST.INI\ODBC Drivers' /v FreeTDS /d Installed /f >/dev/null 2>&1
   setenv BANDELI_ODBC_DRIVER FreeTDS
 else
   "$wine" reg delete 'HKCU\Environment' /v BANDELI_ODBC_DRIVER /f >/dev/null 2>&1 || true
-  skipped[tst_wire]="reaches FreeTDS through Wine's odbc32 and the host's unixODBC, not yet tried (BANDELI_WINE_WIRE=1)"
+  skipped[tst_wire]="left out on request (BANDELI_WINE_WIRE=0)"
   skipped[tst_wire_program]=${skipped[tst_wire]}
   skipped[tst_wire_autostart]=${skipped[tst_wire]}
 fi
+# Qt frees its regular expressions' JIT stack in a thread-local destructor;
+# with MinGW's thread-local storage that destructor reads freed memory when
+# a std::thread ends (the TDS peer ends one per session), and the suite
+# crashes in pcre2_jit_stack_free_16. Without the JIT there is no such stack.
+setenv QT_ENABLE_REGEXP_JIT 0
 
 rm -rf "$results"
 mkdir -p "$results"
