@@ -9,14 +9,10 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 filter=${1:-.}
 
-export DEBIAN_FRONTEND=noninteractive
-for p in wine64 sqlite3; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    apt-get update -qq
-    apt-get install -y -qq -o DPkg::Lock::Timeout=900 wine64 sqlite3 >/dev/null
-    break
-  fi
-done
+# Wine; sqlite3 to read the demo's store; unixODBC and FreeTDS, which the
+# wire suites reach through Wine's odbc32, registered as "FreeTDS".
+bash tools/windows/install-packages.sh wine64 sqlite3 unixodbc tdsodbc
+bash tools/register-freetds.sh
 
 qt_deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 prefix="${BANDELI_MINGW_PREFIX:-/opt/bandeli-mingw/${qt_deb_version%%[-+]*}}"
