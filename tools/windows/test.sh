@@ -68,6 +68,13 @@ fi
 # crashes in pcre2_jit_stack_free_16. Without the JIT there is no such stack.
 setenv QT_ENABLE_REGEXP_JIT 0
 
+# Suites with a bound on time measured inside, run once more when they
+# fail: the render thread's check that the window's loop never stands
+# still for 100 ms saw a 717 ms stall once under Wine at load 14 on two
+# cores, where the scheduler, not the program, held the loop. A second
+# failure counts; a pass on the second run is reported as such.
+declare -A rerun_on_failure=([tst_report_render_thread]=1)
+
 rm -rf "$results"
 mkdir -p "$results"
 failed=()
@@ -82,14 +89,25 @@ for exe in "${suites[@]}"; do
     continue
   fi
   report="$results/$name.txt"
-  status=0
   data=$root/tests/$(realpath --relative-to="$out/tests" "$(dirname "$exe")")/data
-  (cd "$(dirname "$exe")" && BANDELI_TEST_DATA=$(winpath "$data") timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" \
-    >"$results/$name.wine.log" 2>&1) || status=$?
+  run_suite() {
+    status=0
+    (cd "$(dirname "$exe")" && BANDELI_TEST_DATA=$(winpath "$data") timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" \
+      >"$results/$name.wine.log" 2>&1) || status=$?
+    totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
+  }
+  run_suite
+  again=
+  if [[ $status -ne 0 && -n ${rerun_on_failure[$name]:-} ]]; then
+    echo "RERUN $name (status $status): ${totals#Totals: }"
+    grep -a '^FAIL!' "$report" 2>/dev/null | head -5 || true
+    cp "$report" "$results/$name.first-run.txt"
+    run_suite
+    again=" (second run)"
+  fi
   ran=$((ran + 1))
-  totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
   if [ "$status" -eq 0 ]; then
-    echo "PASS $name: ${totals#Totals: }"
+    echo "PASS $name$again: ${totals#Totals: }"
     passed=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")
     passed_total=$((passed_total + ${passed:-0}))
   else
