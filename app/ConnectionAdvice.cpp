@@ -1,6 +1,7 @@
 #include "ConnectionAdvice.h"
 
 #include "connection/DbError.h"
+#include "connection/OdbcConnectionString.h"
 
 namespace {
 // SQL Server's message numbers.
@@ -24,6 +25,10 @@ QString connectionAdvice(const AppError &error, bool serverLink)
         return {};
     const auto *db = dynamic_cast<const DbError *>(&error);
     const QString text = error.message();
+    // A missing ODBC driver is this computer's fault, not the server's; its
+    // message already says what to install.
+    if (OdbcConnectionString::isMissingDriverMessage(text))
+        return {};
     if ((db && db->nativeCode() == loginFailed) || text.contains(QLatin1String("Login failed")))
         return loginRefusedAdvice;
     if ((db && db->nativeCode() == cannotOpenDatabase) || text.contains(QLatin1String("Cannot open database")))

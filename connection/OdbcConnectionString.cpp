@@ -12,6 +12,8 @@
 namespace {
 const QString freeTdsDriver = QStringLiteral("FreeTDS");
 const QString microsoftDriver = QStringLiteral("ODBC Driver 18 for SQL Server");
+// How every missing-driver message ends.
+const QString missingDriverEnd = QStringLiteral("e abra o Bandeli de novo.");
 
 // The attributes after the credentials. TextSize lifts the server's 4 KB
 // default so image and varbinary(max) templates come back whole; Qt reads
@@ -133,12 +135,16 @@ QString OdbcConnectionString::missingDriverMessage(const QString &driver, const 
     if (driver.compare(microsoftDriver, Qt::CaseInsensitive) == 0)
         return QStringLiteral("O driver ODBC da Microsoft para o SQL Server não está instalado neste computador.\n\n"
                               "Instale o \"Microsoft ODBC Driver 18 for SQL Server\" (versão x64), que a Microsoft "
-                              "distribui gratuitamente, e abra o Bandeli de novo.");
+                              "distribui gratuitamente, ")
+            + missingDriverEnd;
     return QStringLiteral("O driver ODBC \"%1\" não está instalado neste computador.\n\n"
                           "Instale esse driver, ou indique um driver instalado na variável de ambiente "
-                          "BANDELI_ODBC_DRIVER, e abra o Bandeli de novo.")
-        .arg(driver);
+                          "BANDELI_ODBC_DRIVER, ")
+               .arg(driver)
+        + missingDriverEnd;
 }
+
+bool OdbcConnectionString::isMissingDriverMessage(const QString &message) { return message.endsWith(missingDriverEnd); }
 
 bool OdbcConnectionString::isFreeTds(const QString &driver)
 {

@@ -42,6 +42,9 @@ public:
     // driver is missing and what to install, in Portuguese. Empty when it
     // is installed (names compare without regard to letter case).
     static QString missingDriverMessage(const QString &driver, const QStringList &installed);
+    // Whether `message` is one of missingDriverMessage's: it says all there
+    // is to say, so no advice about the server goes before it.
+    static bool isMissingDriverMessage(const QString &message);
 
     // The rule is detected lazily, only when a value holds a '}'.
     explicit OdbcConnectionString(QString driver = defaultDriver());

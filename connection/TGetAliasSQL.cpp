@@ -17,15 +17,9 @@ bool TGetAliasSQL::IsWow64()
     if (wow64Answer >= 0)
         return wow64Answer == 1;
 #ifdef Q_OS_WIN
-    using IsWow64ProcessFn = BOOL(WINAPI *)(HANDLE, PBOOL);
-    HMODULE kernel = GetModuleHandleW(L"kernel32");
-    if (!kernel)
-        return false;
-    auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(GetProcAddress(kernel, "IsWow64Process"));
-    if (!isWow64Process)
-        return false;
+    // Every Windows the program runs on has IsWow64Process.
     BOOL result = FALSE;
-    return isWow64Process(GetCurrentProcess(), &result) && result;
+    return IsWow64Process(GetCurrentProcess(), &result) && result;
 #else
     return false;
 #endif

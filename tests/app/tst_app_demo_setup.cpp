@@ -93,7 +93,7 @@ void TestAppDemoSetup::folderThatCannotBeMadeIsNamed()
         DemoSetup::prepare(folder);
         QFAIL("the folder was accepted");
     } catch (const AppError &error) {
-        QVERIFY2(error.message().contains(folder), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(folder)), qPrintable(error.message()));
     }
 }
 

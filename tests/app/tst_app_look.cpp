@@ -174,7 +174,12 @@ void TestAppLook::picturesOfABoxAndAFileDialog()
                  && !all.contains(QStringLiteral("Cancel|")),
              qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("Cancelar")), qPrintable(all));
+#ifdef Q_OS_WIN
+    // Windows calls a folder by its own name, "File Folder".
+    QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Pasta de arquivos"));
+#else
     QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Pasta"));
+#endif
 }
 
 namespace {

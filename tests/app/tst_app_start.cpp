@@ -10,6 +10,7 @@
 #include "connection/DbError.h"
 #include "app/TFrmEscolhaRede.h"
 #include "connection/NetworkList.h"
+#include "connection/OdbcConnectionString.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/Clock.h"
@@ -196,6 +197,11 @@ void TestAppStart::connectionAdviceFollowsTheError_data()
     QTest::newRow("server does not answer")
         << QStringLiteral("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist") << 0
         << true << QStringLiteral("O servidor não respondeu.");
+    // A missing ODBC driver is named, with what to install, and nothing
+    // blames the server.
+    QTest::newRow("ODBC driver missing")
+        << OdbcConnectionString::missingDriverMessage(QStringLiteral("ODBC Driver 18 for SQL Server"), {}) << 0 << true
+        << QString();
     // The embedded engine's own words already say what is wrong.
     QTest::newRow("embedded folder missing") << QStringLiteral("A pasta do banco de dados embutido \"x\" não existe.")
                                              << 0 << false << QString();

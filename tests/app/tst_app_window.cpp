@@ -689,7 +689,8 @@ void TestAppWindow::aboutTellsVersionFoldersAndServer()
     QVERIFY2(text.startsWith(QStringLiteral("Bandeli %1\nQt %2").arg(TfrmBandeli::versionText(), QString::fromLatin1(qVersion()))),
              qPrintable(text));
     for (const QString &line : {QStringLiteral("Rede: Loja Centro"), QStringLiteral("Servidor: centro,1433"),
-                                QStringLiteral("Banco de dados: VX_Principal"), QStringLiteral("Pasta PDF: /srv/pedidos"),
+                                QStringLiteral("Banco de dados: VX_Principal"),
+                                QStringLiteral("Pasta PDF: ") + QDir::toNativeSeparators(QStringLiteral("/srv/pedidos")),
                                 QStringLiteral("Registro: somente na saída de erros")})
         QVERIFY2(text.contains(line), qPrintable(line));
     QVERIFY(text.contains(QStringLiteral("Pasta de dados: ") + QDir::toNativeSeparators(f.dm->Pasta_Principal)));

@@ -285,6 +285,14 @@ private slots:
         QVERIFY(!second.claimConsole());
 
         const QString lockPath = ConsoleClaim::folderLockPath(first.settings());
+#ifdef Q_OS_WIN
+        // Windows removes no file that is held open without shared deletion,
+        // which is how the lock is held: the claim cannot be lost this way.
+        QVERIFY(!QFile::remove(lockPath));
+        QVERIFY(first.claimConsole());
+        QVERIFY(!second.claimConsole());
+        return;
+#endif
         QVERIFY(QFile::remove(lockPath));
         if (recreateEmpty) {
             QFile empty(lockPath);

@@ -96,6 +96,19 @@ private slots:
         second.open();
         QVERIFY(!second.claimConsole());
 
+#ifdef Q_OS_WIN
+        // Windows removes no file that another process holds open without
+        // shared deletion, which is how the lock is held: the claim cannot
+        // be lost this way.
+        QVERIFY(!QFile::remove(lockPath));
+        QVERIFY(!second.claimConsole());
+        QTest::qWait(3 * holderTickMs);
+        readReports();
+        QCOMPARE(reports.last(), QStringLiteral("held"));
+        holder.kill();
+        holder.waitForFinished(5000);
+        return;
+#endif
         QVERIFY(QFile::remove(lockPath));
         if (recreateEmpty) {
             QFile empty(lockPath);

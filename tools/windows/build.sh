@@ -36,6 +36,7 @@ fi
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a" \
+  -DBANDELI_WARNINGS_AS_ERRORS=ON \
   "${launcher[@]}" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$out" -j "$(nproc)" ${BANDELI_WINDOWS_TARGETS:+--target $BANDELI_WINDOWS_TARGETS}
@@ -43,11 +44,17 @@ cmake --build "$out" -j "$(nproc)" ${BANDELI_WINDOWS_TARGETS:+--target $BANDELI_
 version=$(sed -n 's/^project(Bandeli VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -f "$out/app/bandeli.exe" ] || { echo "build.sh: $out/app/bandeli.exe was not built" >&2; exit 1; }
 
-# The fonts the shipped templates name travel with the program, beside the
-# built one too, so that runs from the build tree print as installed.
+# The fonts the shipped templates name and Qt's Portuguese texts travel
+# with the program, which looks for them in its own "fonts" and
+# "translations" folders. They go beside the built program and every suite
+# too, so that runs from the build tree look and speak as installed.
 fonts=(DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSans-Oblique.ttf DejaVuSans-BoldOblique.ttf)
-mkdir -p "$out/app/fonts"
-for f in "${fonts[@]}"; do cp -u "/usr/share/fonts/truetype/dejavu/$f" "$out/app/fonts/"; done
+translations=(/usr/share/qt6/translations/qt_pt_BR.qm /usr/share/qt6/translations/qtbase_pt_BR.qm)
+for d in "$out/app" $(find "$out/tests" -name 'tst_*.exe' -printf '%h\n' 2>/dev/null | sort -u); do
+  mkdir -p "$d/fonts" "$d/translations"
+  for f in "${fonts[@]}"; do cp -u "/usr/share/fonts/truetype/dejavu/$f" "$d/fonts/"; done
+  cp -u "${translations[@]}" "$d/translations/"
+done
 
 # The installer's folder: what windeployqt would gather, written out.
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
@@ -62,7 +69,7 @@ cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$prefix/plugins/sqldrivers/qsqlite.dll" "$prefix/plugins/sqldrivers/qsqlodbc.dll" "$stage/sqldrivers/"
 cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 for p in qjpeg qgif qico; do cp "$prefix/plugins/imageformats/$p.dll" "$stage/imageformats/"; done
-cp /usr/share/qt6/translations/qt_pt_BR.qm /usr/share/qt6/translations/qtbase_pt_BR.qm "$stage/translations/"
+cp "${translations[@]}" "$stage/translations/"
 for f in "${fonts[@]}"; do cp "/usr/share/fonts/truetype/dejavu/$f" "$stage/fonts/"; done
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 

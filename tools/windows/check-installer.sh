@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own
 # (build-windows/wine-install): a silent install, the installed program's
-# version, a second install over the first, an uninstall refused while the
-# program runs (whose data folder must be the user's
-# %LOCALAPPDATA%\Bandeli\Banco), a silent uninstall, and nothing of it
+# version, an uninstall refused while the program runs (whose data folder
+# must be the user's %LOCALAPPDATA%\Bandeli\Banco), a second install over
+# the first that keeps that data, a silent uninstall, and nothing of it
 # left in Program Files, the Start menu or the registry, the data kept.
 #   tools/windows/check-installer.sh <setup.exe> <version>
 set -euo pipefail
@@ -39,11 +39,6 @@ out=$(wine 'C:\Program Files\Bandeli\bandeli.exe' --version)
 [ "$out" = "bandeli $version" ] || fail "installed --version said '$out'"
 step "installed: $out"
 
-# A second install over the first replaces the files in place.
-wine "$setup" /S
-wineserver -w
-[ -f "$installed/bandeli.exe" ] || fail "the second install lost bandeli.exe"
-
 # While the program runs, the uninstaller refuses (silently: status 2) and
 # leaves everything in place. The program runs headless on the offscreen
 # platform, which only the build's Qt carries.
@@ -74,6 +69,16 @@ kill "$running" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 step "uninstall refused while the program ran"
+
+# A second install over the first replaces the program in place and keeps
+# the user's data.
+wine "$setup" /S
+wineserver -w
+[ -f "$installed/bandeli.exe" ] || fail "the second install lost bandeli.exe"
+out=$(wine 'C:\Program Files\Bandeli\bandeli.exe' --version)
+[ "$out" = "bandeli $version" ] || fail "after the second install --version said '$out'"
+[ -f "$data" ] || fail "the second install removed the user's data"
+step "installed again over the first; data kept"
 
 # The real uninstall copies itself away and removes everything it put in.
 wine 'C:\Program Files\Bandeli\uninstall.exe' /S

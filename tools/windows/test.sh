@@ -9,14 +9,10 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 filter=${1:-.}
 
-export DEBIAN_FRONTEND=noninteractive
-for p in wine64 sqlite3; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    apt-get update -qq
-    apt-get install -y -qq -o DPkg::Lock::Timeout=900 wine64 sqlite3 >/dev/null
-    break
-  fi
-done
+# Wine; sqlite3 to read the demo's store; unixODBC and FreeTDS, which the
+# wire suites reach through Wine's odbc32, registered as "FreeTDS".
+bash tools/windows/install-packages.sh wine64 sqlite3 unixodbc tdsodbc
+bash tools/register-freetds.sh
 
 qt_deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 prefix="${BANDELI_MINGW_PREFIX:-/opt/bandeli-mingw/${qt_deb_version%%[-+]*}}"
@@ -40,7 +36,9 @@ fi
 setenv() { "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1; }
 setenv QT_QPA_PLATFORM offscreen
 setenv QT_PLUGIN_PATH "$(winpath "$prefix/plugins")"
-setenv BANDELI_TEST_DATA "$(winpath "$root/tests/data")"
+# Each suite's fixtures are in its own source folder (tests/<folder>/data),
+# handed over per suite below; a value in the prefix would win over that.
+"$wine" reg delete 'HKCU\Environment' /v BANDELI_TEST_DATA /f >/dev/null 2>&1 || true
 # The Qt and MinGW DLLs are found through WINEPATH.
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 export WINEPATH="$(winpath "$prefix/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
@@ -50,16 +48,32 @@ declare -A skipped=(
   [tst_report_cups]="prints through CUPS, which a Windows program cannot reach"
   [tst_app_demo]="slow; follows the program through the Linux tools (pdftotext); the demo runs below instead"
 )
-# The wire suites reach their TDS peer through ODBC: under Wine, odbc32
-# hands the calls to the host's unixODBC and its FreeTDS driver. Not yet
-# part of the run; BANDELI_WINE_WIRE=1 tries them.
-if [[ ${BANDELI_WINE_WIRE:-} == 1 ]]; then
+# The wire suites reach their TDS peer through ODBC: Wine's odbc32 hands
+# the calls to the host's unixODBC and its FreeTDS driver (tdsodbc). On
+# Windows an ODBC driver's installer lists it under ODBC Drivers, where the
+# program looks before it blames a missing driver; here that entry is made
+# by hand. BANDELI_WINE_WIRE=0 leaves the wire suites out.
+if [[ ${BANDELI_WINE_WIRE:-1} == 1 ]]; then
+  "$wine" reg add 'HKLM\SOFTWARE\ODBC\ODBCINST.INI\ODBC Drivers' /v FreeTDS /d Installed /f >/dev/null 2>&1
   setenv BANDELI_ODBC_DRIVER FreeTDS
 else
   "$wine" reg delete 'HKCU\Environment' /v BANDELI_ODBC_DRIVER /f >/dev/null 2>&1 || true
-  skipped[tst_wire]="reaches FreeTDS through Wine's odbc32 and the host's unixODBC, not yet tried (BANDELI_WINE_WIRE=1)"
+  skipped[tst_wire]="left out on request (BANDELI_WINE_WIRE=0)"
   skipped[tst_wire_program]=${skipped[tst_wire]}
+  skipped[tst_wire_autostart]=${skipped[tst_wire]}
 fi
+# Qt frees its regular expressions' JIT stack in a thread-local destructor;
+# with MinGW's thread-local storage that destructor reads freed memory when
+# a std::thread ends (the TDS peer ends one per session), and the suite
+# crashes in pcre2_jit_stack_free_16. Without the JIT there is no such stack.
+setenv QT_ENABLE_REGEXP_JIT 0
+
+# Suites with a bound on time measured inside, run once more when they
+# fail: the render thread's check that the window's loop never stands
+# still for 100 ms saw a 717 ms stall once under Wine at load 14 on two
+# cores, where the scheduler, not the program, held the loop. A second
+# failure counts; a pass on the second run is reported as such.
+declare -A rerun_on_failure=([tst_report_render_thread]=1)
 
 rm -rf "$results"
 mkdir -p "$results"
@@ -75,13 +89,25 @@ for exe in "${suites[@]}"; do
     continue
   fi
   report="$results/$name.txt"
-  status=0
-  (cd "$(dirname "$exe")" && timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" >"$results/$name.wine.log" 2>&1) ||
-    status=$?
+  data=$root/tests/$(realpath --relative-to="$out/tests" "$(dirname "$exe")")/data
+  run_suite() {
+    status=0
+    (cd "$(dirname "$exe")" && BANDELI_TEST_DATA=$(winpath "$data") timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" \
+      >"$results/$name.wine.log" 2>&1) || status=$?
+    totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
+  }
+  run_suite
+  again=
+  if [[ $status -ne 0 && -n ${rerun_on_failure[$name]:-} ]]; then
+    echo "RERUN $name (status $status): ${totals#Totals: }"
+    grep -a '^FAIL!' "$report" 2>/dev/null | head -5 || true
+    cp "$report" "$results/$name.first-run.txt"
+    run_suite
+    again=" (second run)"
+  fi
   ran=$((ran + 1))
-  totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
   if [ "$status" -eq 0 ]; then
-    echo "PASS $name: ${totals#Totals: }"
+    echo "PASS $name$again: ${totals#Totals: }"
     passed=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")
     passed_total=$((passed_total + ${passed:-0}))
   else
@@ -135,4 +161,5 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   fi
 fi
 
-((${#failed[@]} == 0 && demo_status == 0)) || { echo "test.sh: failed: ${failed[*]} ${demo_status/1/demo}" >&2; exit 1; }
+((demo_status == 0)) || failed+=(demo)
+((${#failed[@]} == 0)) || { echo "test.sh: failed: ${failed[*]}" >&2; exit 1; }
