@@ -62,6 +62,7 @@ ReportTemplate everything()
     label.color = QColor(10, 20, 30);
     label.visibleWhen = QStringLiteral("@Flag");
     label.borders = ReportElement::Side::Left | ReportElement::Side::Bottom;
+    label.name = QStringLiteral("Saudação");
     ReportElement field;
     field.kind = ReportElement::Kind::Field;
     field.dataView = QStringLiteral("Det");
@@ -90,6 +91,7 @@ ReportTemplate everything()
     fieldImage.column = QStringLiteral("Um");
 
     ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}, {}};
+    header.name = QStringLiteral("Cabeçalho da loja");
     ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}, {}};
     ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}, {}};
     ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}, {}};
