@@ -6,6 +6,7 @@
 #include "LoopProbe.h"
 #include "StoreFixture.h"
 
+#include "report/ExplorerRepository.h"
 #include "report/PrintRoutine.h"
 #include "report/Report.h"
 #include "report/ReportDevices.h"
@@ -76,6 +77,13 @@ private slots:
         for (ReportParameter &parameter : definition.parameters)
             if (parameter.name == QStringLiteral("Ordem_Registro"))
                 parameter.value = QStringLiteral("4711");
+        if (path != Path::QueuePrint) {
+            // Previewed on A4: hundreds of pages, each drawn when shown. (On
+            // its roll the sale is one page 80 m long, and a picture of that
+            // is no preview.)
+            definition.page = PageSetup();
+            ExplorerRepository(fx.conexao).saveTemplate(receipt, definition);
+        }
         auto *designer = new DesignerWindow(definition, &dmrb);
         const auto closeDesigner = qScopeGuard([designer] { delete designer; });
 
@@ -96,7 +104,7 @@ private slots:
                 PreviewWindow *window = explorer.preview(
                     receipt, {{QStringLiteral("Ordem_Registro"), ReportParameter::Type::Text, QStringLiteral("4711")}});
                 QVERIFY(window);
-                QVERIFY(window->pageCount() >= 1);
+                QVERIFY2(window->pageCount() > 100, qPrintable(QString::number(window->pageCount())));
                 delete window;
                 break;
             }

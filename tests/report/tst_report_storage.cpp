@@ -90,11 +90,11 @@ ReportTemplate everything()
     fieldImage.dataView = QStringLiteral("Cab");
     fieldImage.column = QStringLiteral("Um");
 
-    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}, {}};
-    header.name = QStringLiteral("Cabeçalho da loja");
-    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}, {}};
-    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}, {}};
-    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}, {}};
+    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}, {},
+                      QStringLiteral("Cabeçalho da loja")};
+    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}, {}, {}};
+    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}, {}, {}};
+    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}, {}, {}};
     ReportElement qr;
     qr.kind = ReportElement::Kind::Barcode;
     qr.rectMm = QRectF(0, 0, 20, 20);
@@ -109,8 +109,8 @@ ReportTemplate everything()
     ean.column = QStringLiteral("Um");
     ean.format = QStringLiteral("000000000000");
 
-    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}, {}};
-    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {qr, ean}, {}, {}};
+    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}, {}, {}};
+    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {qr, ean}, {}, {}, {}};
     t.bands = {header, title, detail, summary, footer};
     return t;
 }

@@ -1581,16 +1581,16 @@ void TestReportUi::objectsRenamedInTheTree()
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, name);
+        // The view hands the text over, and the tree the name, as events.
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
     };
 
     rename(tree->itemFor(heading), QStringLiteral("Nome da loja"));
-    QCOMPARE(heading.in(designer.reportTemplate())->name, QStringLiteral("Nome da loja"));
+    QTRY_COMPARE(heading.in(designer.reportTemplate())->name, QStringLiteral("Nome da loja"));
     QCOMPARE(tree->itemFor(heading)->text(0), QStringLiteral("Nome da loja — Texto: Nomes"));
-    rename(tree->itemFor(titleBand), QStringLiteral("Cabeçalho"));
-    QCOMPARE(titleBand.in(designer.reportTemplate())->name, QStringLiteral("Cabeçalho"));
-    QCOMPARE(texts(tree), QStringList{QStringLiteral("Cabeçalho — Título")});
+    rename(tree->itemFor(titleBand), QStringLiteral("Topo da loja"));
+    QTRY_COMPARE(titleBand.in(designer.reportTemplate())->name, QStringLiteral("Topo da loja"));
+    QCOMPARE(texts(tree), QStringList{QStringLiteral("Topo da loja — Título")});
     QCOMPARE(designer.undoStack()->count(), 2);
     QCOMPARE(designer.undoStack()->undoText(), QStringLiteral("renomear faixa"));
 
@@ -1599,13 +1599,13 @@ void TestReportUi::objectsRenamedInTheTree()
     ReportTemplate loaded;
     QString error;
     QVERIFY2(TemplateStorage::read(saved, &loaded, &error), qPrintable(error));
-    QCOMPARE(loaded.bands.at(0).name, QStringLiteral("Cabeçalho"));
+    QCOMPARE(loaded.bands.at(0).name, QStringLiteral("Topo da loja"));
     QCOMPARE(loaded.bands.at(0).elements.at(0).name, QStringLiteral("Nome da loja"));
 
     // An emptied name is no name, and no key in the stored form; undo
     // gives it back.
     rename(tree->itemFor(heading), QString());
-    QCOMPARE(heading.in(designer.reportTemplate())->name, QString());
+    QTRY_COMPARE(heading.in(designer.reportTemplate())->name, QString());
     QCOMPARE(tree->itemFor(heading)->text(0), QStringLiteral("Texto: Nomes"));
     designer.undoStack()->undo();
     QCOMPARE(heading.in(designer.reportTemplate())->name, QStringLiteral("Nome da loja"));
