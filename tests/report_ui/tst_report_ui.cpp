@@ -1580,6 +1580,7 @@ void TestReportUi::objectsRenamedInTheTree()
         auto *editor = tree->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
         QTest::keyClicks(editor, name);
         // The view hands the text over, and the tree the name, as events.
         QTest::keyClick(editor, Qt::Key_Return);
