@@ -39,11 +39,19 @@ struct FunctionInfo {
     Op op;
     int minArgs;
     int maxArgs;
+    const char *call; // as a person writes it, the arguments named
+    const char *help;
 };
 constexpr FunctionInfo functions[] = {
-    {"pageno", Op::PageNo, 0, 0}, {"pagecount", Op::PageCount, 0, 0}, {"today", Op::Today, 0, 0},
-    {"now", Op::Now, 0, 0}, {"if", Op::If, 3, 3}, {"format", Op::Format, 2, 2},
-    {"upper", Op::Upper, 1, 1}, {"trim", Op::Trim, 1, 1}, {"coalesce", Op::Coalesce, 1, 16},
+    {"pageno", Op::PageNo, 0, 0, "PageNo()", "O número da página"},
+    {"pagecount", Op::PageCount, 0, 0, "PageCount()", "O total de páginas do documento"},
+    {"today", Op::Today, 0, 0, "Today()", "A data de hoje"},
+    {"now", Op::Now, 0, 0, "Now()", "A data e a hora da impressão"},
+    {"if", Op::If, 3, 3, "If(condição, valor se sim, valor se não)", "Um de dois valores, conforme a condição"},
+    {"format", Op::Format, 2, 2, "Format(valor, 'money')", "O valor escrito num formato (money, quantity, date, ...)"},
+    {"upper", Op::Upper, 1, 1, "Upper(texto)", "O texto em maiúsculas"},
+    {"trim", Op::Trim, 1, 1, "Trim(texto)", "O texto sem espaços no começo e no fim"},
+    {"coalesce", Op::Coalesce, 1, 16, "Coalesce(a, b, ...)", "O primeiro valor que não é nulo"},
 };
 
 bool isNumber(const QVariant &v)
@@ -585,3 +593,11 @@ QVariant Expression::evaluate(const ExpressionScope &scope) const
 }
 
 bool Expression::evaluateBool(const ExpressionScope &scope) const { return expressionTruth(evaluate(scope)); }
+
+QList<Expression::Function> Expression::functions()
+{
+    QList<Function> list;
+    for (const FunctionInfo &f : ::functions)
+        list.append({QString::fromUtf8(f.call), QString::fromUtf8(f.help)});
+    return list;
+}

@@ -52,6 +52,14 @@ public:
     Expression(Expression &&) noexcept;
     Expression &operator=(Expression &&) noexcept;
 
+    // A function the language knows: how a call is written (arguments
+    // named) and what it gives, in words for the designer's pickers.
+    struct Function {
+        QString call;
+        QString description;
+    };
+    static QList<Function> functions();
+
     // False with *error set (naming the position) when the text does not parse.
     static bool parse(const QString &text, Expression *out, QString *error);
 

@@ -29,6 +29,7 @@ struct ReportBand {
     // Detail only, outermost first: rows in a run with the same value in a
     // group's column get that group's header before and footer after them.
     QList<ReportGroup> groups;
+    QString name; // given in the designer to tell bands apart; empty: none
 
     // Written out: a defaulted comparison cannot see through the list of
     // bands of its own type.

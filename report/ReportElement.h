@@ -45,6 +45,7 @@ struct ReportElement {
     bool stretch = false; // Image: fills its box, proportions lost (else it keeps them)
     QString symbology = QStringLiteral("code128"); // Barcode: a name of Barcode::Symbology
     bool showText = false; // Barcode: the data printed under the symbol, in the element's font
+    QString name; // given in the designer to tell elements apart; empty: none
 
     bool operator==(const ReportElement &) const = default;
 

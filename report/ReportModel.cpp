@@ -53,7 +53,7 @@ bool ReportBand::kindFromName(const QString &name, Kind *kind) { return fromName
 
 bool ReportBand::operator==(const ReportBand &other) const
 {
-    if (kind != other.kind || heightMm != other.heightMm || dataView != other.dataView || elements != other.elements
+    if (kind != other.kind || heightMm != other.heightMm || name != other.name || dataView != other.dataView || elements != other.elements
         || children.size() != other.children.size() || groups != other.groups)
         return false;
     for (qsizetype i = 0; i < children.size(); ++i)

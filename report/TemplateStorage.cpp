@@ -118,6 +118,8 @@ QJsonObject elementObject(const ReportElement &e)
     QJsonObject o;
     o.insert(kKind, ReportElement::kindName(e.kind));
     o.insert(kRect, rectArray(e.rectMm));
+    // A name given in the designer only; unnamed elements keep their bytes.
+    putText(o, kName, e.name);
     putText(o, kText, e.text);
     putText(o, kDataView, e.dataView);
     putText(o, kColumn, e.column);
@@ -157,6 +159,7 @@ QJsonObject bandObject(const ReportBand &b)
     QJsonObject o;
     o.insert(kKind, ReportBand::kindName(b.kind));
     o.insert(kHeight, b.heightMm);
+    putText(o, kName, b.name);
     putText(o, kDataView, b.dataView);
     QJsonArray elements;
     for (const ReportElement &e : b.elements)
@@ -398,7 +401,7 @@ public:
             return false;
         if (!ReportElement::kindFromName(kind, &e->kind))
             return fail(where, QStringLiteral("tipo de elemento desconhecido \"%1\"").arg(kind));
-        if (!rect(o, where, &e->rectMm) || !text(o, kText, where, &e->text) || !text(o, kDataView, where, &e->dataView)
+        if (!rect(o, where, &e->rectMm) || !text(o, kName, where, &e->name) || !text(o, kText, where, &e->text) || !text(o, kDataView, where, &e->dataView)
             || !text(o, kColumn, where, &e->column) || !text(o, kExpression, where, &e->expression)
             || !text(o, kFormatName, where, &e->format) || !text(o, kVisibleWhen, where, &e->visibleWhen)
             || !font(o, where, &e->font) || !text(o, kAlign, where, &align) || !boolean(o, kWordWrap, where, &e->wordWrap)
@@ -446,7 +449,8 @@ public:
         if (groupKind ? b->kind != *groupKind : groupBand)
             return fail(where, QStringLiteral("faixa \"%1\" fora do seu lugar").arg(kind));
         QJsonArray elements, children, groups;
-        if (!number(o, kHeight, where, &b->heightMm) || !text(o, kDataView, where, &b->dataView)
+        if (!number(o, kHeight, where, &b->heightMm) || !text(o, kName, where, &b->name)
+            || !text(o, kDataView, where, &b->dataView)
             || !array(o, kElements, where, &elements) || !array(o, kChildren, where, &children)
             || !array(o, kGroups, where, &groups))
             return false;

@@ -2,6 +2,35 @@
 
 #include "report/Barcode.h"
 
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+// The name alone is edited, not the caption shown.
+constexpr int NameRole = Qt::UserRole + 1;
+}
+
+class DesignerNameDelegate : public QStyledItemDelegate {
+public:
+    explicit DesignerNameDelegate(DesignerObjectTree *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setText(index.data(NameRole).toString());
+            line->setPlaceholderText(QStringLiteral("Nome"));
+        }
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            m_tree->nameEdited(index, line->text().trimmed());
+    }
+
+private:
+    DesignerObjectTree *m_tree;
+};
+
 namespace {
 QString bandCaption(const ReportTemplate &report, const DesignerBandRef &ref)
 {
@@ -38,7 +67,10 @@ DesignerObjectTree::DesignerObjectTree(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setToolTip(QStringLiteral("A caixa ao lado de um elemento mostra ou esconde o elemento na página enquanto se desenha."));
+    setToolTip(QStringLiteral("A caixa ao lado de um elemento mostra ou esconde o elemento na página enquanto se desenha. "
+                              "F2 ou um duplo clique dá um nome à faixa ou ao elemento."));
+    setItemDelegate(new DesignerNameDelegate(this));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_filling)
             return;
@@ -62,15 +94,20 @@ void DesignerObjectTree::rebuild(const ReportTemplate *report, const QList<Desig
     m_filling = true;
     clear();
     m_items.clear();
+    m_bandItems.clear();
     if (report) {
         for (const DesignerBandRef &bandRef : DesignerBandRef::displayOrder(*report)) {
-            auto *bandItem = new QTreeWidgetItem(this, {bandCaption(*report, bandRef)});
-            bandItem->setFlags(Qt::ItemIsEnabled);
             const ReportBand &band = *bandRef.in(*report);
+            auto *bandItem = new QTreeWidgetItem(this, {caption(band.name, bandCaption(*report, bandRef))});
+            bandItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
+            bandItem->setData(0, NameRole, band.name);
+            m_bandItems.append({bandItem, bandRef});
             for (int i = 0; i < band.elements.size(); ++i) {
                 const DesignerElementRef ref{bandRef, i};
-                auto *item = new QTreeWidgetItem(bandItem, {elementCaption(band.elements.at(i))});
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                const ReportElement &element = band.elements.at(i);
+                auto *item = new QTreeWidgetItem(bandItem, {caption(element.name, elementCaption(element))});
+                item->setData(0, NameRole, element.name);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
                 item->setCheckState(0, hidden.contains(ref) ? Qt::Unchecked : Qt::Checked);
                 m_items.append({item, ref});
             }
@@ -96,4 +133,32 @@ QTreeWidgetItem *DesignerObjectTree::itemFor(const DesignerElementRef &ref) cons
         if (known == ref)
             return item;
     return nullptr;
+}
+
+QTreeWidgetItem *DesignerObjectTree::itemFor(const DesignerBandRef &ref) const
+{
+    for (const auto &[item, known] : m_bandItems)
+        if (known == ref)
+            return item;
+    return nullptr;
+}
+
+QString DesignerObjectTree::caption(const QString &name, const QString &what)
+{
+    return name.isEmpty() ? what : QStringLiteral("%1 — %2").arg(name, what);
+}
+
+void DesignerObjectTree::nameEdited(const QModelIndex &index, const QString &name)
+{
+    const QTreeWidgetItem *edited = itemFromIndex(index);
+    if (!edited || edited->data(0, NameRole).toString() == name)
+        return;
+    // Queued: the designer records the change and rebuilds the tree, which
+    // must not happen while the editor is still handing its text over.
+    for (const auto &[item, ref] : std::as_const(m_items))
+        if (item == edited)
+            QMetaObject::invokeMethod(this, [this, ref, name] { emit elementRenamed(ref, name); }, Qt::QueuedConnection);
+    for (const auto &[item, ref] : std::as_const(m_bandItems))
+        if (item == edited)
+            QMetaObject::invokeMethod(this, [this, ref, name] { emit bandRenamed(ref, name); }, Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #include "DesignerPropertyPanel.h"
 
+#include "DesignerExpressionEditor.h"
 #include "DesignerFormats.h"
 #include "report/Barcode.h"
 #include "report/Expression.h"
@@ -7,6 +8,7 @@
 #include "util/Clock.h"
 #include "util/UserDialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -27,6 +30,22 @@
 #include <cmath>
 
 namespace {
+// "fx" on the expression fields: opens the editor with the pickers.
+QIcon editorIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(20);
+    font.setItalic(true);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x30, 0x50, 0x90));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("fx"));
+    return QIcon(pixmap);
+}
+
 QDoubleSpinBox *millimetres(double max = 1000)
 {
     auto *box = new QDoubleSpinBox;
@@ -84,6 +103,15 @@ DesignerPropertyPanel::DesignerPropertyPanel(QWidget *parent) : QWidget(parent)
     m_example = new QLabel;
     m_example->setWordWrap(true);
     m_visibleWhen = new QLineEdit;
+    m_visibleWhen->setPlaceholderText(QStringLiteral("sempre"));
+    m_editExpression = m_expression->addAction(editorIcon(), QLineEdit::TrailingPosition);
+    m_editVisibleWhen = m_visibleWhen->addAction(editorIcon(), QLineEdit::TrailingPosition);
+    for (QAction *action : {m_editExpression, m_editVisibleWhen})
+        action->setToolTip(QStringLiteral("Editor de expressão: campos, parâmetros e funções"));
+    connect(m_editExpression, &QAction::triggered, this,
+            [this] { editExpression(m_expression, QStringLiteral("Expressão do elemento")); });
+    connect(m_editVisibleWhen, &QAction::triggered, this,
+            [this] { editExpression(m_visibleWhen, QStringLiteral("Visível se")); });
     m_family = new QFontComboBox;
     m_pointSize = new QDoubleSpinBox;
     m_pointSize->setRange(4, 96);
@@ -305,11 +333,24 @@ void DesignerPropertyPanel::showColor(const QColor &color)
     m_colorButton->setText(color.name().toUpper());
 }
 
-void DesignerPropertyPanel::store()
+void DesignerPropertyPanel::editExpression(QLineEdit *line, const QString &title)
+{
+    if (m_elements.isEmpty())
+        return;
+    DesignerExpressionEditor editor(title, line->text(), m_sources ? m_sources() : DesignerExpressionSources(), this);
+    const bool confirmed = m_runEditor ? m_runEditor(editor) : editor.exec() == QDialog::Accepted;
+    if (!confirmed || editor.text() == line->text())
+        return;
+    line->setText(editor.text());
+    storeFrom(line);
+}
+
+void DesignerPropertyPanel::store() { storeFrom(sender()); }
+
+void DesignerPropertyPanel::storeFrom(const QObject *from)
 {
     if (m_loading || m_elements.isEmpty())
         return;
-    const QObject *from = sender();
     if (from == m_format) {
         // Choosing "Personalizado" opens the pattern, which starts empty
         // until something is typed into it.

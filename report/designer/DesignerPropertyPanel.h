@@ -6,8 +6,10 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <utility>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -16,6 +18,8 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class DesignerExpressionEditor;
+struct DesignerExpressionSources;
 
 // The properties of the selected elements: place and size, text, field or
 // expression, format, font, alignment, borders, pen, colour and, for bar
@@ -59,12 +63,25 @@ public:
     // squeezed; false when the bytes are no image.
     bool setImageData(const QByteArray &bytes);
 
+    // The expression editor's button inside the expression's field and
+    // inside "Visível se".
+    QAction *expressionEditorAction() const { return m_editExpression; }
+    QAction *visibleWhenEditorAction() const { return m_editVisibleWhen; }
+    // What the editor offers to pick from, asked each time it opens.
+    void setExpressionSources(std::function<DesignerExpressionSources()> sources) { m_sources = std::move(sources); }
+    // Shows the editor and says whether it was confirmed (a seam: tests
+    // answer it themselves).
+    using EditorRunner = std::function<bool(DesignerExpressionEditor &)>;
+    void setEditorRunner(EditorRunner runner) { m_runEditor = std::move(runner); }
+
 signals:
     void changed();
 
 private:
     void load();
     void store();
+    void storeFrom(const QObject *from);
+    void editExpression(QLineEdit *line, const QString &title);
     void apply(ReportElement &e, const QObject *from);
     void showExample();
     void checkExpression();
@@ -98,4 +115,8 @@ private:
     QColor m_color;
     QPushButton *m_image;
     QFormLayout *m_form;
+    QAction *m_editExpression;
+    QAction *m_editVisibleWhen;
+    std::function<DesignerExpressionSources()> m_sources;
+    EditorRunner m_runEditor;
 };

@@ -5,6 +5,8 @@
 #include "DesignerCanvas.h"
 #include "DesignerDataPanel.h"
 #include "DesignerDocumentPicker.h"
+#include "DesignerFormats.h"
+#include "DesignerExpressionEditor.h"
 #include "DesignerObjectTree.h"
 #include "DesignerPagePanel.h"
 #include "DesignerParameterPanel.h"
@@ -12,6 +14,7 @@
 #include "DesignerPropertyPanel.h"
 #include "report/PreparedReport.h"
 #include "report/preview/PreviewWindow.h"
+#include "report/RenderWorker.h"
 #include "report/Report.h"
 #include "report/Expression.h"
 #include "report/ReportError.h"
@@ -28,10 +31,17 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QPushButton>
+#include <QListWidget>
+#include <QFormLayout>
+#include <QDialogButtonBox>
+#include <QDialog>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -187,6 +197,18 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
     connect(m_objects, &DesignerObjectTree::visibilityChanged, m_canvas, [this](const DesignerElementRef &ref, bool visible) {
         m_canvas->setElementHidden(ref, !visible);
     });
+    connect(m_objects, &DesignerObjectTree::elementRenamed, this, [this](const DesignerElementRef &ref, const QString &name) {
+        if (ReportElement *element = ref.in(m_report)) {
+            element->name = name;
+            recordChange(QStringLiteral("renomear elemento"));
+        }
+    });
+    connect(m_objects, &DesignerObjectTree::bandRenamed, this, [this](const DesignerBandRef &ref, const QString &name) {
+        if (ReportBand *band = ref.in(m_report)) {
+            band->name = name;
+            recordChange(QStringLiteral("renomear faixa"));
+        }
+    });
     connect(m_canvas, &DesignerCanvas::elementsEdited, this, [this] {
         const QList<DesignerElementRef> moved = m_canvas->selectedElements();
         growBands(moved);
@@ -248,6 +270,13 @@ void DesignerWindow::buildToolBar()
     tools->setObjectName(QStringLiteral("designerTools"));
     QAction *saveAction = tools->addAction(QStringLiteral("Gravar"), this, [this] { save(); });
     saveAction->setShortcut(QKeySequence::Save);
+
+    QMenu *reportMenu = menuBar()->addMenu(QStringLiteral("&Relatório"));
+    reportMenu->addAction(saveAction);
+    m_fromDataAction = reportMenu->addAction(QStringLiteral("Novo relatório a partir dos dados..."), this,
+                                             [this] { newReportFromData(); });
+    m_fromDataAction->setToolTip(QStringLiteral("Monta título, cabeçalho das colunas, detalhe e resumo com as colunas "
+                                                "escolhidas de uma visão de dados"));
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Editar"));
     // The menu names the step ("Desfazer mover elementos"); it holds the
@@ -381,6 +410,7 @@ void DesignerWindow::buildDocks()
     fields->raise();
 
     m_properties = new DesignerPropertyPanel;
+    m_properties->setExpressionSources([this] { return expressionSources(); });
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_properties);
@@ -649,6 +679,19 @@ QString DesignerWindow::sampleText(const ReportElement &element)
     const ReportElement::Kind kind = !barcode ? element.kind
         : element.column.isEmpty()           ? ReportElement::Kind::Expression
                                              : ReportElement::Kind::Field;
+    // An element whose condition is false for the document shown prints
+    // nothing, so it shows nothing; a condition that cannot be worked out
+    // from the samples leaves the element as it is.
+    if (!element.visibleWhen.trimmed().isEmpty()) {
+        Expression condition;
+        QString error;
+        try {
+            if (Expression::parse(element.visibleWhen, &condition, &error)
+                && !condition.evaluateBool(SampleScope(m_report, m_parameterOverrides, rows)))
+                return QString();
+        } catch (const ReportError &) {
+        }
+    }
     try {
         switch (kind) {
         case ReportElement::Kind::Label:
@@ -899,6 +942,108 @@ DesignerElementRef DesignerWindow::insertField(const DesignerBandRef &bandRef, c
     return ref;
 }
 
+namespace {
+// The columns of one view, ticked, with the format each will print in.
+bool askFromData(QWidget *parent, const QList<QPair<QString, QList<DesignerFromData::Column>>> &offered, QString *view,
+                 QList<DesignerFromData::Column> *columns)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Novo relatório a partir dos dados"));
+    auto *views = new QComboBox;
+    for (const auto &[name, viewColumns] : offered)
+        views->addItem(name);
+    auto *list = new QListWidget;
+    const auto fill = [&] {
+        list->clear();
+        for (const DesignerFromData::Column &column : offered.value(views->currentIndex()).second) {
+            const int format = DesignerFormats::indexOf(column.format);
+            auto *item = new QListWidgetItem(
+                QStringLiteral("%1 (%2)").arg(column.name, DesignerFormats::choices().at(format).caption), list);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+    };
+    fill();
+    QObject::connect(views, &QComboBox::currentIndexChanged, &dialog, fill);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Montar"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Visão de dados"), views);
+    form->addRow(QStringLiteral("Colunas"), list);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted || views->currentIndex() < 0)
+        return false;
+    *view = views->currentText();
+    *columns = offered.value(views->currentIndex()).second;
+    for (int i = 0; i < columns->size() && i < list->count(); ++i)
+        (*columns)[i].chosen = list->item(i)->checkState() == Qt::Checked;
+    return true;
+}
+}
+
+bool DesignerWindow::newReportFromData()
+{
+    QList<QPair<QString, QList<DesignerFromData::Column>>> offered;
+    QStringList unavailable;
+    for (int i = 0; i < m_report.dataViews.size(); ++i) {
+        const DataView &view = m_report.dataViews.at(i);
+        if (!view.master.isEmpty())
+            continue; // its rows belong to another view's rows
+        try {
+            offered.append({view.name, DesignerFromData::columnsOf(m_data->sampleRows(i))});
+        } catch (const AppError &e) {
+            unavailable << QStringLiteral("%1: %2").arg(view.name, e.message());
+        }
+    }
+    if (offered.isEmpty()) {
+        UserDialogs::current().message(
+            unavailable.isEmpty()
+                ? QStringLiteral("O relatório não tem uma visão de dados. Crie uma na aba \"Dados\" primeiro.")
+                : QStringLiteral("Nenhuma visão de dados pôde ser lida:\n%1").arg(unavailable.join(u'\n')),
+            TDMrb::CaptionDesigner, DialogIcon::Warning);
+        return false;
+    }
+    QString view;
+    QList<DesignerFromData::Column> columns;
+    const bool chosen = m_chooseFromData ? m_chooseFromData(offered, &view, &columns)
+                                         : askFromData(this, offered, &view, &columns);
+    if (!chosen || std::none_of(columns.cbegin(), columns.cend(), [](const auto &c) { return c.chosen; }))
+        return false;
+    const bool hasElements = std::any_of(m_report.bands.cbegin(), m_report.bands.cend(), [](const ReportBand &band) {
+        return !band.elements.isEmpty() || !band.children.isEmpty() || !band.groups.isEmpty();
+    });
+    if (hasElements
+        && !UserDialogs::current().question(
+            QStringLiteral("As faixas e os elementos atuais do relatório serão substituídos. Continuar?"),
+            TDMrb::CaptionDesigner))
+        return false;
+    m_properties->setElement(nullptr, {});
+    DesignerFromData::build(&m_report, view, columns);
+    onStructureChanged();
+    recordChange(QStringLiteral("novo relatório a partir dos dados"));
+    return true;
+}
+
+DesignerExpressionSources DesignerWindow::expressionSources()
+{
+    DesignerExpressionSources sources;
+    for (int i = 0; i < m_report.dataViews.size(); ++i) {
+        DesignerExpressionSources::View view{m_report.dataViews.at(i).name, {}, {}};
+        try {
+            view.columns = m_data->sampleRows(i).columns();
+        } catch (const AppError &e) {
+            view.unavailable = e.message();
+        }
+        sources.views.append(view);
+    }
+    for (const ReportParameter &parameter : m_report.parameters)
+        sources.parameters.append(parameter.name);
+    return sources;
+}
+
 void DesignerWindow::refreshFieldList()
 {
     m_fields->clear();
@@ -952,14 +1097,26 @@ bool DesignerWindow::save()
 
 void DesignerWindow::refreshPreview()
 {
+    // Asked again while a render is under way (the dock resized meanwhile):
+    // drawn once more after it.
+    if (m_rendering) {
+        m_previewTimer->start();
+        return;
+    }
     m_previewTimer->stop();
     m_previewError.clear();
     m_previewImage = QImage();
     try {
         const RenderedDocument doc = renderForPreview();
         m_previewWidth = previewWidth();
-        if (!doc.pages.isEmpty())
-            m_previewImage = PreviewWindow::pageImage(doc, 0, m_previewWidth);
+        // The first page of a long roll is tall: drawn off the window's thread too.
+        if (!doc.pages.isEmpty()) {
+            const QScopedValueRollback<bool> rendering(m_rendering, true);
+            const int width = m_previewWidth;
+            QImage image;
+            RenderWorker::run([&] { image = PreviewWindow::pageImage(doc, 0, width); });
+            m_previewImage = std::move(image);
+        }
     } catch (const AppError &e) {
         m_previewError = e.message();
     }
@@ -990,7 +1147,14 @@ RenderedDocument DesignerWindow::renderForPreview()
     for (auto it = m_parameterOverrides.cbegin(); it != m_parameterOverrides.cend(); ++it)
         if (report.hasParameter(it.key()) && !report.setParameter(it.key(), it.value(), &error))
             throw AppError(error);
-    return report.render(connection(), Clock::current().now());
+    // Laid out off the window's thread: a long document keeps the window
+    // painting while it is drawn.
+    const QScopedValueRollback<bool> rendering(m_rendering, true);
+    RenderedDocument doc;
+    Conexao *dataConnection = connection();
+    const QDateTime now = Clock::current().now();
+    RenderWorker::run([&] { doc = report.render(dataConnection, now); });
+    return doc;
 }
 
 void DesignerWindow::setItemId(qint64 itemId) { m_documentPicker->load(connection(), itemId); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignerFromData.h"
 #include "DesignerRefs.h"
 #include "report/RenderedDocument.h"
 #include "report/ReportTemplate.h"
@@ -17,6 +18,7 @@ class DesignerBandPanel;
 class DesignerCanvas;
 class DesignerDataPanel;
 class DesignerDocumentPicker;
+struct DesignerExpressionSources;
 class DesignerObjectTree;
 class DesignerPagePanel;
 class DesignerParameterPanel;
@@ -109,6 +111,20 @@ public:
     // Lists every data view with its columns (by running it on the
     // connection); views that do not run show why.
     void refreshFieldList();
+    // The views' columns (by running them), the parameters: what the
+    // expression editor offers.
+    DesignerExpressionSources expressionSources();
+
+    // "Novo relatório a partir dos dados": offers the views (those that
+    // follow no other) with their columns, each with its guessed format;
+    // the chooser answers with a view and the columns it keeps. The
+    // report's bands are replaced (after a question when they hold
+    // elements), as one step that can be undone. False when nothing was built.
+    using FromDataChooser = std::function<bool(const QList<QPair<QString, QList<DesignerFromData::Column>>> &offered,
+                                               QString *view, QList<DesignerFromData::Column> *columns)>;
+    void setFromDataChooser(FromDataChooser chooser) { m_chooseFromData = std::move(chooser); }
+    bool newReportFromData();
+    QAction *fromDataAction() const { return m_fromDataAction; }
 
     // Takes the template's edits since the last call as one change on the
     // undo stack. Changes with the same merge key in a row become one.
@@ -170,6 +186,8 @@ private:
     // Parameter values of the document shown (by lower-case name), used
     // by the preview and the sample values instead of the report's own.
     QHash<QString, QVariant> m_parameterOverrides;
+    FromDataChooser m_chooseFromData;
+    QAction *m_fromDataAction = nullptr;
     QAction *m_undoTool = nullptr; // fixed labels; the step to undo is in the tip
     QAction *m_redoTool = nullptr;
     // First rows of the data views by lower-case name, or why a view did
@@ -180,6 +198,7 @@ private:
     QScrollArea *m_previewScroll;
     int m_previewWidth = 0; // the width the preview was last drawn at
     QTimer *m_previewTimer;
+    bool m_rendering = false; // a preview is being laid out
     QImage m_previewImage;
     QString m_previewError;
 };

@@ -5,6 +5,7 @@
 #include "report/ExplorerRepository.h"
 #include "report/ExplorerTemplateFile.h"
 #include "report/preview/PreviewWindow.h"
+#include "report/RenderWorker.h"
 #include "report/Report.h"
 #include "report/devices/TDMrb.h"
 
@@ -388,8 +389,13 @@ PreviewWindow *ExplorerWindow::preview(qint64 itemId, const QList<ReportParamete
         for (const ReportParameter &parameter : values)
             if (!report.setParameter(parameter.name, parameter.value, &error))
                 throw AppError(error);
-        window = new PreviewWindow(report.render(m_dmrb.repositoryConnection(), Clock::current().now()),
-                                   itemName(itemId));
+        // Laid out off the window's thread, so a long document does not
+        // stall the explorer; the preview opens once it is ready.
+        RenderedDocument doc;
+        Conexao *connection = m_dmrb.repositoryConnection();
+        const QDateTime now = Clock::current().now();
+        RenderWorker::run([&] { doc = report.render(connection, now); });
+        window = new PreviewWindow(std::move(doc), itemName(itemId));
         window->showFitted();
     });
     return window;

@@ -2,6 +2,7 @@
 
 #include "report/DocumentPainter.h"
 #include "report/PdfOutput.h"
+#include "report/RenderWorker.h"
 #include "report/devices/PrinterDevices.h"
 
 #include "util/AppError.h"
@@ -18,6 +19,9 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QScopedValueRollback>
+
+#include <utility>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -209,9 +213,23 @@ void PreviewWindow::redraw()
     const int width = qMax(1, qRound(naturalWidthPx() * m_zoom));
     if (width == m_drawnWidth && m_page == m_drawnPage)
         return;
+    // A long roll is one page metres tall: it is drawn off the window's
+    // thread. Asked again meanwhile (a resize), it is drawn once more after.
+    if (m_drawing) {
+        m_drawAgain = true;
+        return;
+    }
+    const int page = m_page;
+    QImage image;
+    {
+        const QScopedValueRollback<bool> drawing(m_drawing, true);
+        RenderWorker::run([&] { image = pageImage(m_doc, page, width); });
+    }
     m_drawnWidth = width;
-    m_drawnPage = m_page;
-    m_pageView->setPixmap(QPixmap::fromImage(pageImage(m_doc, m_page, width)));
+    m_drawnPage = page;
+    m_pageView->setPixmap(QPixmap::fromImage(std::move(image)));
+    if (std::exchange(m_drawAgain, false))
+        redraw();
 }
 
 double PreviewWindow::naturalWidthPx() const { return qMax(1.0, m_doc.pageSizeMm.width() * screenDotsPerMm); }

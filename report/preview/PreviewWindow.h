@@ -99,6 +99,8 @@ private:
     Fit m_fit = Fit::Width;
     int m_drawnWidth = 0;
     int m_drawnPage = -1;
+    bool m_drawing = false;   // a page image is being drawn on the worker
+    bool m_drawAgain = false; // asked for another one meanwhile
     PrintFunction m_print;
     PrinterChooser m_choosePrinter;
     SaveFileChooser m_chooseFile;

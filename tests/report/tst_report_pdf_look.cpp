@@ -161,7 +161,7 @@ private slots:
         label.rectMm = QRectF(0, 0, 80, 8);
         label.text = QStringLiteral("Cupom em Tahoma");
         label.font.family = families.first();
-        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}, {}});
+        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}, {}, {}});
         Report report;
         QString error;
         QVERIFY2(report.setDefinition(t, &error), qPrintable(error));

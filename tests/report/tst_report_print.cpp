@@ -774,7 +774,7 @@ private slots:
         ReportElement label;
         label.rectMm = QRectF(0, 0, 40, 5);
         label.text = QStringLiteral("Folha");
-        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}, {}});
+        t.bands.append({ReportBand::Kind::Title, 20, QString(), {label}, {}, {}, {}});
         QString error;
         QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
         const QString pdf = m_store->path(QStringLiteral("page.pdf"));
@@ -830,7 +830,7 @@ private slots:
             e.dataView = QStringLiteral("Logo");
             e.column = QStringLiteral("Foto");
         }
-        t.bands.append({ReportBand::Kind::Title, 30, QString(), {e}, {}, {}});
+        t.bands.append({ReportBand::Kind::Title, 30, QString(), {e}, {}, {}, {}});
         QString error;
         QVERIFY2(m_report->setDefinition(t, &error), qPrintable(error));
         const RenderedDocument doc = m_report->render(&m_store->conexao, printTime);

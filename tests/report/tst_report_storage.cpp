@@ -62,6 +62,7 @@ ReportTemplate everything()
     label.color = QColor(10, 20, 30);
     label.visibleWhen = QStringLiteral("@Flag");
     label.borders = ReportElement::Side::Left | ReportElement::Side::Bottom;
+    label.name = QStringLiteral("Saudação");
     ReportElement field;
     field.kind = ReportElement::Kind::Field;
     field.dataView = QStringLiteral("Det");
@@ -89,10 +90,11 @@ ReportTemplate everything()
     fieldImage.dataView = QStringLiteral("Cab");
     fieldImage.column = QStringLiteral("Um");
 
-    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}, {}};
-    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}, {}};
-    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}, {}};
-    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}, {}};
+    ReportBand header{ReportBand::Kind::PageHeader, 12, QString(), {label, line, rect, image}, {}, {},
+                      QStringLiteral("Cabeçalho da loja")};
+    ReportBand child{ReportBand::Kind::Detail, 4, QStringLiteral("Det"), {field}, {}, {}, {}};
+    ReportBand detail{ReportBand::Kind::Detail, 5, QStringLiteral("Cab"), {fieldImage}, {child}, {}, {}};
+    ReportBand footer{ReportBand::Kind::PageFooter, 6, QString(), {expression}, {}, {}, {}};
     ReportElement qr;
     qr.kind = ReportElement::Kind::Barcode;
     qr.rectMm = QRectF(0, 0, 20, 20);
@@ -107,8 +109,8 @@ ReportTemplate everything()
     ean.column = QStringLiteral("Um");
     ean.format = QStringLiteral("000000000000");
 
-    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}, {}};
-    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {qr, ean}, {}, {}};
+    ReportBand title{ReportBand::Kind::Title, 0, QString(), {}, {}, {}, {}};
+    ReportBand summary{ReportBand::Kind::Summary, 3, QString(), {qr, ean}, {}, {}, {}};
     t.bands = {header, title, detail, summary, footer};
     return t;
 }

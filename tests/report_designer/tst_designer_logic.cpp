@@ -1,7 +1,11 @@
 // Where the designer puts new elements, what it finds wrong with where
-// elements stand, and how it names and shows formats; no window needed.
+// elements stand, how it names and shows formats and how it builds a report
+// from its data; no window needed.
 
 #include "report/designer/DesignerFormats.h"
+#include "report/designer/DesignerFromData.h"
+#include "connection/ResultSet.h"
+#include "report/PreparedReport.h"
 #include "report/designer/DesignerPlacement.h"
 #include "report/ShippedTemplates.h"
 #include "report/TemplateStorage.h"
@@ -187,6 +191,101 @@ private slots:
             QCOMPARE(text, example);
         else
             QVERIFY2(text.contains(QStringLiteral("não é um formato")), qPrintable(text));
+    }
+
+    void formatGuessedFromTheColumn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("sample");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("price") << "Preco_Unitario" << QVariant(4.99) << "money";
+        QTest::newRow("total") << "Total" << QVariant(12.5) << "money";
+        QTest::newRow("quantity decimal") << "Quantidade" << QVariant(2.5) << "quantity";
+        QTest::newRow("quantity whole") << "Quantidade" << QVariant(qlonglong(3)) << "quantity";
+        QTest::newRow("other decimal") << "Fator" << QVariant(1.25) << "quantity";
+        QTest::newRow("whole number") << "Numero_Linha" << QVariant(qlonglong(7)) << "integer";
+        QTest::newRow("date at midnight") << "Data_Movimento" << QVariant(QDateTime(QDate(2026, 12, 13), QTime(0, 0))) << "date";
+        QTest::newRow("date and time") << "Efetivado" << QVariant(QDateTime(QDate(2026, 12, 13), QTime(10, 31))) << "datetime";
+        QTest::newRow("text") << "Descricao" << QVariant(QStringLiteral("Sal")) << "";
+        QTest::newRow("text named like money") << "Valor_Extenso" << QVariant(QStringLiteral("dez")) << "";
+        // No row to tell: the name.
+        QTest::newRow("null price") << "Valor_Pago" << QVariant() << "money";
+        QTest::newRow("null quantity") << "Qtd_Caixas" << QVariant() << "quantity";
+        QTest::newRow("null date") << "Data_Entrega" << QVariant() << "date";
+        QTest::newRow("null other") << "Observacao" << QVariant() << "";
+    }
+    void formatGuessedFromTheColumn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, sample);
+        QFETCH(QString, format);
+        QCOMPARE(DesignerFromData::guessFormat(column, sample), format);
+    }
+
+    // A list of sale lines on the receipt roll: the bands a list report
+    // has, one element per chosen column, nothing past the roll's width or
+    // over another, and a template that prepares.
+    void reportBuiltFromItsData()
+    {
+        const ResultSet rows({QStringLiteral("Descricao"), QStringLiteral("Quantidade"), QStringLiteral("Preco_Unitario"),
+                              QStringLiteral("Total")},
+                             {{QVariant(), 2.0, QVariant(), QVariant()}, {QStringLiteral("Sal"), 1.0, 0.5, 0.5}});
+        QList<DesignerFromData::Column> columns = DesignerFromData::columnsOf(rows);
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns.at(0).format, QString()); // the first value that is not null decides
+        QCOMPARE(columns.at(2).format, QStringLiteral("money"));
+        columns[1].chosen = false;
+
+        ReportTemplate report = rollWith({});
+        report.name = QStringLiteral("Itens vendidos");
+        report.dataViews = {{QStringLiteral("Itens"), QStringLiteral("Select 1 As Descricao"), QString()}};
+        DesignerFromData::build(&report, QStringLiteral("Itens"), columns);
+
+        using K = ReportBand::Kind;
+        QList<K> kinds;
+        for (const ReportBand &band : std::as_const(report.bands))
+            kinds << band.kind;
+        QCOMPARE(kinds, (QList<K>{K::Title, K::PageHeader, K::Detail, K::Summary}));
+        QCOMPARE(report.bands.at(0).elements.at(0).text, QStringLiteral("Itens vendidos"));
+        const ReportBand &header = report.bands.at(1);
+        const ReportBand &detail = report.bands.at(2);
+        QCOMPARE(detail.dataView, QStringLiteral("Itens"));
+        QStringList captions, fields, formats;
+        for (const ReportElement &e : header.elements)
+            captions << e.text;
+        for (const ReportElement &e : detail.elements) {
+            QCOMPARE(e.kind, ReportElement::Kind::Field);
+            QCOMPARE(e.dataView, QStringLiteral("Itens"));
+            fields << e.column;
+            formats << e.format;
+        }
+        QCOMPARE(captions, (QStringList{"Descricao", "Preco_Unitario", "Total"}));
+        QCOMPARE(fields, captions);
+        QCOMPARE(formats, (QStringList{"", "money", "money"}));
+        // Each heading stands over its column, aligned as the values are.
+        for (int i = 0; i < detail.elements.size(); ++i) {
+            QCOMPARE(header.elements.at(i).rectMm.left(), detail.elements.at(i).rectMm.left());
+            QCOMPARE(header.elements.at(i).rectMm.width(), detail.elements.at(i).rectMm.width());
+            QCOMPARE(header.elements.at(i).align, detail.elements.at(i).align);
+        }
+        QCOMPARE(detail.elements.at(0).align, ReportElement::Align::Left);
+        QCOMPARE(detail.elements.at(2).align, ReportElement::Align::Right);
+        // The text column is the widest; the row reaches the margin, not past it.
+        QVERIFY(detail.elements.at(0).rectMm.width() > detail.elements.at(1).rectMm.width());
+        QVERIFY(detail.elements.last().rectMm.right() <= 74 && detail.elements.last().rectMm.right() > 72);
+        QVERIFY(DesignerPlacement::problems(report).isEmpty());
+
+        try {
+            const PreparedReport prepared(report);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        // Built again from a changed choice, the bands are replaced, not added to.
+        columns[1].chosen = true;
+        DesignerFromData::build(&report, QStringLiteral("Itens"), columns);
+        QCOMPARE(report.bands.size(), 4);
+        QCOMPARE(report.bands.at(2).elements.size(), 4);
+        QVERIFY(DesignerPlacement::problems(report).isEmpty());
     }
 };
 

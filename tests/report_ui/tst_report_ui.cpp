@@ -7,6 +7,7 @@
 #include "report/designer/DesignerCanvas.h"
 #include "report/designer/DesignerDataPanel.h"
 #include "report/designer/DesignerDocumentPicker.h"
+#include "report/designer/DesignerExpressionEditor.h"
 #include "report/designer/DesignerObjectTree.h"
 #include "report/explorer/ExplorerParameterDialog.h"
 #include "report/RecentDocuments.h"
@@ -44,6 +45,7 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -123,6 +125,9 @@ private slots:
     void previewWithARecentDocument();
     void expressionCheckedAsTyped();
     void objectTreeInStepWithThePage();
+    void objectsRenamedInTheTree();
+    void expressionEditorPicksAndChecks();
+    void reportBuiltFromItsData();
 
 private:
     qint64 folderId(const QString &name);
@@ -928,6 +933,12 @@ void TestReportUi::sampleValuesReplaceFormulas()
     QCOMPARE(designer.sampleText(expression), QStringLiteral("BANDELI / Bandeli"));
     QCOMPARE(designer.sampleText(broken), QStringLiteral("nada")); // a missing column reads as null
     QCOMPARE(designer.sampleText(report.bands.at(0).elements.at(0)), QStringLiteral("Amostra"));
+    // A condition false for the document shown leaves the element empty, as on paper.
+    ReportElement conditional = field;
+    conditional.visibleWhen = QStringLiteral("P.folder_id < 0");
+    QCOMPARE(designer.sampleText(conditional), QString());
+    conditional.visibleWhen = QStringLiteral("@Pasta = 'Bandeli'");
+    QCOMPARE(designer.sampleText(conditional), QStringLiteral("Bandeli"));
 
     designer.setShowSamples(true);
     QVERIFY(designer.showsSamples());
@@ -1551,6 +1562,155 @@ void TestReportUi::objectTreeInStepWithThePage()
     // Undo takes the text back; the tree follows.
     designer.undoStack()->undo();
     QCOMPARE(texts(tree, tree->topLevelItem(0)), QStringList{QStringLiteral("Texto: Objetos")});
+}
+
+void TestReportUi::objectsRenamedInTheTree()
+{
+    DesignerWindow designer(ExplorerRepository::newReportTemplate(QStringLiteral("Nomes")), m_dmrb.get());
+    QByteArray saved;
+    designer.setSaveHandler([&](const ReportTemplate &report) { saved = TemplateStorage::write(report); });
+    designer.show();
+    DesignerObjectTree *tree = designer.objectTree();
+    const DesignerBandRef titleBand{0, -1};
+    const DesignerElementRef heading{titleBand, 0};
+    // F2 on the tree's entry, a name typed, Enter: as a person renames.
+    const auto rename = [&](QTreeWidgetItem *item, const QString &name) {
+        tree->setCurrentItem(item);
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto *editor = tree->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, name);
+        // The view hands the text over, and the tree the name, as events.
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+
+    rename(tree->itemFor(heading), QStringLiteral("Nome da loja"));
+    QTRY_COMPARE(heading.in(designer.reportTemplate())->name, QStringLiteral("Nome da loja"));
+    QCOMPARE(tree->itemFor(heading)->text(0), QStringLiteral("Nome da loja — Texto: Nomes"));
+    rename(tree->itemFor(titleBand), QStringLiteral("Topo da loja"));
+    QTRY_COMPARE(titleBand.in(designer.reportTemplate())->name, QStringLiteral("Topo da loja"));
+    QCOMPARE(texts(tree), QStringList{QStringLiteral("Topo da loja — Título")});
+    QCOMPARE(designer.undoStack()->count(), 2);
+    QCOMPARE(designer.undoStack()->undoText(), QStringLiteral("renomear faixa"));
+
+    // Stored with the template; the print does not care.
+    QVERIFY(designer.save());
+    ReportTemplate loaded;
+    QString error;
+    QVERIFY2(TemplateStorage::read(saved, &loaded, &error), qPrintable(error));
+    QCOMPARE(loaded.bands.at(0).name, QStringLiteral("Topo da loja"));
+    QCOMPARE(loaded.bands.at(0).elements.at(0).name, QStringLiteral("Nome da loja"));
+
+    // An emptied name is no name, and no key in the stored form; undo
+    // gives it back.
+    rename(tree->itemFor(heading), QString());
+    QTRY_COMPARE(heading.in(designer.reportTemplate())->name, QString());
+    QCOMPARE(tree->itemFor(heading)->text(0), QStringLiteral("Texto: Nomes"));
+    designer.undoStack()->undo();
+    QCOMPARE(heading.in(designer.reportTemplate())->name, QStringLiteral("Nome da loja"));
+    designer.undoStack()->undo();
+    designer.undoStack()->undo();
+    QVERIFY(!designer.isModified() || designer.undoStack()->index() == 0);
+    QVERIFY(TemplateStorage::write(designer.reportTemplate()) == TemplateStorage::write(ExplorerRepository::newReportTemplate(QStringLiteral("Nomes"))));
+    m_dialogs.choices = {1}; // Descartar
+}
+
+void TestReportUi::expressionEditorPicksAndChecks()
+{
+    ReportTemplate receipt;
+    QString error;
+    QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &receipt, &error));
+    DesignerWindow designer(receipt, m_dmrb.get());
+    const DesignerElementRef ref = designer.addElement(ReportElement::Kind::Expression);
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    const int steps = designer.undoStack()->count();
+
+    QString offered;
+    QString parserSaid;
+    panel->setEditorRunner([&](DesignerExpressionEditor &editor) {
+        // The report's columns, its parameters and the engine's functions.
+        for (const QString &entry : {QStringLiteral("Venda.Sequencia"), QStringLiteral("Venda.Loja"),
+                                     QStringLiteral("@Reimpressao"), QStringLiteral("If(condição, valor se sim, valor se não)"),
+                                     QStringLiteral("PageNo()")})
+            if (!editor.pickerItem(entry))
+                offered += entry + u' ';
+        editor.editor()->clear();
+        QTest::keyClicks(editor.editor(), QStringLiteral("'Venda nº ' &"));
+        // Checked as typed, in the parser's words.
+        Expression parsed;
+        Expression::parse(QStringLiteral("'Venda nº ' &"), &parsed, &parserSaid);
+        if (editor.check()->text() != parserSaid)
+            parserSaid = QStringLiteral("shown: ") + editor.check()->text();
+        QTest::keyClick(editor.editor(), Qt::Key_Space);
+        editor.insert(editor.pickerItem(QStringLiteral("Venda.Sequencia")));
+        return editor.check()->text() == QStringLiteral("Expressão válida");
+    });
+    panel->expressionEditorAction()->trigger();
+    QCOMPARE(offered, QString());
+    QVERIFY(!parserSaid.isEmpty() && !parserSaid.startsWith(QStringLiteral("shown: ")));
+    QCOMPARE(ref.in(designer.reportTemplate())->expression, QStringLiteral("'Venda nº ' & Venda.Sequencia"));
+    QCOMPARE(panel->expressionEdit()->text(), QStringLiteral("'Venda nº ' & Venda.Sequencia"));
+    QCOMPARE(panel->expressionCheck()->text(), QStringLiteral("Expressão válida"));
+    QCOMPARE(designer.undoStack()->count(), steps + 1);
+
+    // "Visível se" has the same editor; cancelled, nothing changes.
+    panel->setEditorRunner([](DesignerExpressionEditor &editor) {
+        editor.insert(editor.pickerItem(QStringLiteral("@Reimpressao")));
+        return true;
+    });
+    panel->visibleWhenEditorAction()->trigger();
+    QCOMPARE(ref.in(designer.reportTemplate())->visibleWhen, QStringLiteral("@Reimpressao"));
+    panel->setEditorRunner([](DesignerExpressionEditor &editor) {
+        editor.editor()->setPlainText(QStringLiteral("not"));
+        return false;
+    });
+    panel->visibleWhenEditorAction()->trigger();
+    QCOMPARE(ref.in(designer.reportTemplate())->visibleWhen, QStringLiteral("@Reimpressao"));
+    QCOMPARE(designer.undoStack()->count(), steps + 2);
+}
+
+void TestReportUi::reportBuiltFromItsData()
+{
+    ReportTemplate report = ExplorerRepository::newReportTemplate(QStringLiteral("Pastas"));
+    report.dataViews = {{QStringLiteral("P"), QStringLiteral("Select folder_name, folder_id From rb_folder"), {}},
+                        {QStringLiteral("Filho"), QStringLiteral("Select 1 As Um"), QStringLiteral("P")}};
+    DesignerWindow designer(report, m_dmrb.get());
+    QStringList offeredViews;
+    designer.setFromDataChooser([&](const auto &offered, QString *view, QList<DesignerFromData::Column> *columns) {
+        for (const auto &[name, viewColumns] : offered)
+            offeredViews << name;
+        *view = offered.at(0).first;
+        *columns = offered.at(0).second;
+        return true;
+    });
+
+    // Refused at the question: the report stays as it was.
+    m_dialogs.answers = {false};
+    designer.fromDataAction()->trigger();
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QCOMPARE(designer.reportTemplate().bands.size(), 1);
+    QVERIFY(!designer.isModified());
+
+    designer.fromDataAction()->trigger();
+    QCOMPARE(offeredViews.first(), QStringLiteral("P"));
+    QVERIFY(!offeredViews.contains(QStringLiteral("Filho"))); // it follows another view's rows
+    const ReportTemplate &built = designer.reportTemplate();
+    QCOMPARE(built.bands.size(), 4);
+    const ReportBand &detail = built.bands.at(2);
+    QCOMPARE(detail.dataView, QStringLiteral("P"));
+    QCOMPARE(detail.elements.size(), 2);
+    QCOMPARE(detail.elements.at(0).column, QStringLiteral("folder_name"));
+    QCOMPARE(detail.elements.at(1).format, QStringLiteral("integer"));
+    QCOMPARE(texts(designer.objectTree()).size(), 4);
+    designer.refreshPreview();
+    QVERIFY2(!designer.previewImage().isNull(), qPrintable(designer.previewError()));
+
+    // One step to undo.
+    designer.undoStack()->undo();
+    QCOMPARE(designer.reportTemplate().bands.size(), 1);
+    QVERIFY(!designer.isModified());
 }
 
 QTEST_MAIN(TestReportUi)
