@@ -353,7 +353,14 @@ void TfrmBandeli::requestEnd(const QString &reason)
 void TfrmBandeli::showLinkState()
 {
     QString encrypted = QStringLiteral("não informado pelo servidor");
-    if (!m_dm.Conexao.settings().isEmbedded()) {
+    const LinkEncryption required = m_dm.Conexao.settings().encryption;
+    if (!m_dm.Conexao.settings().isEmbedded() && required != LinkEncryption::Optional) {
+        // The driver opens no other link when the list requires one.
+        encrypted = required == LinkEncryption::Required
+            ? QStringLiteral("criptografada (exigida pela lista de redes)")
+            : QStringLiteral("criptografada (exigida pela lista de redes, certificado do servidor aceito sem "
+                             "verificação)");
+    } else if (!m_dm.Conexao.settings().isEmbedded()) {
         try {
             const ResultSet rows = m_dm.Conexao.query(encryptOptionSql);
             if (rows.rowCount() > 0)
