@@ -116,6 +116,10 @@ ExplorerWindow::ExplorerWindow(TDMrb &dmrb, QWidget *parent) : QWidget(parent, Q
     add(QStringLiteral("Exportar..."), {}, &ExplorerWindow::onExport);
     m_restore = add(QStringLiteral("Restaurar o modelo original"), {}, &ExplorerWindow::onRestore);
     m_restore->setEnabled(false);
+    // The toolbar may not show its last actions in a narrow window; the
+    // report list's own menu always has the one a damaged report needs.
+    m_items->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_items->addAction(m_restore);
     connect(m_items, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         m_restore->setEnabled(current && !ShippedTemplates::codeOfItemName(current->text(0)).isEmpty());
     });

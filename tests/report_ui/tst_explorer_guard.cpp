@@ -167,7 +167,8 @@ void TestExplorerGuard::damagedTemplateIsMarkedAndRestored()
     // The marked list, for people to look at.
     const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(pictures));
-    QVERIFY(m_explorer->selectItem(receipt));
+    m_explorer->resize(900, 300);
+    QVERIFY(m_explorer->selectItem(order));
     QVERIFY(m_explorer->grab().save(pictures + QStringLiteral("/explorer-damaged-template.png")));
 
     // Restored: the shipped bytes, the mark gone.
@@ -203,6 +204,8 @@ void TestExplorerGuard::onlyShippedReportsAreRestored()
     QVERIFY(!restore->isEnabled());
     QVERIFY(m_explorer->selectItem(m_shipped.value(QStringLiteral("1_2"))));
     QVERIFY(restore->isEnabled());
+    // Also in the report list's own menu, whatever the toolbar has room for.
+    QVERIFY(m_explorer->itemView()->actions().contains(restore));
     QVERIFY(!m_explorer->restoreOriginal(own));
     QCOMPARE(m_dialogs.messages.size(), 1);
     QVERIFY(m_dialogs.questions.isEmpty());
