@@ -17,9 +17,28 @@ const QString databaseAdvice = QStringLiteral(
 const QString noAnswerAdvice = QStringLiteral(
     "O servidor não respondeu. Verifique se ele está ligado e se esta estação está na rede da loja; depois "
     "tente de novo.");
+const QString encryptionAdvice = QStringLiteral(
+    "A lista de redes exige conexão criptografada com este servidor, e ela não pôde ser estabelecida: o servidor "
+    "não oferece criptografia ou o certificado dele não foi aceito. Nada foi enviado sem criptografia. Peça ao "
+    "responsável pelo servidor para ativar a criptografia no SQL Server.");
+
+// The drivers' words when the server answered but no encrypted link came
+// of it: FreeTDS says only that the connection failed (the login is never
+// sent); Microsoft's driver names the TLS handshake or the certificate.
+bool encryptionFailed(const QString &text)
+{
+    static const QLatin1String signs[] = {QLatin1String("connection failed"), QLatin1String("SSL"),
+                                          QLatin1String("TLS"), QLatin1String("certificate"),
+                                          QLatin1String("encrypt"), QLatin1String("handshake")};
+    for (const QLatin1String sign : signs) {
+        if (text.contains(sign, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 }
 
-QString connectionAdvice(const AppError &error, bool serverLink)
+QString connectionAdvice(const AppError &error, bool serverLink, LinkEncryption encryption)
 {
     if (!serverLink)
         return {};
@@ -31,6 +50,8 @@ QString connectionAdvice(const AppError &error, bool serverLink)
         return {};
     if ((db && db->nativeCode() == loginFailed) || text.contains(QLatin1String("Login failed")))
         return loginRefusedAdvice;
+    if (encryption != LinkEncryption::Optional && encryptionFailed(text))
+        return encryptionAdvice;
     if ((db && db->nativeCode() == cannotOpenDatabase) || text.contains(QLatin1String("Cannot open database")))
         return databaseAdvice;
     if (db && db->kind() == DbError::Kind::Connect)
@@ -38,9 +59,9 @@ QString connectionAdvice(const AppError &error, bool serverLink)
     return {};
 }
 
-QString withConnectionAdvice(const AppError &error, bool serverLink)
+QString withConnectionAdvice(const AppError &error, bool serverLink, LinkEncryption encryption)
 {
-    const QString advice = connectionAdvice(error, serverLink);
+    const QString advice = connectionAdvice(error, serverLink, encryption);
     return advice.isEmpty() ? error.message()
                             : advice + QStringLiteral("\n\nMensagem do sistema: ") + error.message();
 }

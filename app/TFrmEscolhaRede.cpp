@@ -40,6 +40,11 @@ const QString listEmpty = QStringLiteral("O arquivo da lista de redes não cont�
 const QString listAdvice = QStringLiteral(
     "\n\nO ERP grava este arquivo ao ser configurado nesta estação (%1). Abra o ERP nesta estação ou peça ao "
     "responsável pelo sistema para configurá-lo. O programa será encerrado.");
+// A setting the store wrote by hand (the link's encryption) that cannot be
+// read as written.
+const QString settingAdvice = QStringLiteral(
+    "\n\nCorrija essa linha do arquivo, ou peça ao responsável pelo sistema para corrigi-la, e abra o Bandeli de "
+    "novo. O programa será encerrado.");
 
 constexpr int autoConnectMilliseconds = 1000;
 // The status a failed connection, or a network list that gives no
@@ -141,7 +146,8 @@ void TFrmEscolhaRede::FormCreate()
     else if (list.entries.isEmpty())
         m_listProblem = listEmpty.arg(shown);
     if (!m_listProblem.isEmpty())
-        m_listProblem += listAdvice.arg(QDir::toNativeSeparators(NetworkList::defaultPath()));
+        m_listProblem += list.settingProblem ? settingAdvice
+                                             : listAdvice.arg(QDir::toNativeSeparators(NetworkList::defaultPath()));
     FDMTbRedes->setEntries(std::move(list.entries));
     if (FDMTbRedes->rowCount() > 0)
         DBGrid1->setCurrentIndex(FDMTbRedes->index(0, 0));
@@ -222,17 +228,19 @@ void TFrmEscolhaRede::connectToCurrent()
     m_dm.Usuario_Banco = entry.Usuario;
     m_dm.Senha_Banco = entry.Senha;
     m_dm.Descricao_Rede = entry.Descricao;
+    m_dm.Criptografia_Rede = entry.Criptografia;
     try {
         m_dm.conectar();
     } catch (const AppError &error) {
         logLine(QStringLiteral("could not connect to %1: %2").arg(entry.Servidor, error.message()));
+        const ConnectionSettings &settings = m_dm.Conexao.settings();
         if (m_waitForServer) {
             waitForServer(entry.Descricao, error.message());
             return;
         }
         // What to do first, then the driver's words.
-        UserDialogs::current().message(connectErrorPrefix
-                                       + withConnectionAdvice(error, !m_dm.Conexao.settings().isEmbedded()));
+        UserDialogs::current().message(
+            connectErrorPrefix + withConnectionAdvice(error, !settings.isEmbedded(), settings.encryption));
         ApplicationEnd::terminate(connectFailedStatus);
         reject();
         return;

@@ -353,7 +353,14 @@ void TfrmBandeli::requestEnd(const QString &reason)
 void TfrmBandeli::showLinkState()
 {
     QString encrypted = QStringLiteral("não informado pelo servidor");
-    if (!m_dm.Conexao.settings().isEmbedded()) {
+    const LinkEncryption required = m_dm.Conexao.settings().encryption;
+    if (!m_dm.Conexao.settings().isEmbedded() && required != LinkEncryption::Optional) {
+        // The driver opens no other link when the list requires one.
+        encrypted = required == LinkEncryption::Required
+            ? QStringLiteral("criptografada (exigida pela lista de redes)")
+            : QStringLiteral("criptografada (exigida pela lista de redes, certificado do servidor aceito sem "
+                             "verificação)");
+    } else if (!m_dm.Conexao.settings().isEmbedded()) {
         try {
             const ResultSet rows = m_dm.Conexao.query(encryptOptionSql);
             if (rows.rowCount() > 0)
@@ -377,8 +384,10 @@ void TfrmBandeli::showPrinterLine(int guia)
 {
     const QString &printer = guia == 1 ? m_state.Impressora_Guia1 : m_state.Impressora_Guia2;
     QLabel *line = guia == 1 ? TabGuia1->LblGuia1Impressora : TabGuia2->LblGuia2Impressora;
+    const QString queueName = guia == 1 ? QStringLiteral("Guia 1") : QStringLiteral("Guia 2");
     if (printer.isEmpty()) {
         line->hide();
+        m_status->setPrinterCause(queueName, QString());
         return;
     }
     const PrinterState state = m_services.printerState ? m_services.printerState(printer) : PrinterState{};
@@ -386,6 +395,10 @@ void TfrmBandeli::showPrinterLine(int guia)
     line->setText(text);
     line->setToolTip(text);
     line->show();
+    // A printer that cannot print shows in the tray before a print fails.
+    const bool stopped = state.kind == PrinterState::Paused || state.kind == PrinterState::NotResponding
+        || state.kind == PrinterState::Rejecting || state.kind == PrinterState::NotInstalled;
+    m_status->setPrinterCause(queueName, stopped ? text : QString());
 }
 
 void TfrmBandeli::stopQueues()

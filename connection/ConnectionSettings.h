@@ -2,6 +2,15 @@
 
 #include <QString>
 
+// What the link to SQL Server must be. Optional: as the driver does by
+// default (FreeTDS encrypts when the server offers it; Microsoft's driver
+// encrypts without checking the certificate). Required: encrypted, with
+// the server's certificate checked, or no connection at all.
+// RequiredTrustingServer: encrypted or no connection, accepting a
+// certificate the server made for itself. The embedded engine has no
+// link and ignores it.
+enum class LinkEncryption { Optional, Required, RequiredTrustingServer };
+
 // What a connection is opened with. The server string selects the engine:
 // "embedded:<folder>" opens the SQLite files of that folder, anything else
 // is a SQL Server name as the network list gives it ("host,port",
@@ -15,6 +24,7 @@ struct ConnectionSettings {
     bool loginPrompt = false;
     bool allowImplicitConnect = false;
     bool localFailover = true;
+    LinkEncryption encryption = LinkEncryption::Optional;
 
     static inline const QString embeddedPrefix = QStringLiteral("embedded:");
     bool isEmbedded() const { return server.startsWith(embeddedPrefix); }

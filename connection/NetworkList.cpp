@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 QString &pathOverride()
@@ -59,7 +64,126 @@ qsizetype firstLongLine(const QByteArray &bytes)
     }
     return 0;
 }
+
+// Why the list is refused, after what is wrong with the line.
+const QString encryptionRefusal = QStringLiteral(
+    " Para que nenhuma rede se conecte sem a criptografia pedida, a lista de redes não foi usada.");
+
+// Edit distance, for telling a misspelt tag from an unrelated one.
+qsizetype editDistance(const QString &a, const QString &b)
+{
+    std::vector<qsizetype> row(static_cast<size_t>(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<qsizetype>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const qsizetype above = row[static_cast<size_t>(j)];
+            const qsizetype cost = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+            row[static_cast<size_t>(j)] = std::min({above + 1, row[static_cast<size_t>(j - 1)] + 1, diagonal + cost});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// A tag name that someone meaning <Criptografia> may have written: another
+// letter case, an accent, a letter or three wrong, or the idea in other
+// words ("Encrypt", "Cifra").
+bool looksLikeCriptografia(const QString &name)
+{
+    QString folded;
+    for (const QChar c : name.normalized(QString::NormalizationForm_D)) {
+        if (c.isLetter())
+            folded += c.toLower();
+    }
+    static const QString target = QStringLiteral("criptografia");
+    static const QString stems[] = {QStringLiteral("cript"), QStringLiteral("crypt"), QStringLiteral("cifr"),
+                                    QStringLiteral("encrip")};
+    for (const QString &stem : stems) {
+        if (folded.contains(stem))
+            return true;
+    }
+    return editDistance(folded, target) <= 3;
+}
+
+// What keeps a line's encryption setting from being read as written;
+// empty when nothing does.
+QString encryptionProblem(const QString &line)
+{
+    static const QRegularExpression tag(QStringLiteral("<\\s*/?\\s*([^<>/\\s]+)\\s*>"));
+    static const QStringList known = {QStringLiteral("Tipo"),      QStringLiteral("Servidor"),
+                                      QStringLiteral("Usuario"),   QStringLiteral("Senha"),
+                                      QStringLiteral("Descricao"), QStringLiteral("Criptografia"),
+                                      QStringLiteral("CONEXAO")};
+    // Values (a password may hold anything) are not looked into.
+    QString tags = line;
+    static const std::pair<const QString *, const QString *> valued[] = {
+        {&NetworkList::OpenTipo, &NetworkList::CloseTipo},
+        {&NetworkList::OpenServidor, &NetworkList::CloseServidor},
+        {&NetworkList::OpenUsuario, &NetworkList::CloseUsuario},
+        {&NetworkList::OpenSenha, &NetworkList::CloseSenha},
+        {&NetworkList::OpenDescricao, &NetworkList::CloseDescricao},
+    };
+    for (const auto &[openTag, closeTag] : valued) {
+        const qsizetype from = tags.indexOf(*openTag);
+        const qsizetype to = tags.indexOf(*closeTag);
+        if (from >= 0 && to >= from + openTag->size())
+            tags.remove(from + openTag->size(), to - from - openTag->size());
+    }
+    for (auto it = tag.globalMatch(tags); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        if (!known.contains(name) && looksLikeCriptografia(name))
+            return QStringLiteral("a marca %1 não é conhecida. Se ela deveria ser %2, escreva-a exatamente assim "
+                                  "(com C maiúsculo e sem acento).")
+                .arg(match.captured(0), NetworkList::OpenCriptografia);
+    }
+    const qsizetype open = line.indexOf(NetworkList::OpenCriptografia);
+    const qsizetype close = line.indexOf(NetworkList::CloseCriptografia);
+    if (open < 0 && close < 0)
+        return {};
+    if (open < 0)
+        return QStringLiteral("%1 aparece sem %2 antes dela.").arg(NetworkList::CloseCriptografia,
+                                                                   NetworkList::OpenCriptografia);
+    if (close < open + NetworkList::OpenCriptografia.size())
+        return QStringLiteral("%1 não se fecha com %2 na mesma linha.").arg(NetworkList::OpenCriptografia,
+                                                                            NetworkList::CloseCriptografia);
+    const QString value = NetworkList::GetValidTextFromTo(line, NetworkList::OpenCriptografia,
+                                                          NetworkList::CloseCriptografia);
+    if (!value.isEmpty() && !NetworkList::encryptionFromText(value))
+        return QStringLiteral("o valor \"%1\" de %2 não é um dos aceitos: %3, %4 ou %5.")
+            .arg(value, NetworkList::OpenCriptografia, NetworkList::CriptografiaOpcional,
+                 NetworkList::CriptografiaExigir, NetworkList::CriptografiaExigirSemValidar);
+    return {};
+}
 } // namespace
+
+std::optional<LinkEncryption> NetworkList::encryptionFromText(const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text.compare(CriptografiaOpcional, Qt::CaseInsensitive) == 0)
+        return LinkEncryption::Optional;
+    if (text.compare(CriptografiaExigir, Qt::CaseInsensitive) == 0)
+        return LinkEncryption::Required;
+    if (text.compare(CriptografiaExigirSemValidar, Qt::CaseInsensitive) == 0)
+        return LinkEncryption::RequiredTrustingServer;
+    return std::nullopt;
+}
+
+QString NetworkList::encryptionText(LinkEncryption encryption)
+{
+    switch (encryption) {
+    case LinkEncryption::Optional:
+        break;
+    case LinkEncryption::Required:
+        return CriptografiaExigir;
+    case LinkEncryption::RequiredTrustingServer:
+        return CriptografiaExigirSemValidar;
+    }
+    return CriptografiaOpcional;
+}
 
 QString NetworkList::GetValidTextFromTo(const QString &str, const QString &strIni, const QString &strFin)
 {
@@ -112,19 +236,35 @@ NetworkListResult NetworkList::parse(const QByteArray &contents)
         {OpenDescricao, CloseDescricao, descricao},
     };
 
+    LinkEncryption criptografia = LinkEncryption::Optional;
+    qsizetype lineNumber = 0;
+    qsizetype unusedEncryptionLine = 0; // a <Criptografia> no record has taken yet
+
     bool stopped = false;
     forEachLine(text, [&](QStringView lineView) {
         if (stopped)
             return;
+        ++lineNumber;
         const QString line = lineView.toString();
+        if (const QString problem = encryptionProblem(line); !problem.isEmpty()) {
+            result = {{}, QStringLiteral("Linha %1: %2").arg(lineNumber).arg(problem) + encryptionRefusal, true};
+            stopped = true;
+            return;
+        }
         const bool recordComplete = line.contains(EndOfRecord);
         for (const Element &element : elements) {
             const QString value = GetValidTextFromTo(line, element.open, element.close);
             if (!value.isEmpty())
                 element.pending = value;
         }
+        if (const auto encryption =
+                encryptionFromText(GetValidTextFromTo(line, OpenCriptografia, CloseCriptografia))) {
+            criptografia = *encryption;
+            unusedEncryptionLine = lineNumber;
+        }
         if (!recordComplete)
             return;
+        unusedEncryptionLine = 0;
         if (senha.startsWith(TSecuritySenhaMerkan::Marker)) {
             try {
                 senha = TSecuritySenhaMerkan::Decriptar(senha);
@@ -134,8 +274,18 @@ NetworkListResult NetworkList::parse(const QByteArray &contents)
                 return;
             }
         }
-        result.entries.append(NetworkEntry{tipo, servidor, usuario, senha, descricao});
+        result.entries.append(NetworkEntry{tipo, servidor, usuario, senha, descricao, criptografia});
     });
+    // A setting after the last record belongs to no network; the one it
+    // was meant for would connect without it.
+    if (!stopped && unusedEncryptionLine > 0)
+        return {{},
+                QStringLiteral("Linha %1: %2 vem depois do último %3 e não vale para nenhuma rede; ela deve ficar "
+                               "antes do %3 da rede a que se refere.")
+                        .arg(unusedEncryptionLine)
+                        .arg(OpenCriptografia, EndOfRecord)
+                    + encryptionRefusal,
+                true};
     return result;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ConnectionSettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // One network of the ERP's list: a server and the login to use on it.
 struct NetworkEntry {
@@ -11,6 +15,7 @@ struct NetworkEntry {
     QString Usuario;
     QString Senha; // decoded; never logged or shown
     QString Descricao;
+    LinkEncryption Criptografia = LinkEncryption::Optional;
 
     // The description as the chooser shows it: its first 30 characters.
     QString displayDescription() const { return Descricao.left(DescricaoDisplayLength); }
@@ -23,10 +28,19 @@ struct NetworkEntry {
 struct NetworkListResult {
     QList<NetworkEntry> entries;
     QString error;
+    // The error is about a setting written into the list (the link's
+    // encryption), not about reading it: the list was refused whole.
+    bool settingProblem = false;
 };
 
 // The network list file the ERP writes (format: doc/network-list-format.md).
 // Reads and reports; shows nothing.
+//
+// The link's encryption is a setting a store writes by hand to protect its
+// data: a <Criptografia> that cannot be read as written (a value it does
+// not know, a tag that looks like a misspelling of it, one left open, one
+// after the last record) refuses the list whole, so that no network
+// connects without the encryption that was meant.
 //
 // The list is a few short records; a file over MaxFileBytes, or with a line
 // over MaxLineLength characters, is no list the ERP wrote. It is refused
@@ -47,7 +61,17 @@ public:
     static inline const QString CloseSenha = QStringLiteral("</Senha>");
     static inline const QString OpenDescricao = QStringLiteral("<Descricao>");
     static inline const QString CloseDescricao = QStringLiteral("</Descricao>");
+    static inline const QString OpenCriptografia = QStringLiteral("<Criptografia>");
+    static inline const QString CloseCriptografia = QStringLiteral("</Criptografia>");
     static inline const QString EndOfRecord = QStringLiteral("</CONEXAO>");
+
+    // The values of <Criptografia>, compared without regard to letter case.
+    static inline const QString CriptografiaOpcional = QStringLiteral("opcional");
+    static inline const QString CriptografiaExigir = QStringLiteral("exigir");
+    static inline const QString CriptografiaExigirSemValidar = QStringLiteral("exigir-sem-validar");
+    // nullopt for any other text.
+    static std::optional<LinkEncryption> encryptionFromText(const QString &value);
+    static QString encryptionText(LinkEncryption encryption);
 
     // A missing file gives an empty list and no error.
     static NetworkListResult readFile(const QString &path);

@@ -19,10 +19,15 @@ const QString missingDriverEnd = QStringLiteral("e abra o Bandeli de novo.");
 // default so image and varbinary(max) templates come back whole; Qt reads
 // FreeTDS text as 8-bit and decodes it as UTF-8.
 const QString freeTdsTail = QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;TextSize=2147483647");
+// FreeTDS encrypts by itself when the server offers it ("request"); a
+// network that must be encrypted makes a server that cannot refuse the
+// connection before the login is sent.
+const QString freeTdsRequired = QStringLiteral(";Encryption=require");
 // Driver 18 encrypts and checks the certificate by default; store servers
 // run with the self-signed one, so the link stays encrypted without the
-// check.
-const QString microsoftTail = QStringLiteral("Encrypt=yes;TrustServerCertificate=yes");
+// check unless the network list asks for the check.
+const QString microsoftTrusting = QStringLiteral("Encrypt=yes;TrustServerCertificate=yes");
+const QString microsoftChecking = QStringLiteral("Encrypt=yes;TrustServerCertificate=no");
 
 // Characters that end or open a value. A comma is left bare so that
 // "host,port" reaches the driver exactly as written.
@@ -237,9 +242,12 @@ QString OdbcConnectionString::build(const ConnectionSettings &settings) const
     const QString user = quote(QStringLiteral("UID"), settings.username);
     const QString password = quote(QStringLiteral("PWD"), settings.password, true);
     if (freeTds) {
+        const QString tail = settings.encryption == LinkEncryption::Optional ? freeTdsTail
+                                                                             : freeTdsTail + freeTdsRequired;
         return QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;%6")
-            .arg(m_driver, server, database, user, password, freeTdsTail);
+            .arg(m_driver, server, database, user, password, tail);
     }
+    const QString tail = settings.encryption == LinkEncryption::Required ? microsoftChecking : microsoftTrusting;
     return QStringLiteral("Driver={%1};Server=%2;Database=%3;UID=%4;PWD=%5;%6")
-        .arg(m_driver, server, database, user, password, microsoftTail);
+        .arg(m_driver, server, database, user, password, tail);
 }

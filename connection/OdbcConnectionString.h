@@ -52,7 +52,10 @@ public:
 
     const QString &driver() const { return m_driver; }
 
-    // Throws DbError (Kind::Connect) for a value that cannot be written.
+    // The link's encryption follows settings.encryption (FreeTDS
+    // "Encryption=require", Microsoft's "TrustServerCertificate=no" for a
+    // checked certificate). Throws DbError (Kind::Connect) for a value that
+    // cannot be written.
     QString build(const ConnectionSettings &settings) const;
 
     // One value as it goes after "name=". forceBraces wraps even a plain one.

@@ -62,6 +62,10 @@ void TDM::conectar()
     Conexao.setUsername(Usuario_Banco);
     Conexao.setPassword(Senha_Banco);
     Conexao.setDatabase(QStringLiteral("VX_Principal"));
+    Conexao.settings().encryption = Criptografia_Rede;
     Conexao.open();
-    logLine(QStringLiteral("connected to %1 as %2").arg(Servidor, Usuario_Banco));
+    logLine(QStringLiteral("connected to %1 as %2%3")
+                .arg(Servidor, Usuario_Banco,
+                     Criptografia_Rede == LinkEncryption::Optional ? QString()
+                                                                   : QStringLiteral(", encryption required")));
 }

@@ -16,8 +16,8 @@ public:
     // depends on it.
     void DataModuleCreate();
 
-    // Opens Conexao on the chosen network: server, user, password and
-    // the database "VX_Principal". Throws DbError with the access layer's
+    // Opens Conexao on the chosen network: server, user, password, the
+    // link's encryption and the database "VX_Principal". Throws DbError with the access layer's
     // message when it cannot connect.
     void conectar();
 
@@ -46,6 +46,7 @@ public:
     QString Usuario_Banco; // its login
     QString Senha_Banco;   // its password, decoded; never logged
     QString Descricao_Rede;
+    LinkEncryption Criptografia_Rede = LinkEncryption::Optional; // what its link must be
     bool Atualiza_Banco = false;
     QString Pasta_Principal; // the executable's folder, ending in a separator
 

@@ -1,11 +1,13 @@
 #include "ExplorerRepository.h"
 
+#include "ShippedTemplates.h"
 #include "SqlBinder.h"
 #include "TemplateStorage.h"
 
 #include "connection/Conexao.h"
 #include "connection/DbError.h"
 #include "util/AppError.h"
+#include "util/Log.h"
 
 namespace {
 const QString SqlCheckFolders = QStringLiteral("Select folder_id, folder_name, parent_id From rb_folder Where 1 = 0");
@@ -34,6 +36,8 @@ const QString SqlItemFolder = QStringLiteral("Select folder_id From rb_item Wher
 const QString SqlRenameItem = QStringLiteral("Update rb_item Set item_name = :name Where item_id = :item");
 const QString SqlDeleteItem = QStringLiteral("Update rb_item Set deleted = Getdate() Where item_id = :item");
 const QString SqlTemplate = QStringLiteral("Select template From rb_item Where item_id = :item");
+const QString SqlCodesOfItem = QStringLiteral(
+    "Select Template_Tipo From VX_Principal..VX_Bandeli_Template Where ID_Template = :item Order By Template_Tipo");
 const QString SqlSaveTemplate = QStringLiteral(
     "Update rb_item Set template = :template, item_size = :size, modified = Getdate() Where item_id = :item");
 
@@ -221,6 +225,35 @@ void ExplorerRepository::saveTemplate(qint64 itemId, const ReportTemplate &repor
     const QByteArray bytes = TemplateStorage::write(report);
     m_connection.execute(
         statement(SqlSaveTemplate, {{QStringLiteral("template"), bytes}, {QStringLiteral("size"), qint64(bytes.size())}, {QStringLiteral("item"), itemId}}));
+}
+
+QStringList ExplorerRepository::codesPrintedWith(qint64 itemId)
+{
+    QStringList codes;
+    try {
+        const ResultSet rows = m_connection.query(statement(SqlCodesOfItem, {{QStringLiteral("item"), itemId}}));
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QString code = rows.text(i, QStringLiteral("Template_Tipo")).trimmed();
+            if (!codes.contains(code))
+                codes << code;
+        }
+    } catch (const DbError &error) {
+        logLine(QStringLiteral("explorer: the queues' templates could not be read: %1").arg(error.message()));
+    }
+    return codes;
+}
+
+void ExplorerRepository::restoreShipped(qint64 itemId, const QString &code)
+{
+    const QByteArray bytes = ShippedTemplates::bytes(code);
+    ReportTemplate report;
+    QString error;
+    if (bytes.isEmpty() || !TemplateStorage::read(bytes, &report, &error))
+        throw AppError(QStringLiteral("O modelo original de \"%1\" não está no programa.")
+                           .arg(ShippedTemplates::documentName(code)));
+    m_connection.execute(statement(SqlSaveTemplate, {{QStringLiteral("template"), bytes},
+                                                     {QStringLiteral("size"), qint64(bytes.size())},
+                                                     {QStringLiteral("item"), itemId}}));
 }
 
 ReportTemplate ExplorerRepository::newReportTemplate(const QString &name)

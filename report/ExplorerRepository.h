@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Conexao;
 
@@ -72,6 +73,15 @@ public:
     bool loadTemplate(qint64 itemId, ReportTemplate *report, QString *error);
     // Writes the template, its size and the server's time as modified.
     void saveTemplate(qint64 itemId, const ReportTemplate &report);
+
+    // The kinds of document (codes of VX_Bandeli_Template) the queues
+    // print with an item, in code order. Empty when none does, and when
+    // that table cannot be read (a repository without the queue tables).
+    QStringList codesPrintedWith(qint64 itemId);
+    // Writes the template shipped for `code` into the item, as a save
+    // would: a designer still open on the item puts its own version back
+    // with its next save.
+    void restoreShipped(qint64 itemId, const QString &code);
 
     // The template of "Novo relatório": A4, the two parameters every
     // printed report defines and a title band showing the name.

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 namespace {
 QByteArray throughQt(const RenderedDocument &doc)
@@ -50,14 +51,51 @@ QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
 
 QString PdfOutput::safeFileStem(const QString &document) { return fileStem(document); }
 
+QString PdfOutput::folderFailure(FolderProblem problem, const QString &folder, const QString &systemText)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    QString sentence;
+    switch (problem) {
+    case FolderProblem::NoPermission:
+        sentence = QStringLiteral("O Bandeli não tem permissão para gravar na pasta \"%1\". Peça ao responsável pelo "
+                                  "computador para liberar a gravação nela, ou indique outra pasta para a impressora PDF.")
+                       .arg(shown);
+        break;
+    case FolderProblem::DiskFull:
+        sentence = QStringLiteral("O disco da pasta \"%1\" está cheio. Libere espaço nele (apague ou mova arquivos "
+                                  "antigos) e o documento será gravado na próxima tentativa.")
+                       .arg(shown);
+        break;
+    case FolderProblem::Other:
+        return systemText;
+    }
+    return sentence + QStringLiteral(" Mensagem do sistema: ") + systemText;
+}
+
+namespace {
+// The folder itself, or its nearest parent that exists: whether the
+// program may write there tells a refused folder from other faults.
+bool mayWriteInto(const QString &folder)
+{
+    QFileInfo info(folder);
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    return info.exists() && info.isWritable();
+}
+}
+
 QString PdfOutput::writeToFolder(const RenderedDocument &doc, const QString &folder, const QString &document,
                                  const QDateTime &at)
 {
     if (folder.trimmed().isEmpty())
         throw ReportError(QStringLiteral("a impressora PDF não informa a pasta (use PDF:<pasta>)"));
     QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral(".")))
-        throw ReportError(QStringLiteral("não foi possível criar a pasta \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    if (!dir.mkpath(QStringLiteral("."))) {
+        const QString words =
+            QStringLiteral("não foi possível criar a pasta \"%1\"").arg(QDir::toNativeSeparators(folder));
+        throw ReportError(folderFailure(mayWriteInto(folder) ? FolderProblem::Other : FolderProblem::NoPermission,
+                                        folder, words));
+    }
 
     const QByteArray bytes = toBytes(doc);
     const QString base = at.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('_') + safeFileStem(document);
@@ -66,8 +104,14 @@ QString PdfOutput::writeToFolder(const RenderedDocument &doc, const QString &fol
         path = dir.filePath(QStringLiteral("%1-%2.pdf").arg(base).arg(n));
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(QStringLiteral("não foi possível gravar \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString words =
+            QStringLiteral("não foi possível gravar \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        const QStorageInfo disk(dir.absolutePath());
+        const FolderProblem problem = !mayWriteInto(dir.absolutePath()) ? FolderProblem::NoPermission
+            : disk.isValid() && disk.bytesAvailable() < bytes.size() + 4096 ? FolderProblem::DiskFull
+                                                                             : FolderProblem::Other;
+        throw ReportError(folderFailure(problem, folder, words));
+    }
     return path;
 }

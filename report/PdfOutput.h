@@ -19,6 +19,14 @@ public:
     static QString writeToFolder(const RenderedDocument &doc, const QString &folder, const QString &document,
                                  const QDateTime &at);
 
+    // Why a document could not be written into `folder`, for the person
+    // who reads it: for the usual causes (no permission to write there, no
+    // room left on its disk) a Portuguese sentence of what happened and
+    // what to do, then the system's own words; the system's words alone
+    // otherwise.
+    enum class FolderProblem { Other, NoPermission, DiskFull };
+    static QString folderFailure(FolderProblem problem, const QString &folder, const QString &systemText);
+
     // The document's name with every character that is unsafe in a file
     // name replaced, never empty, at most 80 characters.
     static QString safeFileStem(const QString &document);

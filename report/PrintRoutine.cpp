@@ -12,6 +12,7 @@
 
 namespace {
 const QString SqlSelectTemplate = QStringLiteral("Select template From VX_Principal..rb_item  Where item_id = ");
+const QString SqlItemName = QStringLiteral("Select item_name From VX_Principal..rb_item Where item_id = ");
 const QString TextReportNotFound = QStringLiteral("Relatório não encontrado!");
 const QString ParamOrdemRegistro = QStringLiteral("Ordem_Registro");
 const QString ParamReimpressao = QStringLiteral("Reimpressao");
@@ -32,6 +33,23 @@ bool canonicalItemId(const QString &text, QString *out)
         return false;
     *out = QString::number(id);
     return true;
+}
+
+// How a failure names the template: by the report's name in the
+// repository ("modelo \"1_1 Cupom de venda\""), which a person can find in
+// the explorer; by its number only when the name cannot be read. Read only
+// when something went wrong, so a print costs no extra statement.
+QString templateLabel(Conexao &connection, const QString &itemId)
+{
+    try {
+        const ResultSet rows = connection.query(SqlItemName + itemId);
+        const QString name = rows.isEmpty() ? QString() : rows.text(0, QStringLiteral("item_name")).trimmed();
+        if (!name.isEmpty())
+            return QStringLiteral("modelo \"%1\"").arg(name);
+    } catch (const AppError &) {
+        // The link that failed the read fails this one too: the number it is.
+    }
+    return QStringLiteral("modelo %1").arg(itemId);
 }
 
 QString documentName(const PrintRequest &request)
@@ -108,12 +126,12 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
 
     QString error;
     if (!m_report.loadFromBytes(rows.bytes(0, QStringLiteral("template")), &error))
-        return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, error)};
+        return {PrintOutcome::Failed, QStringLiteral("%1: %2").arg(templateLabel(m_connection, itemId), error)};
     m_report.setPrinterName(request.printer);
     m_report.setDeviceType(request.preview ? Report::DeviceType::Screen : Report::DeviceType::Printer);
     if (!m_report.setParameter(ParamOrdemRegistro, request.ordemRegistro, &error)
         || !m_report.setParameter(ParamReimpressao, request.reimpressao, &error))
-        return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, error)};
+        return {PrintOutcome::Failed, QStringLiteral("%1: %2").arg(templateLabel(m_connection, itemId), error)};
 
     // Laid out off the window's thread; a PDF folder is written there too,
     // a printer or the preview takes the finished document here.
@@ -129,7 +147,7 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
                 written = m_devices.print(doc, m_report.printerName(), document);
         });
     } catch (const AppError &e) {
-        return {PrintOutcome::Failed, QStringLiteral("modelo %1: %2").arg(itemId, e.message())};
+        return {PrintOutcome::Failed, QStringLiteral("%1: %2").arg(templateLabel(m_connection, itemId), e.message())};
     }
     PrintOutcome outcome = toPdfFolder ? written
         : m_report.deviceType() == Report::DeviceType::Screen ? m_devices.preview(doc, document, m_report.printerName())

@@ -34,15 +34,38 @@ QByteArray ShippedTemplates::bytes(const QString &code)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString ShippedTemplates::itemName(const QString &code)
+QString ShippedTemplates::documentName(const QString &code)
 {
     if (code == QLatin1String("1_1"))
-        return QStringLiteral("1_1 Cupom de venda");
+        return QStringLiteral("Cupom de venda");
     if (code == QLatin1String("1_2"))
-        return QStringLiteral("1_2 Pedido");
+        return QStringLiteral("Pedido");
     if (code == QLatin1String("2_1"))
-        return QStringLiteral("2_1 Ordem de serviço");
+        return QStringLiteral("Ordem de serviço");
     return code;
+}
+
+QString ShippedTemplates::itemName(const QString &code)
+{
+    return codes().contains(code) ? code + u' ' + documentName(code) : code;
+}
+
+int ShippedTemplates::queueOf(const QString &code)
+{
+    if (code == QLatin1String("1_1") || code == QLatin1String("2_1"))
+        return 1;
+    if (code == QLatin1String("1_2"))
+        return 2;
+    return 0;
+}
+
+QString ShippedTemplates::codeOfItemName(const QString &name)
+{
+    for (const QString &code : codes()) {
+        if (itemName(code) == name)
+            return code;
+    }
+    return {};
 }
 
 QHash<QString, qint64> ShippedTemplates::install(Conexao &connection)

@@ -17,8 +17,17 @@ public:
     static QStringList codes();
     // The stored form of a code's template (empty for an unknown code).
     static QByteArray bytes(const QString &code);
-    // The rb_item name it is installed under.
+    // The rb_item name it is installed under: the code, then the document.
     static QString itemName(const QString &code);
+    // The document a code prints, as the store calls it ("Cupom de venda");
+    // the code itself for an unknown one.
+    static QString documentName(const QString &code);
+    // The queue (the tab "Guia 1" or "Guia 2") that prints a code's
+    // documents; 0 for an unknown code.
+    static int queueOf(const QString &code);
+    // The code whose template is installed under `name`; empty for any
+    // other name.
+    static QString codeOfItemName(const QString &name);
 
     // Stores every shipped template as an rb_item row in the folder
     // "Bandeli" of rb_folder (created when missing), on the embedded engine

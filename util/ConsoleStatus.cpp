@@ -10,6 +10,20 @@ void ConsoleStatus::setQueueCause(const QString &queueName, const QString &cause
     update();
 }
 
+void ConsoleStatus::setPrinterCause(const QString &queueName, const QString &cause)
+{
+    const bool guia2 = queueName == QStringLiteral("Guia 2");
+    QString &printer = guia2 ? m_printerGuia2 : m_printerGuia1;
+    const QString &failure = guia2 ? m_causeGuia2 : m_causeGuia1;
+    // The stop passes between the printer's words and the failures it
+    // caused (the failures clear only at the next good print): the same
+    // stop, not news.
+    m_sameStop = !failure.isEmpty() && printer.isEmpty() != cause.isEmpty();
+    printer = cause;
+    update();
+    m_sameStop = false;
+}
+
 void ConsoleStatus::setConnectionLost(bool lost)
 {
     m_connectionLost = lost;
@@ -45,6 +59,10 @@ QString ConsoleStatus::toolTip() const
 void ConsoleStatus::update()
 {
     // A lost link explains everything else; a queue's own cause comes next.
+    // The printer's own state names a stop better than the failures it
+    // causes, and is known first.
+    const QString &guia1 = m_printerGuia1.isEmpty() ? m_causeGuia1 : m_printerGuia1;
+    const QString &guia2 = m_printerGuia2.isEmpty() ? m_causeGuia2 : m_printerGuia2;
     Kind kind = Kind::Printing;
     QString cause;
     if (m_connectionLost) {
@@ -52,12 +70,12 @@ void ConsoleStatus::update()
         cause = noConnectionCause;
     } else if (m_heldElsewhere) {
         kind = Kind::HeldElsewhere;
-    } else if (!m_causeGuia1.isEmpty()) {
+    } else if (!guia1.isEmpty()) {
         kind = Kind::QueueStopped;
-        cause = QStringLiteral("Guia 1 sem imprimir: %1").arg(m_causeGuia1);
-    } else if (!m_causeGuia2.isEmpty()) {
+        cause = QStringLiteral("Guia 1 sem imprimir: %1").arg(guia1);
+    } else if (!guia2.isEmpty()) {
         kind = Kind::QueueStopped;
-        cause = QStringLiteral("Guia 2 sem imprimir: %1").arg(m_causeGuia2);
+        cause = QStringLiteral("Guia 2 sem imprimir: %1").arg(guia2);
     }
     const bool differs = kind != m_kind || cause != m_cause;
     m_kind = kind;
@@ -67,7 +85,9 @@ void ConsoleStatus::update()
     if (!cause.isEmpty() && cause != m_notifiedCause) {
         const QDateTime last = m_notifiedAt.value(cause);
         const bool quiet = last.isValid() && last.secsTo(now) < repeatQuietSeconds;
-        if (!quiet) {
+        if (m_sameStop && !m_notifiedCause.isEmpty()) {
+            m_notifiedCause = cause; // its end is still told
+        } else if (!quiet) {
             m_notifiedCause = cause;
             m_notifiedAt.insert(cause, now);
             emit notify(stoppedTitle, cause);

@@ -32,6 +32,11 @@ public:
     // queueName: "Guia 1" or "Guia 2"; cause: why it does not print, empty
     // once it prints again.
     void setQueueCause(const QString &queueName, const QString &cause);
+    // What the spooler says of a queue's printer when it cannot print
+    // ("Impressora Balcao: pausada"), known before any print fails; empty
+    // when it is ready. While set it is the queue's cause, so the failures
+    // it brings later are not news.
+    void setPrinterCause(const QString &queueName, const QString &cause);
     void setConnectionLost(bool lost);
     // holder: the workstation that holds the queues; may be empty.
     void setHeldElsewhere(bool elsewhere, const QString &holder = QString());
@@ -56,6 +61,9 @@ private:
 
     QString m_causeGuia1;
     QString m_causeGuia2;
+    QString m_printerGuia1;
+    QString m_printerGuia2;
+    bool m_sameStop = false; // while a printer cause hands over to its failure, or back
     bool m_connectionLost = false;
     bool m_heldElsewhere = false;
     QString m_holder;

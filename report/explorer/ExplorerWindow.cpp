@@ -7,12 +7,15 @@
 #include "report/preview/PreviewWindow.h"
 #include "report/RenderWorker.h"
 #include "report/Report.h"
+#include "report/ShippedTemplates.h"
 #include "report/devices/TDMrb.h"
 
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/UserDialogs.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFileDialog>
 #include <QApplication>
 #include <QHeaderView>
@@ -21,12 +24,28 @@
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int IdRole = Qt::UserRole;
+constexpr int DamagedRole = Qt::UserRole + 1;
+
+const QString yesText = QStringLiteral("Sim");
+const QString noText = QStringLiteral("Não");
+const QString deleteUsedQuestion = QStringLiteral(
+    "O relatório \"%1\" é o modelo com que o Bandeli imprime:\n%2\n\nApagado, esses documentos deixam de ser "
+    "impressos até que outro modelo seja indicado para eles.\n\nApagar mesmo assim?");
+const QString renameUsedQuestion = QStringLiteral(
+    "O relatório \"%1\" é o modelo com que o Bandeli imprime:\n%2\n\nEsses documentos continuam a ser impressos "
+    "com ele depois de renomeado.\n\nRenomear mesmo assim?");
+const QString restoreQuestion = QStringLiteral(
+    "Restaurar o modelo original de \"%1\"? O modelo gravado agora é substituído pelo que vem com o Bandeli.");
+const QString damagedTip = QStringLiteral("Modelo danificado: %1");
+const QString damagedShippedTip = QStringLiteral(" Use \"Restaurar o modelo original\" para pôr de volta o que vem "
+                                                 "com o Bandeli.");
 
 qint64 idOf(const QTreeWidgetItem *item) { return item ? item->data(0, IdRole).toLongLong() : -1; }
 
@@ -86,6 +105,7 @@ ExplorerWindow::ExplorerWindow(TDMrb &dmrb, QWidget *parent) : QWidget(parent, Q
             action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
             addAction(action);
         }
+        return action;
     };
     add(QStringLiteral("Nova pasta"), {}, &ExplorerWindow::onNewFolder);
     add(QStringLiteral("Novo relatório"), QKeySequence::New, &ExplorerWindow::onNewReport);
@@ -95,6 +115,15 @@ ExplorerWindow::ExplorerWindow(TDMrb &dmrb, QWidget *parent) : QWidget(parent, Q
     add(QStringLiteral("Apagar"), QKeySequence::Delete, &ExplorerWindow::onDelete);
     add(QStringLiteral("Importar..."), {}, &ExplorerWindow::onImport);
     add(QStringLiteral("Exportar..."), {}, &ExplorerWindow::onExport);
+    m_restore = add(QStringLiteral("Restaurar o modelo original"), {}, &ExplorerWindow::onRestore);
+    m_restore->setEnabled(false);
+    // The toolbar may not show its last actions in a narrow window; the
+    // report list's own menu always has the one a damaged report needs.
+    m_items->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_items->addAction(m_restore);
+    connect(m_items, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        m_restore->setEnabled(current && !ShippedTemplates::codeOfItemName(current->text(0)).isEmpty());
+    });
 }
 
 ExplorerWindow::~ExplorerWindow()
@@ -219,6 +248,22 @@ void ExplorerWindow::fillItems()
                                              item.modified.toString(QStringLiteral("dd/MM/yyyy hh:mm"))});
             row->setData(0, IdRole, item.id);
             row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            // A template that does not load is marked where it is listed,
+            // before anyone prints or opens it.
+            ReportTemplate report;
+            QString error;
+            if (item.type == ExplorerRepository::reportItemType
+                && !repository()->loadTemplate(item.id, &report, &error)) {
+                row->setData(0, DamagedRole, true);
+                row->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+                for (int column = 0; column < row->columnCount(); ++column) {
+                    row->setForeground(column, QColor(170, 0, 0));
+                    row->setToolTip(column, damagedTip.arg(error)
+                                                + (ShippedTemplates::codeOfItemName(item.name).isEmpty()
+                                                       ? QString()
+                                                       : damagedShippedTip));
+                }
+            }
             m_items->addTopLevelItem(row);
         }
         if (m_items->topLevelItemCount() > 0)
@@ -286,8 +331,33 @@ bool ExplorerWindow::renameFolder(qint64 folderId, const QString &name)
     return done;
 }
 
+QString ExplorerWindow::queueUse(qint64 itemId)
+{
+    QStringList lines;
+    if (!m_repository)
+        return {};
+    for (const QString &code : m_repository->codesPrintedWith(itemId)) {
+        const int queue = ShippedTemplates::queueOf(code);
+        lines << (queue > 0 ? QStringLiteral("- Guia %1: %2").arg(queue).arg(ShippedTemplates::documentName(code))
+                            : QStringLiteral("- documentos do tipo %1").arg(code));
+    }
+    return lines.join(u'\n');
+}
+
+bool ExplorerWindow::itemMarkedDamaged(qint64 itemId) const
+{
+    const QTreeWidgetItem *row = findById(m_items, itemId);
+    return row && row->data(0, DamagedRole).toBool();
+}
+
 bool ExplorerWindow::renameItem(qint64 itemId, const QString &name)
 {
+    if (const QString use = queueUse(itemId); !use.isEmpty() && name.trimmed() != itemName(itemId)) {
+        const int answer = UserDialogs::current().choose(renameUsedQuestion.arg(itemName(itemId), use),
+                                                         TDMrb::CaptionExplorer, {yesText, noText}, 1, 1);
+        if (answer != 0)
+            return false;
+    }
     const bool done = attempt([&] { repository()->renameItem(itemId, name); });
     if (done) {
         fillItems();
@@ -310,9 +380,15 @@ bool ExplorerWindow::deleteFolder(qint64 folderId)
 
 bool ExplorerWindow::deleteItem(qint64 itemId)
 {
-    if (!UserDialogs::current().question(QStringLiteral("Apagar o relatório \"%1\"?").arg(itemName(itemId)),
-                                         TDMrb::CaptionExplorer))
+    if (const QString use = queueUse(itemId); !use.isEmpty()) {
+        const int answer = UserDialogs::current().choose(deleteUsedQuestion.arg(itemName(itemId), use),
+                                                         TDMrb::CaptionExplorer, {yesText, noText}, 1, 1);
+        if (answer != 0)
+            return false;
+    } else if (!UserDialogs::current().question(QStringLiteral("Apagar o relatório \"%1\"?").arg(itemName(itemId)),
+                                                TDMrb::CaptionExplorer)) {
         return false;
+    }
     const bool done = attempt([&] { repository()->deleteItem(itemId); });
     if (done)
         fillItems();
@@ -491,6 +567,32 @@ void ExplorerWindow::onDelete()
         deleteItem(currentItemId());
     else if (currentFolderId() >= 0)
         deleteFolder(currentFolderId());
+}
+
+bool ExplorerWindow::restoreOriginal(qint64 itemId)
+{
+    const QString name = itemName(itemId);
+    const QString code = ShippedTemplates::codeOfItemName(name);
+    if (code.isEmpty()) {
+        UserDialogs::current().message(
+            QStringLiteral("\"%1\" não é um dos modelos que vêm com o Bandeli; não há original para restaurar.").arg(name),
+            TDMrb::CaptionExplorer, DialogIcon::Information);
+        return false;
+    }
+    if (!UserDialogs::current().question(restoreQuestion.arg(name), TDMrb::CaptionExplorer))
+        return false;
+    const bool done = attempt([&] { repository()->restoreShipped(itemId, code); });
+    if (done) {
+        fillItems();
+        selectItem(itemId);
+    }
+    return done;
+}
+
+void ExplorerWindow::onRestore()
+{
+    if (currentItemId() >= 0)
+        restoreOriginal(currentItemId());
 }
 
 void ExplorerWindow::onImport()

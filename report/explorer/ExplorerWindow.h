@@ -58,7 +58,17 @@ public:
     bool renameFolder(qint64 folderId, const QString &name);
     bool renameItem(qint64 itemId, const QString &name);
     bool deleteFolder(qint64 folderId);     // asks first
-    bool deleteItem(qint64 itemId);         // asks first
+    // Asks first. For a report a queue prints with (VX_Bandeli_Template),
+    // renaming and deleting say which queue and document, and the question
+    // defaults to Não.
+    bool deleteItem(qint64 itemId);
+    // Puts the shipped template back into one of the shipped reports (found
+    // by its name); asks first. A designer open on it writes its own
+    // version back with its next save.
+    bool restoreOriginal(qint64 itemId);
+    // Whether the list marks the item's stored template as damaged (it
+    // does not load).
+    bool itemMarkedDamaged(qint64 itemId) const;
     qint64 importFile(const QString &path); // into the current folder, named after the file
     bool exportItem(qint64 itemId, const QString &path);
     // Opens the designer on an item; saving in it writes the item.
@@ -81,6 +91,10 @@ private:
     void onDelete();
     void onImport();
     void onExport();
+    void onRestore();
+    // The lines "Guia 1: Cupom de venda" of the queues that print with the
+    // item; empty when none does.
+    QString queueUse(qint64 itemId);
     bool itemActionTarget() const;
     void recentDocuments(qint64 itemId, QList<RecentDocument> *documents, QString *reason);
 
@@ -93,4 +107,5 @@ private:
     // changes while the widgets below it are being destroyed.
     QMetaObject::Connection m_focusWatch;
     QList<QPointer<DesignerWindow>> m_designers;
+    QAction *m_restore = nullptr; // offered on the shipped reports only
 };

@@ -188,23 +188,40 @@ void TestAppStart::connectionAdviceFollowsTheError_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("serverLink");
+    QTest::addColumn<bool>("encryptionRequired"); // by the network list
     QTest::addColumn<QString>("advice"); // start of the advice; empty: none
+    const QString encryptionAdvice = QStringLiteral("A lista de redes exige conexão criptografada");
     QTest::newRow("login refused") << QStringLiteral("[FreeTDS][SQL Server]Login failed for user 'sa'.") << 18456 << true
-                                   << QStringLiteral("O servidor recusou o usuário ou a senha");
+                                   << false << QStringLiteral("O servidor recusou o usuário ou a senha");
     QTest::newRow("database not open to the login")
-        << QStringLiteral("Cannot open database \"VX_Principal\" requested by the login.") << 4060 << true
+        << QStringLiteral("Cannot open database \"VX_Principal\" requested by the login.") << 4060 << true << false
         << QStringLiteral("O servidor respondeu, mas o usuário");
     QTest::newRow("server does not answer")
         << QStringLiteral("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist") << 0
-        << true << QStringLiteral("O servidor não respondeu.");
+        << true << false << QStringLiteral("O servidor não respondeu.");
+    QTest::newRow("server does not answer, encryption required")
+        << QStringLiteral("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist") << 0
+        << true << true << QStringLiteral("O servidor não respondeu.");
+    // FreeTDS's words when the server cannot encrypt and the list requires it.
+    QTest::newRow("FreeTDS: no encryption offered")
+        << QStringLiteral("[FreeTDS][SQL Server]Adaptive Server connection failed [FreeTDS][SQL Server]Unable to "
+                          "connect to data source")
+        << 0 << true << true << encryptionAdvice;
+    QTest::newRow("Microsoft: certificate not trusted")
+        << QStringLiteral("[Microsoft][ODBC Driver 18 for SQL Server]SSL Provider: The certificate chain was issued "
+                          "by an authority that is not trusted.")
+        << 0 << true << true << encryptionAdvice;
+    QTest::newRow("login refused, encryption required")
+        << QStringLiteral("Login failed for user 'sa'.") << 18456 << true << true
+        << QStringLiteral("O servidor recusou o usuário ou a senha");
     // A missing ODBC driver is named, with what to install, and nothing
     // blames the server.
     QTest::newRow("ODBC driver missing")
         << OdbcConnectionString::missingDriverMessage(QStringLiteral("ODBC Driver 18 for SQL Server"), {}) << 0 << true
-        << QString();
+        << false << QString();
     // The embedded engine's own words already say what is wrong.
     QTest::newRow("embedded folder missing") << QStringLiteral("A pasta do banco de dados embutido \"x\" não existe.")
-                                             << 0 << false << QString();
+                                             << 0 << false << true << QString();
 }
 
 void TestAppStart::connectionAdviceFollowsTheError()
@@ -212,9 +229,11 @@ void TestAppStart::connectionAdviceFollowsTheError()
     QFETCH(QString, message);
     QFETCH(int, code);
     QFETCH(bool, serverLink);
+    QFETCH(bool, encryptionRequired);
     QFETCH(QString, advice);
     const DbError error(message, DbError::Kind::Connect, code);
-    const QString text = withConnectionAdvice(error, serverLink);
+    const QString text = withConnectionAdvice(error, serverLink,
+                                              encryptionRequired ? LinkEncryption::Required : LinkEncryption::Optional);
     if (advice.isEmpty()) {
         QCOMPARE(text, message);
         return;

@@ -66,6 +66,7 @@ private slots:
     void minimiseHidesInTheTrayAndTheMenuBringsItBack();
     void trayThatGoesAwayGivesTheWindowBack();
     void queueFailureReachesTheTray();
+    void pausedPrinterReachesTheTrayBeforeAFailure();
     void picturesOfTheStates();
 };
 
@@ -231,6 +232,45 @@ void TestAppTray::queueFailureReachesTheTray()
     QCOMPARE(window->consoleStatus().kind(), ConsoleStatus::Kind::NoConnection);
     QCOMPARE(backend->messages, QStringList{ConsoleStatus::stoppedTitle + ": " + ConsoleStatus::noConnectionCause});
     window->showLastingNotice(QString());
+    QCOMPARE(window->consoleStatus().kind(), ConsoleStatus::Kind::Printing);
+    QCOMPARE(backend->messages.size(), 2);
+    QCOMPARE(backend->messages.last(), ConsoleStatus::worksAgainTitle + ": " + ConsoleStatus::worksAgainText);
+}
+
+void TestAppTray::pausedPrinterReachesTheTrayBeforeAFailure()
+{
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    Clock::install(&clock);
+    const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+    AppFixture f;
+    PrinterState spooler{PrinterState::Paused, QString()};
+    f.db.printerGuia1 = QStringLiteral("Balcao");
+    RecordingTray *backend = nullptr;
+    TfrmBandeli::Services services;
+    services.trayBackend = [&backend] { return backend = new RecordingTray; };
+    services.printerState = [&spooler](const QString &) { return spooler; };
+    auto window = f.makeWindow(QString(), services);
+    f.dm->Conexao.open();
+    window->show();
+    // Refreshed with the list: the paused printer is the queue's cause
+    // before anything was tried.
+    emit window->guia1().pendentesChanged();
+    const QString paused = QStringLiteral("Guia 1 sem imprimir: Impressora Balcao: pausada");
+    QCOMPARE(window->consoleStatus().kind(), ConsoleStatus::Kind::QueueStopped);
+    QCOMPARE(backend->toolTip, QStringLiteral("Bandeli: ") + paused);
+    QCOMPARE(backend->messages, QStringList{ConsoleStatus::stoppedTitle + ": " + paused});
+    // Refreshes every few seconds and the failures the pause brings: no
+    // new notification.
+    for (int i = 0; i < 20; ++i) {
+        emit window->guia1().pendentesChanged();
+        window->consoleStatus().setQueueCause(QStringLiteral("Guia 1"), QStringLiteral("a impressora está pausada"));
+        clock.advance(5000);
+    }
+    QCOMPARE(backend->messages.size(), 1);
+    // Resumed: once the failures stop too, one "works again".
+    spooler = PrinterState{PrinterState::Ready, QString()};
+    emit window->guia1().pendentesChanged();
+    window->consoleStatus().setQueueCause(QStringLiteral("Guia 1"), QString());
     QCOMPARE(window->consoleStatus().kind(), ConsoleStatus::Kind::Printing);
     QCOMPARE(backend->messages.size(), 2);
     QCOMPARE(backend->messages.last(), ConsoleStatus::worksAgainTitle + ": " + ConsoleStatus::worksAgainText);

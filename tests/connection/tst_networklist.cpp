@@ -106,6 +106,87 @@ private slots:
         QVERIFY2(result.error.contains(QStringLiteral("1F")), qPrintable(result.error));
     }
 
+    // Each record's encryption, by server: absent means optional, a value
+    // carries over to the records after it like every other element.
+    void encryptionSetting_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected"); // server=value per entry
+
+        QTest::newRow("absent: optional") << QByteArray("<Servidor>a</Servidor></CONEXAO>") << QStringList{"a=opcional"};
+        QTest::newRow("exigir")
+            << QByteArray("<Servidor>a</Servidor>\n<Criptografia>exigir</Criptografia>\n</CONEXAO>")
+            << QStringList{"a=exigir"};
+        QTest::newRow("letter case and blanks of the value")
+            << QByteArray("<Servidor>a</Servidor><Criptografia>  Exigir-Sem-Validar </Criptografia></CONEXAO>")
+            << QStringList{"a=exigir-sem-validar"};
+        QTest::newRow("carries over; opcional relaxes it again")
+            << QByteArray("<Servidor>a</Servidor><Criptografia>exigir</Criptografia></CONEXAO>\n"
+                          "<Servidor>b</Servidor></CONEXAO>\n"
+                          "<Servidor>c</Servidor><Criptografia>opcional</Criptografia></CONEXAO>\n")
+            << QStringList{"a=exigir", "b=exigir", "c=opcional"};
+        QTest::newRow("empty value leaves it")
+            << QByteArray("<Criptografia>exigir</Criptografia><Servidor>a</Servidor></CONEXAO>\n"
+                          "<Criptografia></Criptografia><Servidor>b</Servidor></CONEXAO>\n")
+            << QStringList{"a=exigir", "b=exigir"};
+        // A password may hold anything; only tags are looked at.
+        QTest::newRow("a password that looks like a tag")
+            << QByteArray("<Servidor>a</Servidor><Senha><Cripto>x</Senha></CONEXAO>") << QStringList{"a=opcional"};
+        QTest::newRow("other unknown tags are still ignored")
+            << QByteArray("<CONEXAO><Porta>1433</Porta><Servidor>a</Servidor></CONEXAO>") << QStringList{"a=opcional"};
+    }
+    void encryptionSetting()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        const NetworkListResult result = NetworkList::parse(file);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QStringList got;
+        for (const NetworkEntry &e : result.entries)
+            got << e.Servidor + u'=' + NetworkList::encryptionText(e.Criptografia);
+        QCOMPARE(got, expected);
+    }
+
+    // Whatever keeps the setting from being read as written refuses the
+    // whole list, so no network connects without the encryption meant.
+    void unreadableEncryptionRefusesTheList_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("said"); // part of the error
+
+        const QByteArray before = "<Servidor>a</Servidor></CONEXAO>\n<Servidor>b</Servidor>\n";
+        QTest::newRow("unknown value") << before + "<Criptografia>exijir</Criptografia>\n</CONEXAO>"
+                                       << QStringLiteral("Linha 3: o valor \"exijir\" de <Criptografia> não é um dos "
+                                                         "aceitos: opcional, exigir ou exigir-sem-validar.");
+        QTest::newRow("English value") << before + "<Criptografia>require</Criptografia></CONEXAO>"
+                                       << QStringLiteral("\"require\"");
+        QTest::newRow("tag misspelt") << before + "<Criptografa>exigir</Criptografa>\n</CONEXAO>"
+                                      << QStringLiteral("Linha 3: a marca <Criptografa> não é conhecida");
+        QTest::newRow("tag in lower case") << before + "<criptografia>exigir</criptografia></CONEXAO>"
+                                           << QStringLiteral("<criptografia>");
+        QTest::newRow("tag with an accent") << QString::fromUtf8("<Criptografía>exigir</Criptografía></CONEXAO>").toUtf8()
+                                            << QStringLiteral("Linha 1");
+        QTest::newRow("tag in English") << before + "<Encryption>require</Encryption></CONEXAO>"
+                                        << QStringLiteral("<Encryption>");
+        QTest::newRow("only the closing tag misspelt") << before + "<Criptografia>exigir</Criptografai></CONEXAO>"
+                                                       << QStringLiteral("</Criptografai>");
+        QTest::newRow("closed on the next line") << before + "<Criptografia>exigir\n</Criptografia></CONEXAO>"
+                                                 << QStringLiteral("Linha 3: <Criptografia> não se fecha");
+        QTest::newRow("after the last record")
+            << before + "</CONEXAO>\n<Criptografia>exigir</Criptografia>\n"
+            << QStringLiteral("Linha 4: <Criptografia> vem depois do último </CONEXAO>");
+    }
+    void unreadableEncryptionRefusesTheList()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, said);
+        const NetworkListResult result = NetworkList::parse(file);
+        QVERIFY(result.entries.isEmpty());
+        QVERIFY(result.settingProblem);
+        QVERIFY2(result.error.contains(said), qPrintable(result.error));
+        QVERIFY2(result.error.endsWith(QStringLiteral("a lista de redes não foi usada.")), qPrintable(result.error));
+    }
+
     void displayDescriptionIsCutTo30()
     {
         NetworkEntry entry;

@@ -12,6 +12,7 @@
 #include "report/PrintRoutine.h"
 #include "report/devices/PrinterDevices.h"
 #include "report/Report.h"
+#include "report/ReportError.h"
 #include "report/devices/TDMrb.h"
 #include "report/TemplateStorage.h"
 #include "util/AppError.h"
@@ -22,9 +23,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
 
@@ -659,6 +662,8 @@ private slots:
         const PrintOutcome outcome = m_routine->imprimir(r);
         QCOMPARE(outcome.status, PrintOutcome::Failed);
         QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
+        // Named as the explorer lists it, not by its number.
+        QVERIFY2(outcome.reason.startsWith(QStringLiteral("modelo \"quebrado\": ")), qPrintable(outcome.reason));
         QVERIFY(m_dialogs.notices.isEmpty());
         QVERIFY(!QDir(pdfFolder()).exists()); // not even the folder: nothing was handed over
 
@@ -887,6 +892,48 @@ private slots:
         QFETCH(QString, document);
         QFETCH(QString, stem);
         QCOMPARE(PdfOutput::safeFileStem(document), stem);
+    }
+
+    // What a person reads when a PDF cannot be written: what happened and
+    // what to do first, then the system's words.
+    void pdfFolderFailureSaysWhatToDo_data()
+    {
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("first"); // start of the text
+        using P = PdfOutput::FolderProblem;
+        QTest::newRow("no permission") << int(P::NoPermission)
+                                       << QStringLiteral("O Bandeli não tem permissão para gravar na pasta \"/srv/pdf\". "
+                                                         "Peça ao responsável pelo computador");
+        QTest::newRow("disk full") << int(P::DiskFull)
+                                   << QStringLiteral("O disco da pasta \"/srv/pdf\" está cheio. Libere espaço nele");
+        QTest::newRow("anything else: the system's words alone") << int(P::Other) << QStringLiteral("No such device");
+    }
+    void pdfFolderFailureSaysWhatToDo()
+    {
+        QFETCH(int, problem);
+        QFETCH(QString, first);
+        const QString system = QStringLiteral("No such device");
+        const QString text = PdfOutput::folderFailure(PdfOutput::FolderProblem(problem), QStringLiteral("/srv/pdf"), system);
+        QVERIFY2(text.startsWith(first), qPrintable(text));
+        QVERIFY2(text.endsWith(problem == int(PdfOutput::FolderProblem::Other) ? system
+                                                                               : QStringLiteral(" Mensagem do sistema: ") + system),
+                 qPrintable(text));
+    }
+
+    void pdfFolderThatIsAFileIsReported()
+    {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("arquivo"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        RenderedDocument doc;
+        try {
+            PdfOutput::writeToFolder(doc, notAFolder + QStringLiteral("/pdf"), QStringLiteral("1_1-1"), QDateTime::currentDateTime());
+            QFAIL("a folder under a file was written");
+        } catch (const ReportError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("não foi possível criar a pasta")), qPrintable(e.message()));
+        }
     }
 };
 

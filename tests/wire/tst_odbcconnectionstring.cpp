@@ -6,6 +6,7 @@
 
 using Brace = OdbcConnectionString::ClosingBrace;
 Q_DECLARE_METATYPE(Brace)
+Q_DECLARE_METATYPE(LinkEncryption)
 
 class TestOdbcConnectionString : public QObject {
     Q_OBJECT
@@ -13,6 +14,8 @@ class TestOdbcConnectionString : public QObject {
 private slots:
     void freeTdsForm();
     void microsoftForm();
+    void encryptionAsTheListAsks_data();
+    void encryptionAsTheListAsks();
     void serverPassesAsGiven_data();
     void serverPassesAsGiven();
     void quoting_data();
@@ -50,6 +53,41 @@ void TestOdbcConnectionString::microsoftForm()
     QCOMPARE(builder.build(settingsWith(QStringLiteral("a}b"))),
              QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=loja01,1401;Database=VX_Principal;"
                             "UID=sa;PWD={a}}b};Encrypt=yes;TrustServerCertificate=yes"));
+}
+
+void TestOdbcConnectionString::encryptionAsTheListAsks_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<LinkEncryption>("encryption");
+    QTest::addColumn<QString>("tail"); // what the string ends with
+
+    const QString freeTds = QStringLiteral("FreeTDS");
+    const QString microsoft = QStringLiteral("ODBC Driver 18 for SQL Server");
+    // FreeTDS encrypts by itself when the server offers it.
+    QTest::newRow("FreeTDS, optional: as before") << freeTds << LinkEncryption::Optional
+                                                  << QStringLiteral(";TextSize=2147483647");
+    QTest::newRow("FreeTDS, required") << freeTds << LinkEncryption::Required
+                                       << QStringLiteral(";TextSize=2147483647;Encryption=require");
+    QTest::newRow("FreeTDS, required trusting the server")
+        << freeTds << LinkEncryption::RequiredTrustingServer << QStringLiteral(";TextSize=2147483647;Encryption=require");
+    QTest::newRow("Microsoft, optional: as before") << microsoft << LinkEncryption::Optional
+                                                    << QStringLiteral(";Encrypt=yes;TrustServerCertificate=yes");
+    QTest::newRow("Microsoft, required: certificate checked")
+        << microsoft << LinkEncryption::Required << QStringLiteral(";Encrypt=yes;TrustServerCertificate=no");
+    QTest::newRow("Microsoft, required trusting the server")
+        << microsoft << LinkEncryption::RequiredTrustingServer << QStringLiteral(";Encrypt=yes;TrustServerCertificate=yes");
+}
+
+void TestOdbcConnectionString::encryptionAsTheListAsks()
+{
+    QFETCH(QString, driver);
+    QFETCH(LinkEncryption, encryption);
+    QFETCH(QString, tail);
+    ConnectionSettings s = settingsWith(QStringLiteral("p"));
+    s.encryption = encryption;
+    const QString built = OdbcConnectionString(driver, Brace::Doubled).build(s);
+    QVERIFY2(built.endsWith(tail), qPrintable(built));
+    QCOMPARE(built.count(QStringLiteral("ncrypt")), encryption == LinkEncryption::Optional && driver == u"FreeTDS" ? 0 : 1);
 }
 
 void TestOdbcConnectionString::serverPassesAsGiven_data()
