@@ -129,6 +129,7 @@ void Guia1::Inserir_Pedido_Guia1(const ResultSet &qry)
             return inserirPedidoSql + SqlValues::key(usuario) + QLatin1Char(',') + SqlValues::key(registro)
                 + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao) + inserirPedidoFim;
         }));
+        ++m_queued;
         logLine(QStringLiteral("Guia 1: sale %1 queued (1_1)").arg(registro));
     }
 }
@@ -175,8 +176,15 @@ void Guia1::Listar_Registros_Impressos_Guia1()
 
 void Guia1::TimeGuia1Buscar_PedTimer()
 {
-    if (m_state.queuesMayRun())
-        Buscar_Pedidos_Guia1();
+    if (!m_state.queuesMayRun())
+        return;
+    const qint64 queuedBefore = m_queued;
+    Buscar_Pedidos_Guia1();
+    // A sale just settled prints now, not after the next list tick and the
+    // print timer's interval: the search's cadence alone sets how soon
+    // paper comes. The list tick still lists as before.
+    if (m_queued > queuedBefore)
+        scheduleDrain();
 }
 
 void Guia1::TimeGuia1Listar_RegTimer()
@@ -244,8 +252,10 @@ void Guia1::scheduleDrain()
 void Guia1::drain()
 {
     if (!CBoxGuia1PrintAuto || DtGuia1RegPendentes != Clock::current().today() || !m_state.queuesMayRun()
-        || m_pendentesStatement.isEmpty() || m_jobs.full(m_state.Impressora_Guia1))
+        || m_jobs.full(m_state.Impressora_Guia1))
         return;
+    // Also before the first list tick: the list is today's.
+    m_pendentesStatement = pendentesStatement(DtGuia1RegPendentes);
     refreshPendentes();
     if (selectCurrent())
         TimeAuto_Impressora1Timer();
