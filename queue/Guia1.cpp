@@ -130,6 +130,7 @@ void Guia1::Inserir_Pedido_Guia1(const ResultSet &qry)
                 + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao) + inserirPedidoFim;
         }));
         ++m_queued;
+        m_listFresh = false;
         logLine(QStringLiteral("Guia 1: sale %1 queued (1_1)").arg(registro));
     }
 }
@@ -239,8 +240,10 @@ void Guia1::TimeAuto_Impressora1Timer()
     const PrintOutcome outcome = print(entry, true);
     Template_Tipo = entry.templateTipo;
     refreshPendentes();
-    if (outcome.marksPrinted())
+    if (outcome.marksPrinted()) {
+        m_listFresh = true;
         scheduleDrain();
+    }
 }
 
 void Guia1::scheduleDrain()
@@ -254,9 +257,14 @@ void Guia1::drain()
     if (!CBoxGuia1PrintAuto || DtGuia1RegPendentes != Clock::current().today() || !m_state.queuesMayRun()
         || m_jobs.full(m_state.Impressora_Guia1))
         return;
-    // Also before the first list tick: the list is today's.
-    m_pendentesStatement = pendentesStatement(DtGuia1RegPendentes);
-    refreshPendentes();
+    // Also before the first list tick: the list is today's. Right after a
+    // print the list was just read again; it is not read a second time.
+    const QString statement = pendentesStatement(DtGuia1RegPendentes);
+    if (!m_listFresh || statement != m_pendentesStatement) {
+        m_pendentesStatement = statement;
+        refreshPendentes();
+    }
+    m_listFresh = false;
     if (selectCurrent())
         TimeAuto_Impressora1Timer();
 }
@@ -266,6 +274,7 @@ void Guia1::jobCompleted(const Entry &entry)
     try {
         markPrinted(entry.ordem);
         m_failures.printed(entry.ordem);
+        m_listFresh = false;
         scheduleDrain();
     } catch (const AppError &error) {
         // The paper is out: never printed again; the mark is retried.

@@ -162,4 +162,5 @@ private:
     QDate m_lastSearchDay;
     QString m_pendentesStatement;
     qint64 m_queued = 0; // sales the searches queued so far
+    bool m_listFresh = false; // the pending list was read after the last print, nothing changed since
 };
