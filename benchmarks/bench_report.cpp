@@ -233,9 +233,18 @@ BENCHMARK(receiptPdfOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedEachTime)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptOf1000LinesToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Every iteration is a real job on the queue: few of them.
-BENCHMARK(receiptImprimirToCupsJobAccepted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(receiptQPrinterToCupsJobAccepted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+// Every iteration is a real job on the queue: few of them. CPU time is the
+// whole process's: the routine lays out on a worker thread.
+BENCHMARK(receiptImprimirToCupsJobAccepted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(10);
+BENCHMARK(receiptQPrinterToCupsJobAccepted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -129,6 +129,8 @@ void Guia1::Inserir_Pedido_Guia1(const ResultSet &qry)
             return inserirPedidoSql + SqlValues::key(usuario) + QLatin1Char(',') + SqlValues::key(registro)
                 + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao) + inserirPedidoFim;
         }));
+        ++m_queued;
+        m_listFresh = false;
         logLine(QStringLiteral("Guia 1: sale %1 queued (1_1)").arg(registro));
     }
 }
@@ -175,8 +177,15 @@ void Guia1::Listar_Registros_Impressos_Guia1()
 
 void Guia1::TimeGuia1Buscar_PedTimer()
 {
-    if (m_state.queuesMayRun())
-        Buscar_Pedidos_Guia1();
+    if (!m_state.queuesMayRun())
+        return;
+    const qint64 queuedBefore = m_queued;
+    Buscar_Pedidos_Guia1();
+    // A sale just settled prints now, not after the next list tick and the
+    // print timer's interval: the search's cadence alone sets how soon
+    // paper comes. The list tick still lists as before.
+    if (m_queued > queuedBefore)
+        scheduleDrain();
 }
 
 void Guia1::TimeGuia1Listar_RegTimer()
@@ -231,8 +240,10 @@ void Guia1::TimeAuto_Impressora1Timer()
     const PrintOutcome outcome = print(entry, true);
     Template_Tipo = entry.templateTipo;
     refreshPendentes();
-    if (outcome.marksPrinted())
+    if (outcome.marksPrinted()) {
+        m_listFresh = true;
         scheduleDrain();
+    }
 }
 
 void Guia1::scheduleDrain()
@@ -244,9 +255,16 @@ void Guia1::scheduleDrain()
 void Guia1::drain()
 {
     if (!CBoxGuia1PrintAuto || DtGuia1RegPendentes != Clock::current().today() || !m_state.queuesMayRun()
-        || m_pendentesStatement.isEmpty() || m_jobs.full(m_state.Impressora_Guia1))
+        || m_jobs.full(m_state.Impressora_Guia1))
         return;
-    refreshPendentes();
+    // Also before the first list tick: the list is today's. Right after a
+    // print the list was just read again; it is not read a second time.
+    const QString statement = pendentesStatement(DtGuia1RegPendentes);
+    if (!m_listFresh || statement != m_pendentesStatement) {
+        m_pendentesStatement = statement;
+        refreshPendentes();
+    }
+    m_listFresh = false;
     if (selectCurrent())
         TimeAuto_Impressora1Timer();
 }
@@ -256,6 +274,7 @@ void Guia1::jobCompleted(const Entry &entry)
     try {
         markPrinted(entry.ordem);
         m_failures.printed(entry.ordem);
+        m_listFresh = false;
         scheduleDrain();
     } catch (const AppError &error) {
         // The paper is out: never printed again; the mark is retried.

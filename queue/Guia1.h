@@ -138,9 +138,9 @@ private:
     // there is none.
     bool selectCurrent();
     // A backlog drains at the printer's speed: once a print went through,
-    // the next pending entry of the day starts at once instead of at the
-    // next list tick, while the automatic print is on and the printer has
-    // room for one more of our jobs.
+    // or a search queued new sales, the next pending entry of the day
+    // starts at once instead of at the next list tick, while the automatic
+    // print is on and the printer has room for one more of our jobs.
     void scheduleDrain();
     void drain();
     void jobCompleted(const Entry &entry);
@@ -161,4 +161,6 @@ private:
     EarlierPending m_anteriores;
     QDate m_lastSearchDay;
     QString m_pendentesStatement;
+    qint64 m_queued = 0; // sales the searches queued so far
+    bool m_listFresh = false; // the pending list was read after the last print, nothing changed since
 };

@@ -17,6 +17,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
@@ -114,6 +115,8 @@ Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
     connectTimer(TimeGuia2Buscar_Ped, 5000, this, [this] { TimeGuia2Buscar_PedTimer(); });
     connectTimer(TimeGuia2Listar_Reg, 8000, this, [this] { TimeGuia2Listar_RegTimer(); });
     connectTimer(TimeAuto_Impressora2, 4000, this, [this] { TimeAuto_Impressora2Timer(); });
+    connectTimer(m_drain, 0, this, [this] { drain(); });
+    m_drain.setSingleShot(true);
     m_jobs.onCompleted = [this](const Entry &entry) { jobCompleted(entry); };
     m_jobs.onFailed = [this](const Entry &entry, const PrintOutcome &outcome) { jobFailed(entry, outcome); };
     m_jobs.onChanged = [this] { emit statusChanged(); };
@@ -124,6 +127,9 @@ void Guia2::jobCompleted(const Entry &entry)
     try {
         markPrinted(entry.ordem);
         m_failures.printed(entry.ordem);
+        // The printer has room again for the orders still found.
+        if (!m_found.isEmpty())
+            m_drain.start();
     } catch (const AppError &error) {
         // The paper is out: never printed again; the mark is retried.
         m_unmarked.add(entry.ordem);
@@ -147,8 +153,9 @@ void Guia2::Buscar_Pedidos_Guia2()
     switchOff(TimeGuia2Buscar_Ped);
     const auto pauseAtEnd = qScopeGuard([this] { startPause(); });
     // After a database error the search runs again on its own: the queuing
-    // is one transaction, so a retry cannot queue an order twice.
-    auto resumeAfterError = qScopeGuard([this] { switchOn(TimeGuia2Buscar_Ped); });
+    // is one transaction per order, so a retry cannot queue an order twice.
+    // Orders queued before the error print first.
+    auto resumeAfterError = qScopeGuard([this] { resumeTimers(); });
 
     Template_Tipo = templateTipoPedido;
     const QString codigo = SqlValues::templateCode(Template_Tipo);
@@ -169,24 +176,35 @@ void Guia2::Buscar_Pedidos_Guia2()
     if (m_lastSearchDay.isValid() && m_lastSearchDay == DtGuia2RegPendentes.addDays(-1))
         m_endedDay = m_lastSearchDay;
     m_lastSearchDay = DtGuia2RegPendentes;
-    ResultSet qry;
-    if (m_endedDay.isValid()) {
-        qry = m_conexao.query(buscarPedidoStatement(codigo, m_endedDay));
+    const qsizetype before = m_found.size();
+    // One order at a time, changed longest ago first: queuing it takes it
+    // out of the next look, which finds the one behind it.
+    for (int taken = 0; taken < ordersPerSearch; ++taken) {
+        ResultSet qry;
+        if (m_endedDay.isValid()) {
+            qry = m_conexao.query(buscarPedidoStatement(codigo, m_endedDay));
+            if (qry.isEmpty())
+                m_endedDay = QDate();
+        }
         if (qry.isEmpty())
-            m_endedDay = QDate();
+            qry = m_conexao.query(busca);
+        if (qry.isEmpty())
+            break;
+        // An order changed "later" than the server's clock is found again
+        // right after its queuing: it waits for the print run once.
+        const QString registro = qry.text(0, QStringLiteral("Ordem_Registro"));
+        const bool again = std::any_of(m_found.cbegin(), m_found.cend(),
+                                       [&](const Entry &found) { return found.registro == registro; });
+        if (again)
+            break;
+        Inserir_Pedido_Guia2(qry);
     }
-    if (qry.isEmpty())
-        qry = m_conexao.query(busca);
-    if (qry.isEmpty()) {
-        resumeAfterError.dismiss();
-        switchOn(TimeGuia2Buscar_Ped);
-        return;
-    }
-    Inserir_Pedido_Guia2(qry);
     resumeAfterError.dismiss();
-    m_state.Reimpressao = false;
-    m_foundWaiting = true;
-    switchOn(TimeAuto_Impressora2);
+    if (m_found.size() > before) {
+        m_state.Reimpressao = false;
+        logLine(QStringLiteral("Guia 2: %1 orders wait for the print run").arg(m_found.size()));
+    }
+    resumeTimers();
 }
 
 void Guia2::Inserir_Pedido_Guia2(const ResultSet &qry)
@@ -217,6 +235,7 @@ void Guia2::Inserir_Pedido_Guia2(const ResultSet &qry)
             m_conexao.rollback();
             throw;
         }
+        m_found.append({Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template, false});
         logLine(QStringLiteral("Guia 2: order %1 %2 as entry %3 (1_2)")
                     .arg(Ordem_Registro, restamp ? QStringLiteral("re-queued") : QStringLiteral("queued"), Ordem_Bandeli));
     }
@@ -294,24 +313,8 @@ void Guia2::TimeAuto_Impressora2Timer()
     if (m_jobs.full(m_state.Impressora_Guia2))
         return;
 
-    if (m_foundWaiting) {
-        Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template, false};
-        // Queue 1 may have printed it since the search queued it.
-        if (!stillWaiting(entry)) {
-            m_foundWaiting = false;
-            return;
-        }
-        // No longer waiting from here on, also when the mark fails: a
-        // print that worked is never repeated.
-        m_foundWaiting = false;
-        const PrintOutcome outcome = print(entry, true);
-        Template_Tipo = entry.templateTipo;
-        // A printer that could not take it keeps it as the waiting entry:
-        // the print run tries it again and the search waits until it is
-        // through. Any other failure leaves it to the retries, and the
-        // search goes on with the orders behind it.
-        if (outcome.status == PrintOutcome::PrinterUnavailable)
-            m_foundWaiting = true;
+    if (!m_found.isEmpty()) {
+        printFound();
     } else if (!m_reprints.isEmpty()) {
         Entry entry = m_reprints.takeFirst();
         print(entry, false); // a failure has its notice there
@@ -324,6 +327,39 @@ void Guia2::TimeAuto_Impressora2Timer()
             return;
         print(entry, true);
     }
+}
+
+void Guia2::printFound()
+{
+    // Queue 1 may have printed some since the search queued them: each is
+    // passed over with a log line only, and the next taken in this tick.
+    while (!m_found.isEmpty() && !stillWaiting(m_found.first()))
+        m_found.removeFirst();
+    if (m_found.isEmpty())
+        return;
+    // No longer waiting from here on, also when the mark fails: a print
+    // that worked is never repeated.
+    const Entry queued = m_found.takeFirst();
+    Entry entry = queued;
+    const PrintOutcome outcome = print(entry, true);
+    Template_Tipo = entry.templateTipo;
+    // A printer that could not take it keeps it first in line: the print
+    // run tries it again and the search waits until it is through. Any
+    // other failure leaves it to the retries, and the orders behind it go
+    // on.
+    if (outcome.status == PrintOutcome::PrinterUnavailable) {
+        m_found.prepend(queued);
+        return;
+    }
+    if (!m_found.isEmpty())
+        m_drain.start();
+}
+
+void Guia2::drain()
+{
+    if (m_found.isEmpty() || !m_state.queuesMayRun() || m_jobs.full(m_state.Impressora_Guia2))
+        return;
+    TimeAuto_Impressora2Timer();
 }
 
 void Guia2::DBGridGuia2ImpressosDblClick(int row)
@@ -402,7 +438,7 @@ void Guia2::startDueRetry()
 {
     // Only from Searching: a found entry or a reprint goes first, and a
     // search under way is not cut short.
-    if (m_failures.isEmpty() || m_foundWaiting || !m_reprints.isEmpty() || !TimeGuia2Buscar_Ped.isActive())
+    if (m_failures.isEmpty() || !m_found.isEmpty() || !m_reprints.isEmpty() || !TimeGuia2Buscar_Ped.isActive())
         return;
     m_failures.releaseChangedTemplates(m_conexao);
     if (m_failures.due(Clock::current().now()).isEmpty())
@@ -413,8 +449,9 @@ void Guia2::startDueRetry()
 
 QString Guia2::statusLine() const
 {
-    const bool foundUnrecorded = m_foundWaiting && !m_failures.find(Ordem_Bandeli);
-    const int waiting = m_failures.size() + (foundUnrecorded ? 1 : 0);
+    const int foundUnrecorded = int(std::count_if(m_found.cbegin(), m_found.cend(),
+                                                  [this](const Entry &entry) { return !m_failures.find(entry.ordem); }));
+    const int waiting = m_failures.size() + foundUnrecorded;
     if (const auto stall = m_jobs.stalled())
         return stoppedPrinterLine(stall->printer, stall->reason, waiting + m_jobs.unfinished());
     const PrintOutcome &cause = m_failures.causeOutcome();
@@ -426,7 +463,7 @@ QString Guia2::statusLine() const
 void Guia2::resumeTimers()
 {
     switchOn(TimeGuia2Listar_Reg);
-    if (m_foundWaiting || !m_reprints.isEmpty()) {
+    if (!m_found.isEmpty() || !m_reprints.isEmpty()) {
         switchOff(TimeGuia2Buscar_Ped);
         switchOn(TimeAuto_Impressora2);
     } else {

@@ -18,23 +18,29 @@
 class Conexao;
 struct ProgramState;
 
-// Queue 2: the open order of the chosen day changed longest ago that is new
-// or changed since it was last queued becomes (again) its "1_2" entry,
-// together with its lines not yet recorded, and is printed at once; one
-// order per cycle.
+// Queue 2: each open order of the chosen day that is new or changed since
+// it was last queued becomes (again) its "1_2" entry, together with its
+// lines not yet recorded, and is printed at once. A search takes the order
+// changed longest ago, queues it and looks again, until none is left (or
+// ordersPerSearch were taken); the print run then prints every order found,
+// one after another in that order, before the search runs again.
 //
 // The window owns one Guia2, binds its widgets to the public members and
 // starts the search and list timers when queue 2 has a printer. Every
 // timer's timeout runs its handler through guarded().
 //
-// Entries may wait for the print run: the one the search found (the
-// current entry below) and those the user asked to reprint. They are kept
-// apart; the found entry prints first, each reprint in a run of its own.
-// While any waits the search stays off, so nothing replaces them.
+// Entries may wait for the print run: those the search found and those the
+// user asked to reprint. They are kept apart; the found entries print
+// first, each reprint in a run of its own. While any waits the search stays
+// off, so nothing replaces them.
 class Guia2 : public QObject {
     Q_OBJECT
 public:
     Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
+
+    // Orders one search queues at most; those left over are found by the
+    // next search.
+    static constexpr int ordersPerSearch = 50;
 
     // Search 5000 ms, list 8000 ms, print run 4000 ms; all off until the
     // window starts the first two.
@@ -46,7 +52,7 @@ public:
     QDate DtGuia2RegImpressos1; // list: first day of queuing
     QDate DtGuia2RegImpressos2; // list: last day, taken whole
 
-    // The entry the last search queued: what the print run prints next.
+    // The last entry the search queued.
     QString Ordem_Bandeli;
     QString Ordem_Registro;
     QString Template_Tipo;
@@ -68,9 +74,10 @@ public:
     // ("Impressora X parada: ..." while its printer holds them).
     QString statusLine() const;
 
-    // True while the entry found by the search waits for the print run
-    // (also after the printer could not take it).
-    bool foundEntryWaiting() const { return m_foundWaiting; }
+    // The entries the search found that wait for the print run, in the
+    // order they print (also one the printer could not take yet).
+    const QList<QueueEntry> &foundEntries() const { return m_found; }
+    bool foundEntryWaiting() const { return !m_found.isEmpty(); }
     bool reprintWaiting() const { return !m_reprints.isEmpty(); }
     // True during the pause after a search.
     bool paused() const { return m_paused; }
@@ -84,14 +91,16 @@ public:
     static QString produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro);
     static QString impressosStatement(const QDate &first, const QDate &last);
 
-    // One search; queues at most one order and then starts the print run.
+    // One search; queues every order it finds (up to ordersPerSearch) and
+    // then starts the print run.
     // Always ends with the 3000 ms pause: until it is over nothing else of
     // queue 2 runs (its timer ticks and a double-click wait for its end),
     // while the event loop, the window and queue 1 go on. After a database
     // error the search timer is on again.
     void Buscar_Pedidos_Guia2();
-    // Queues (or re-stamps) the order of the search result's row together
-    // with its lines, in one transaction.
+    // Queues (or re-stamps) the order of each row of the search result
+    // together with its lines, one transaction per order; each queued
+    // entry waits for the print run.
     void Inserir_Pedido_Guia2(const ResultSet &qry);
     // Records the lines of document pOrdem_Registro not yet recorded for
     // entry pOrdem_Bandeli, in line-number order.
@@ -116,6 +125,11 @@ private:
     // entry as printed-but-unmarked and the error goes on. A found entry
     // that produced no paper is recorded as failing.
     PrintOutcome print(Entry &entry, bool found);
+    // The print run's part for the found entries: those printed meanwhile
+    // are passed over (a log line each), the first still waiting prints,
+    // and the next starts at once afterwards, one at a time.
+    void printFound();
+    void drain();
     void markPrinted(const QString &ordem);
     void retryMarks();
     void jobCompleted(const Entry &entry);
@@ -139,7 +153,8 @@ private:
     ProgramState &m_state;
     ReportPrinting &m_printing;
     ResultSet m_impressos;
-    bool m_foundWaiting = false;
+    QList<Entry> m_found; // found by the search, in the order they print
+    QTimer m_drain;       // the next found entry, as soon as one printed
     QList<Entry> m_reprints; // confirmed reprints, oldest first
     PrintFailures m_failures;
     UnmarkedPrints m_unmarked;

@@ -12,8 +12,11 @@
 #include "util/UserDialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSysInfo>
+
+#include <algorithm>
 
 namespace {
 const QString probeSql = QStringLiteral(
@@ -44,6 +47,10 @@ const QString naoMarcadosSql = QStringLiteral(
 const QString falhasSql = QStringLiteral(
     " Set DateFormat dmy;  Select T.Ordem_Bandeli,T.Impressora,T.Estado,T.Motivo,T.Template_Tipo,T.Ordem_Registro,T.ID_Template  From VX_Principal..VX_Bandeli_Trabalhos T  Inner Join VX_Principal..VX_Bandeli_Registros R    On R.Ordem = T.Ordem_Bandeli  Where T.Finalizado is not null  and T.Estado <> 'concluido'  and (R.Impresso is null or R.Impresso < T.Enviado)  and T.Ordem = (Select Max(U.Ordem) From VX_Principal..VX_Bandeli_Trabalhos U Where U.Ordem_Bandeli = T.Ordem_Bandeli)  and T.Guia = ");
 const QString desdeSql = QStringLiteral("  and T.Enviado >= ");
+// Finished rows older than the horizon say nothing any more: the table
+// keeps only what a restart may still need.
+const QString expurgarSql = QStringLiteral(
+    " Set DateFormat dmy;  Delete From VX_Principal..VX_Bandeli_Trabalhos  Where Finalizado is not null  and Finalizado < ");
 const QString porOrdemSql = QStringLiteral("  Order by T.Ordem ");
 
 const QString semTabelaNotice = QStringLiteral(
@@ -177,10 +184,19 @@ int PrintJobs::unfinishedOn(const QString &printer) const
 
 std::optional<PrintJobs::Stall> PrintJobs::stalled() const
 {
+    // Only the first of our jobs on each printer counts: those behind it
+    // wait for it, not for a stuck printer, and its wait is timed from
+    // when it began (handover, its last move, or the end of the job before
+    // it).
     const QDateTime now = Clock::current().now();
-    for (const Followed &job : m_followed)
+    QStringList printers;
+    for (const Followed &job : m_followed) {
+        if (printers.contains(job.printer, Qt::CaseInsensitive))
+            continue;
+        printers << job.printer;
         if (job.since.secsTo(now) >= stalledAfterSeconds)
             return Stall{job.printer, job.reason.isEmpty() ? QStringLiteral("trabalho %1").arg(job.state) : job.reason};
+    }
     return std::nullopt;
 }
 
@@ -215,7 +231,27 @@ void PrintJobs::follow()
             printerReasons.insert(printer, spooler ? spooler->printer(printer).reason : QString());
         return printerReasons.value(printer);
     };
-    for (int i = 0; i < m_followed.size();) {
+    // A round asks about the jobs for at most followBudgetMs of the
+    // window's thread; the next one starts where it stopped, so with many
+    // jobs in flight each is still asked every few rounds.
+    QList<qint64> rows;
+    for (const Followed &job : std::as_const(m_followed))
+        rows << job.row;
+    const qsizetype start = qMax<qsizetype>(rows.indexOf(m_resumeRow), 0);
+    std::rotate(rows.begin(), rows.begin() + start, rows.end());
+    m_resumeRow = 0;
+    QElapsedTimer spent;
+    spent.start();
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (k > 0 && spent.elapsed() >= followBudgetMs) {
+            m_resumeRow = rows.at(k);
+            break;
+        }
+        const qsizetype i = std::find_if(m_followed.cbegin(), m_followed.cend(),
+                                         [&](const Followed &job) { return job.row == rows.at(k); })
+            - m_followed.cbegin();
+        if (i >= m_followed.size())
+            continue;
         const Followed job = m_followed.at(i);
         Spooler::Job now = spooler ? spooler->job(job.printer, job.jobId) : Spooler::Job{};
         if (now.id != 0 && now.state != Spooler::Job::State::Completed) {
@@ -230,7 +266,7 @@ void PrintJobs::follow()
                                     .arg(job.jobId)
                                     .arg(job.printer);
             endRow(job.row, stateLost, why);
-            m_followed.removeAt(i);
+            stopFollowing(i);
             changed = true;
             logLine(QStringLiteral("Guia %1: entry %2: %3").arg(m_guia).arg(job.entry.ordem, why));
             if (onFailed)
@@ -239,7 +275,7 @@ void PrintJobs::follow()
         }
         if (now.state == Spooler::Job::State::Completed) {
             endRow(job.row, stateCompleted, QString());
-            m_followed.removeAt(i);
+            stopFollowing(i);
             changed = true;
             logLine(QStringLiteral("Guia %1: job %2 of entry %3 completed on %4")
                         .arg(m_guia)
@@ -258,7 +294,7 @@ void PrintJobs::follow()
             if (!now.reason.isEmpty())
                 why += QStringLiteral(" (%1)").arg(now.reason);
             endRow(job.row, Spooler::stateName(now.state), why);
-            m_followed.removeAt(i);
+            stopFollowing(i);
             changed = true;
             logLine(QStringLiteral("Guia %1: entry %2: %3; pending again").arg(m_guia).arg(job.entry.ordem, why));
             if (onFailed)
@@ -270,11 +306,13 @@ void PrintJobs::follow()
         const QString state = now.state == Spooler::Job::State::Unknown ? job.state : Spooler::stateName(now.state);
         if (state != job.state || now.reason != job.reason) {
             setState(job.row, state, now.reason);
+            // A job that moved is not stuck: its wait starts again.
+            if (state != job.state)
+                m_followed[i].since = Clock::current().now();
             m_followed[i].state = state;
             m_followed[i].reason = now.reason;
             changed = true;
         }
-        ++i;
     }
     if (m_followed.isEmpty())
         followTimer.stop();
@@ -284,8 +322,46 @@ void PrintJobs::follow()
         onChanged();
 }
 
+void PrintJobs::stopFollowing(qsizetype i)
+{
+    const QString printer = m_followed.at(i).printer;
+    const bool wasFirst = std::none_of(m_followed.cbegin(), m_followed.cbegin() + i, [&](const Followed &job) {
+        return job.printer.compare(printer, Qt::CaseInsensitive) == 0;
+    });
+    m_followed.removeAt(i);
+    if (!wasFirst)
+        return;
+    // The next of ours on that printer only now waits for the printer
+    // itself; before, it waited behind the one that ended.
+    for (Followed &job : m_followed)
+        if (job.printer.compare(printer, Qt::CaseInsensitive) == 0) {
+            job.since = qMax(job.since, Clock::current().now());
+            break;
+        }
+}
+
+void PrintJobs::purgeOldRows()
+{
+    const QDate today = Clock::current().today();
+    if (m_purgedOn == today || !tracking())
+        return;
+    try {
+        m_conexao.execute(expurgarSql + SqlValues::quotedDate(today.addDays(-reconcileHorizonDays)));
+        m_purgedOn = today;
+    } catch (const AppError &error) {
+        if (error.connectionLost())
+            throw;
+        // Only the table's size suffers: tried again tomorrow.
+        m_purgedOn = today;
+        logLine(QStringLiteral("Guia %1: old rows of %2 not deleted: %3").arg(m_guia).arg(tableName, error.message()));
+    }
+}
+
 void PrintJobs::reconcileOnce()
 {
+    // Once a day, whoever reconciled: the finished rows of every
+    // workstation past the horizon go.
+    purgeOldRows();
     if (m_reconciled)
         return;
     if (!tracking()) {

@@ -3,6 +3,7 @@
 #include "QueueEntry.h"
 #include "report/ReportPrinting.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -60,6 +61,10 @@ public:
     // Unfinished jobs of ours one printer may hold before a queue waits.
     static constexpr int unfinishedLimitDefault = 20;
     static constexpr int followIntervalMs = 1000;
+    // How long one round of following may hold the window's thread before
+    // the rest of the jobs wait for the next round (one request more may
+    // pass it).
+    static constexpr int followBudgetMs = 4;
     // Rows of earlier failures older than this are not reported again.
     static constexpr int reconcileHorizonDays = 3;
 
@@ -106,7 +111,10 @@ public:
     std::optional<Stall> stalled() const;
 
     // Settles what an earlier run left; runs once, before the first print.
+    // Also, once a day, deletes the finished rows older than
+    // reconcileHorizonDays, so the table stays small.
     void reconcileOnce();
+    void purgeOldRows();
     // Asks the spooler about every followed job.
     void follow();
 
@@ -117,7 +125,7 @@ private:
         QString printer;
         QString title;
         int jobId = 0;
-        QDateTime since; // when it was handed over, by the program's clock
+        QDateTime since; // when its wait began (program's clock): handover, last move, or the end of the job before it
         QString state;
         QString reason;
     };
@@ -126,6 +134,7 @@ private:
     void settleUnfinished(const Followed &job, const QDateTime &sent);
     void printAgain(const Followed &job, const QString &why);
     void startFollowing(const Followed &job);
+    void stopFollowing(qsizetype i);
     void endRow(qint64 row, const QString &state, const QString &reason);
     void setState(qint64 row, const QString &state, const QString &reason);
     static bool pdfWritten(const QString &printer, const QString &title, const QDateTime &since);
@@ -134,5 +143,7 @@ private:
     int m_guia;
     std::optional<bool> m_tracking;
     bool m_reconciled = false;
+    QDate m_purgedOn;
+    qint64 m_resumeRow = 0; // where the next round of following starts
     QList<Followed> m_followed; // oldest first
 };

@@ -125,8 +125,16 @@ PrintOutcome PrintRoutine::run(const PrintRequest &request)
     }
 
     QString error;
-    if (!m_report.loadFromBytes(rows.bytes(0, QStringLiteral("template")), &error))
-        return {PrintOutcome::Failed, QStringLiteral("%1: %2").arg(templateLabel(m_connection, itemId), error)};
+    // The same stored template as the last print keeps its parsed form:
+    // read again every time, parsed again only when it changed.
+    const QByteArray stored = rows.bytes(0, QStringLiteral("template"));
+    if (itemId != m_loadedItemId || stored != m_loadedTemplate) {
+        m_loadedItemId.clear();
+        if (!m_report.loadFromBytes(stored, &error))
+            return {PrintOutcome::Failed, QStringLiteral("%1: %2").arg(templateLabel(m_connection, itemId), error)};
+        m_loadedItemId = itemId;
+        m_loadedTemplate = stored;
+    }
     m_report.setPrinterName(request.printer);
     m_report.setDeviceType(request.preview ? Report::DeviceType::Screen : Report::DeviceType::Printer);
     if (!m_report.setParameter(ParamOrdemRegistro, request.ordemRegistro, &error)

@@ -2,6 +2,9 @@
 
 #include "ReportPrinting.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <functional>
 
 class Conexao;
@@ -43,4 +46,7 @@ private:
     Report &m_report;
     ReportDevices &m_devices;
     std::function<void()> m_showMainWindow;
+    // What the report holds now; the routine is the report's only loader.
+    QString m_loadedItemId;
+    QByteArray m_loadedTemplate;
 };

@@ -2,10 +2,12 @@
 
 #include <cups/cups.h>
 
-#include <QScopeGuard>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace {
 // printer-state-reasons that mean a job sent now would only wait.
@@ -20,6 +22,98 @@ using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 DestPtr namedDest(const QString &name)
 {
     return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr));
+}
+
+struct IppDeleter {
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
+
+// A queue of the local scheduler, addressed directly: a printer or a class.
+struct QueueAddress {
+    QByteArray uri;
+    QByteArray resource;
+};
+
+QueueAddress queueAddress(const QString &name, const char *kind)
+{
+    QueueAddress address;
+    const QByteArray utf8 = name.toUtf8();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/%s/%s", kind,
+                     utf8.constData());
+    address.uri = uri;
+    char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
+    int port = 0;
+    httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host, sizeof host, &port,
+                    resource, sizeof resource);
+    address.resource = resource;
+    return address;
+}
+
+// The few attributes that say whether a queue prints now, asked of the
+// scheduler in one request (a destination look-up through cupsGetNamedDest
+// reads every attribute of the queue and the option files besides).
+IppPtr queueState(const QueueAddress &address)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, address.uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char *const attributes[] = {"printer-state", "printer-state-reasons", "printer-state-message",
+                                             "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(sizeof attributes / sizeof *attributes), nullptr, attributes);
+    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+        return nullptr;
+    return response;
+}
+
+// Whether each queue asked for is a printer or a class, once found: the
+// next request goes straight to it.
+QMutex knownKindsLock;
+QHash<QString, const char *> knownKinds;
+
+// The scheduler's own queue of that name (printer, else class), with its
+// state in *state when asked; none when it has no such queue, e.g. a
+// destination only the option files or the network know of.
+std::optional<QueueAddress> localQueue(const QString &name, IppPtr *state)
+{
+    const char *known = nullptr;
+    {
+        const QMutexLocker locker(&knownKindsLock);
+        known = knownKinds.value(name, nullptr);
+    }
+    if (known && !state)
+        return queueAddress(name, known);
+    for (const char *kind : {"printers", "classes"}) {
+        if (known && kind != known)
+            continue;
+        const QueueAddress address = queueAddress(name, kind);
+        IppPtr response = queueState(address);
+        if (!response)
+            continue;
+        if (state)
+            *state = std::move(response);
+        const QMutexLocker locker(&knownKindsLock);
+        knownKinds.insert(name, kind);
+        return address;
+    }
+    const QMutexLocker locker(&knownKindsLock);
+    knownKinds.remove(name);
+    // Known before, gone now: perhaps a printer that became a class.
+    if (known)
+        return localQueue(name, state);
+    return std::nullopt;
+}
+
+QStringList ippStrings(ipp_t *ipp, const char *name)
+{
+    QStringList values;
+    if (ipp_attribute_t *attribute = ippFindAttribute(ipp, name, IPP_TAG_ZERO))
+        for (int i = 0; i < ippGetCount(attribute); ++i)
+            values << QString::fromUtf8(ippGetString(attribute, i, nullptr));
+    return values;
 }
 
 QString destOption(const cups_dest_t *dest, const char *option)
@@ -98,15 +192,30 @@ QString CupsQueue::mediaOption(const QSizeF &pageSizeMm)
 
 Spooler::Printer CupsQueue::printer(const QString &name)
 {
+    QString accepting;
+    QString state;
+    QString reasons;
+    QString message;
+    IppPtr attributes;
+    DestPtr dest;
+    if (localQueue(name, &attributes)) {
+        ipp_attribute_t *accepts = ippFindAttribute(attributes.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        accepting = accepts && !ippGetBoolean(accepts, 0) ? QStringLiteral("false") : QStringLiteral("true");
+        if (ipp_attribute_t *value = ippFindAttribute(attributes.get(), "printer-state", IPP_TAG_ENUM))
+            state = QString::number(ippGetInteger(value, 0));
+        reasons = ippStrings(attributes.get(), "printer-state-reasons").join(QLatin1Char(','));
+        message = ippStrings(attributes.get(), "printer-state-message").join(QLatin1Char(' '));
+    } else {
+        dest = namedDest(name);
+        if (!dest)
+            return {};
+        accepting = destOption(dest.get(), "printer-is-accepting-jobs");
+        state = destOption(dest.get(), "printer-state");
+        reasons = destOption(dest.get(), "printer-state-reasons");
+        message = destOption(dest.get(), "printer-state-message");
+    }
     Printer result;
-    const DestPtr dest = namedDest(name);
-    if (!dest)
-        return result;
     result.known = true;
-    const QString accepting = destOption(dest.get(), "printer-is-accepting-jobs");
-    const QString state = destOption(dest.get(), "printer-state");
-    const QString reasons = destOption(dest.get(), "printer-state-reasons");
-    const QString message = destOption(dest.get(), "printer-state-message");
     result.accepting = accepting != QLatin1String("false");
     result.stopped = state.toInt() == IPP_PSTATE_STOPPED;
     for (const QString &reason : reasons.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -120,8 +229,74 @@ Spooler::Printer CupsQueue::printer(const QString &name)
     return result;
 }
 
+namespace {
+// The job's options as libcups encodes them for any job request.
+struct JobOptions {
+    int count = 0;
+    cups_option_t *options = nullptr;
+    explicit JobOptions(const Spooler::Document &document)
+    {
+        if (document.pageSizeMm.isValid() && !document.pageSizeMm.isEmpty())
+            count = cupsAddOption("media", CupsQueue::mediaOption(document.pageSizeMm).toUtf8().constData(), count,
+                                  &options);
+        count = cupsAddIntegerOption("copies", qMax(1, document.copies), count, &options);
+        count = cupsAddOption("sides", document.duplex ? "two-sided-long-edge" : "one-sided", count, &options);
+    }
+    ~JobOptions() { cupsFreeOptions(count, options); }
+    JobOptions(const JobOptions &) = delete;
+    JobOptions &operator=(const JobOptions &) = delete;
+};
+
+// One Print-Job request with the document in its body: the job exists
+// only once the scheduler has the whole document, so a send cut short
+// leaves no job behind.
+int printJob(const QueueAddress &address, const Spooler::Document &document, QString *error)
+{
+    const JobOptions options(document);
+    const QByteArray title = document.title.toUtf8();
+    ipp_t *request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, address.uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+    cupsEncodeOptions2(request, options.count, options.options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, options.count, options.options, IPP_TAG_JOB);
+
+    // Sent chunked, as libcups sends any document it streams.
+    http_status_t status = cupsSendRequest(CUPS_HTTP_DEFAULT, request, address.resource.constData(),
+                                           CUPS_LENGTH_VARIABLE);
+    if (status == HTTP_STATUS_CONTINUE)
+        status = cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.pdf.constData(), size_t(document.pdf.size()));
+    IppPtr response(status == HTTP_STATUS_CONTINUE ? cupsGetResponse(CUPS_HTTP_DEFAULT, address.resource.constData())
+                                                   : nullptr);
+    ippDelete(request);
+    int jobId = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t *id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER))
+            jobId = ippGetInteger(id, 0);
+    if (jobId <= 0) {
+        *error = QString::fromUtf8(cupsLastErrorString());
+        if (error->isEmpty())
+            *error = QStringLiteral("o spooler não respondeu (HTTP %1)").arg(int(status));
+    }
+    return jobId;
+}
+}
+
 int CupsQueue::submit(const Document &document, QString *error)
 {
+    // The caller has just asked for the printer's state, which found its
+    // queue; otherwise that is looked up now.
+    if (const std::optional<QueueAddress> address = localQueue(document.printer, nullptr)) {
+        const int id = printJob(*address, document, error);
+        if (id <= 0 && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+            const QMutexLocker locker(&knownKindsLock);
+            knownKinds.remove(document.printer);
+        }
+        return id;
+    }
+    // A destination the scheduler has no queue of its own for (an
+    // instance of the option files, a printer found on the network).
     const DestPtr dest = namedDest(document.printer);
     if (!dest) {
         *error = QStringLiteral("a impressora \"%1\" não existe no spooler").arg(document.printer);
@@ -130,17 +305,12 @@ int CupsQueue::submit(const Document &document, QString *error)
     cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get());
     const auto freeInfo = std::unique_ptr<cups_dinfo_t, void (*)(cups_dinfo_t *)>(info, cupsFreeDestInfo);
 
-    int numOptions = 0;
-    cups_option_t *options = nullptr;
-    if (document.pageSizeMm.isValid() && !document.pageSizeMm.isEmpty())
-        numOptions = cupsAddOption("media", mediaOption(document.pageSizeMm).toUtf8().constData(), numOptions, &options);
-    numOptions = cupsAddIntegerOption("copies", qMax(1, document.copies), numOptions, &options);
-    numOptions = cupsAddOption("sides", document.duplex ? "two-sided-long-edge" : "one-sided", numOptions, &options);
-    const auto freeOptions = qScopeGuard([&] { cupsFreeOptions(numOptions, options); });
+    const JobOptions options(document);
 
     const QByteArray title = document.title.toUtf8();
     int jobId = 0;
-    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest.get(), info, &jobId, title.constData(), numOptions, options)
+    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest.get(), info, &jobId, title.constData(), options.count,
+                          options.options)
             > IPP_STATUS_OK_CONFLICTING
         || jobId <= 0) {
         *error = QString::fromUtf8(cupsLastErrorString());

@@ -7,7 +7,12 @@
 // A document goes over as one job, streamed from memory as PDF (the one the
 // report engine already wrote: nothing is laid out twice and no temporary
 // file is left behind by a kill), with the template's page size, copies and
-// sides as job options. Jobs are then followed by their id (IPP
+// sides as job options. A queue of the scheduler's own is addressed
+// directly: its state is one Get-Printer-Attributes request for the few
+// attributes that matter, and the job one Print-Job request that carries
+// the document (no job exists until the whole document arrived). Other
+// destinations (an instance of the option files, a printer found on the
+// network) go through libcups' destination calls. Jobs are then followed by their id (IPP
 // Get-Job-Attributes) and, after a restart, found again by their title.
 //
 // Every call is a short request to the local scheduler; none waits for a

@@ -190,6 +190,7 @@ private slots:
     void demoStartedTwiceOnOneFolder();
     void twoWorkstationsOnOneStoreTakeTurns();
     void threeMinutesPrintEachEntryOnce();
+    void killedTheMomentAPdfAppearsTenTimes();
 };
 
 void TestAppDemo::runsWithoutADisplayAndPrintsTheSettledSales()
@@ -423,6 +424,50 @@ void TestAppDemo::twoWorkstationsOnOneStoreTakeTurns()
     QCOMPARE(entries.rowCount(), 0);
     const QStringList documents = printedEntries(folder);
     QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
+}
+
+// The program is killed (SIGKILL) the moment a new PDF appears, ten times,
+// and started again each time: between the file and the entry's mark, the
+// restart must find the file and mark the entry rather than print it again.
+void TestAppDemo::killedTheMomentAPdfAppearsTenTimes()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    Conexao store;
+    quietStore(folder, store);
+    const QStringList before = printedEntries(folder);
+    constexpr int sales = 20;
+    for (qint64 ordem = 9301; ordem < 9301 + sales; ++ordem)
+        addSettledSale(store, ordem);
+    const QString pending = QStringLiteral(
+        "Select Count(*) N From VX_Principal..VX_Bandeli_Registros Where Template_Tipo = '1_1' "
+        "and Ordem_Registro >= 9301 and Impresso Is Null");
+    const auto allPrinted = [&] {
+        return store.query(pending).value(0, QStringLiteral("N")).toInt() == 0
+            && printedEntries(folder).size() >= before.size() + sales;
+    };
+
+    int kills = 0;
+    for (int run = 0; run < 30 && kills < 10 && !allPrinted(); ++run) {
+        DemoRun program(folder);
+        const qsizetype seen = program.pdfs().size();
+        QDeadlineTimer deadline(60000);
+        while (program.pdfs().size() == seen && program.running() && !deadline.hasExpired())
+            QTest::qSleep(1);
+        if (program.pdfs().size() == seen)
+            break; // nothing more to print
+        program.kill();
+        ++kills;
+    }
+    QCOMPARE(kills, 10);
+
+    // A last run prints what is left and marks every entry.
+    DemoRun last(folder);
+    QVERIFY2(last.waitUntil(allPrinted, 90000), qPrintable(last.log()));
+    last.waitUntil([] { return false; }, 3000);
+    const QStringList documents = printedEntries(folder);
+    QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
+    QCOMPARE(documents.size(), before.size() + sales);
 }
 
 QTEST_GUILESS_MAIN(TestAppDemo)

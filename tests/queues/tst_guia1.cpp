@@ -6,8 +6,10 @@
 #include "util/ErrorNotices.h"
 #include "util/FileStem.h"
 #include "util/HandlerGuard.h"
+#include "util/Spooler.h"
 
 #include <QtTest>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -22,6 +24,23 @@ QString timerState(const Guia1 &guia)
     auto bit = [](const QTimer &timer) { return timer.isActive() ? QLatin1Char('1') : QLatin1Char('0'); };
     return QString() + bit(guia.TimeGuia1Buscar_Ped) + bit(guia.TimeGuia1Listar_Reg) + bit(guia.TimeAuto_Impressora1);
 }
+
+// A spooler whose jobs are in the states a test sets; every job it is
+// asked about is known.
+class FakeSpooler : public Spooler {
+public:
+    Printer printer(const QString &) override { return {true, true, false, {}}; }
+    int submit(const Document &, QString *) override { return 0; }
+    Job job(const QString &, int id) override
+    {
+        Job job;
+        job.id = id;
+        job.state = states.value(id, Job::State::Pending);
+        return job;
+    }
+    Job findJob(const QString &, const QString &, const QDateTime &) override { return {}; }
+    QHash<int, Job::State> states;
+};
 
 void setTimerState(Guia1 &guia, const QString &state)
 {
@@ -633,6 +652,132 @@ private slots:
         QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
         QVERIFY(isPrinted(first));
         QVERIFY(isPrinted(second));
+    }
+
+    // A sale the search just queued prints at once while the automatic
+    // print is on and the day is today, without waiting for the list tick
+    // and the print timer.
+    void searchThatQueuedASaleStartsItsPrint_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("today");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("box ticked, today") << true << true << true;
+        QTest::newRow("box not ticked") << false << true << false;
+        QTest::newRow("another day chosen") << true << false << false;
+    }
+    void searchThatQueuedASaleStartsItsPrint()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(bool, today);
+        QFETCH(bool, printed);
+        const QDate day = today ? fx->clock.today() : fx->clock.today().addDays(-1);
+        guia->DtGuia1RegPendentes = guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = day;
+        guia->CBoxGuia1PrintAuto = ticked;
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(700, at(day, 9, 0)));
+
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(700), 1);
+        if (printed) {
+            QTRY_COMPARE(fx->printing.printedRegistros(), QStringList{"700"});
+            QVERIFY(isPrinted(fx->scalar("Select Ordem From VX_Principal..VX_Bandeli_Registros").toLongLong()));
+        } else {
+            QTest::qWait(20);
+            QVERIFY(fx->printing.requests.isEmpty());
+        }
+        // Nothing new queued: nothing starts.
+        guia->TimeGuia1Buscar_PedTimer();
+        QTest::qWait(20);
+        QCOMPARE(fx->printing.requests.size(), printed ? 1 : 0);
+    }
+
+    // A printer is stopped when the first of our jobs on it has waited
+    // longer than the setting since its wait began: the jobs behind it
+    // wait for it, and a job that moves starts its wait again.
+    void stoppedPrinterIsTimedFromTheStartOfTheWait()
+    {
+        FakeSpooler spooler;
+        Spooler::install(&spooler);
+        const auto uninstall = qScopeGuard([] { Spooler::install(nullptr); });
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        const qint64 first = fx->addEntry("1_1", 1, at(today, 9, 1));
+        const qint64 second = fx->addEntry("1_1", 2, at(today, 9, 0));
+        for (qint64 document : {1, 2})
+            addDocument(document);
+        for (int id : {71, 72}) {
+            PrintOutcome handed = PrintOutcome::printed();
+            handed.jobId = id;
+            handed.jobPrinter = QStringLiteral("Balcao");
+            fx->printing.outcomes << handed;
+        }
+        const int limit = guia->jobs().stalledAfterSeconds;
+        guia->TimeGuia1Listar_RegTimer();
+        guia->DBGridGuia1PendentesDblClick(0);
+        guia->DBGridGuia1PendentesDblClick(1); // the first is still listed while its job runs
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2"}));
+        QCOMPARE(guia->jobs().unfinished(), 2);
+
+        // The first job prints for a while, then completes; the second has
+        // waited behind it all that time.
+        fx->clock.advance(1000LL * (limit - 10));
+        spooler.states[71] = Spooler::Job::State::Processing;
+        guia->jobs().follow();
+        fx->clock.advance(1000LL * (limit - 10));
+        QVERIFY(!guia->jobs().stalled());
+        spooler.states[71] = Spooler::Job::State::Completed;
+        guia->jobs().follow();
+        QVERIFY(isPrinted(first));
+        QVERIFY(!guia->jobs().stalled());
+        QVERIFY(!guia->statusLine().startsWith(QStringLiteral("Impressora")));
+
+        // From now on the second waits for the printer itself.
+        fx->clock.advance(1000LL * (limit - 1));
+        guia->jobs().follow();
+        QVERIFY(!guia->jobs().stalled());
+        fx->clock.advance(2000);
+        guia->jobs().follow();
+        QVERIFY(guia->jobs().stalled());
+        QCOMPARE(guia->jobs().stalled()->printer, QStringLiteral("Balcao"));
+        QVERIFY2(guia->statusLine().startsWith(QStringLiteral("Impressora Balcao parada")), qPrintable(guia->statusLine()));
+        QVERIFY(!isPrinted(second));
+    }
+
+    // Finished job rows older than the horizon are deleted once a day, so
+    // the table stays small; unfinished rows and recent ones stay.
+    void oldJobRowsArePurged()
+    {
+        const QDateTime now = fx->clock.now();
+        const auto addRow = [&](const QString &titulo, const QVariant &finalizado) {
+            DemoStore::insertRow(fx->conexao, QStringLiteral("VX_Principal..VX_Bandeli_Trabalhos"),
+                                 {{QStringLiteral("Ordem_Bandeli"), 1}, {QStringLiteral("Guia"), 1},
+                                  {QStringLiteral("Impressora"), QStringLiteral("Balcao")},
+                                  {QStringLiteral("Titulo"), titulo}, {QStringLiteral("Enviado"), now.addDays(-10)},
+                                  {QStringLiteral("Estado"), QStringLiteral("concluido")},
+                                  {QStringLiteral("Estacao"), QStringLiteral("outra-estacao")},
+                                  {QStringLiteral("Finalizado"), finalizado}});
+        };
+        addRow(QStringLiteral("finished long ago"), now.addDays(-(PrintJobs::reconcileHorizonDays + 1)));
+        addRow(QStringLiteral("finished within the horizon"), now.addDays(-(PrintJobs::reconcileHorizonDays - 1)));
+        addRow(QStringLiteral("never finished"), QVariant());
+        const auto titles = [&] {
+            const ResultSet rows = fx->rows(QStringLiteral("Select Titulo From VX_Principal..VX_Bandeli_Trabalhos Order by Ordem"));
+            QStringList all;
+            for (int row = 0; row < rows.rowCount(); ++row)
+                all << rows.text(row, QStringLiteral("Titulo"));
+            return all;
+        };
+
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(titles(), QStringList({"finished within the horizon", "never finished"}));
+        // Once a day: a row that becomes old later in the day waits for
+        // the next day.
+        addRow(QStringLiteral("finished long ago, found later"), now.addDays(-10));
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(titles().size(), 3);
+        fx->clock.advance(1000LL * 24 * 3600);
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(titles(), QStringList({"finished within the horizon", "never finished"}));
     }
 
     // Only paper marks an entry printed. What produced none leaves it

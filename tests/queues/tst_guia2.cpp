@@ -213,16 +213,103 @@ private slots:
             QVERIFY(stamps.value(row, "Impresso").toDateTime().date() == today);
     }
 
-    void orderChangedLongestAgoGoesFirst()
+    // One search queues every order it finds and pauses once; the print
+    // run then prints them all, changed longest ago first, one after
+    // another, without waiting for the next search. Each is read again
+    // right before it prints: one printed meanwhile (by queue 1) is passed
+    // over with a log line only.
+    void printRunPrintsEveryOrderTheSearchFound_data()
+    {
+        QTest::addColumn<QStringList>("printedMeanwhile");
+        QTest::addColumn<QStringList>("printed");
+
+        QTest::newRow("none printed meanwhile") << QStringList() << QStringList({"300", "200", "100"});
+        QTest::newRow("the first") << QStringList{"300"} << QStringList({"200", "100"});
+        QTest::newRow("the one in the middle") << QStringList{"200"} << QStringList({"300", "100"});
+        QTest::newRow("the last") << QStringList{"100"} << QStringList({"300", "200"});
+        QTest::newRow("all of them") << QStringList({"100", "200", "300"}) << QStringList();
+    }
+    void printRunPrintsEveryOrderTheSearchFound()
+    {
+        QFETCH(QStringList, printedMeanwhile);
+        QFETCH(QStringList, printed);
+        addOrder(100, 10);
+        addOrder(200, 20);
+        addOrder(300, 30);
+        addLine(2001, 200, 1);
+
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(entries(), 3);
+        QCOMPARE(fx->pause.calls, 1);
+        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(guia->foundEntries().size(), 3);
+        for (const QString &registro : printedMeanwhile)
+            fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate() "
+                                    "Where Ordem_Registro = %1")
+                         .arg(registro));
+
+        guia->TimeAuto_Impressora2Timer();
+        QTRY_COMPARE(fx->printing.printedRegistros(), printed);
+        QTRY_COMPARE(timerState(*guia), QString(searching));
+        QVERIFY(guia->foundEntries().isEmpty());
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
+        // Queue 2's print stamps the lines too (queue 1's stamps the entry).
+        QCOMPARE(recordedLines(fx->scalar("Select Ordem From VX_Principal..VX_Bandeli_Registros Where Ordem_Registro = 200").toString(),
+                               "and Impresso is null")
+                     .isEmpty(),
+                 printed.contains("200"));
+        QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
+        // Nothing was left for another search.
+        cycle();
+        QCOMPARE(fx->printing.printedRegistros(), printed);
+        QCOMPARE(entries(), 3);
+    }
+
+    // The printer cannot take the second order: it stays first in line and
+    // the third waits behind it; the search stays off until both printed.
+    void printerFaultKeepsTheFoundOrdersInLine()
     {
         addOrder(100, 10);
-        addOrder(200, 30);
-        cycle();
-        QCOMPARE(fx->printing.printedRegistros(), QStringList{"200"});
-        cycle();
-        QCOMPARE(fx->printing.printedRegistros(), QStringList({"200", "100"}));
-        cycle();
-        QCOMPARE(fx->printing.requests.size(), 2);
+        addOrder(200, 20);
+        addOrder(300, 30);
+        fx->printing.outcomes = {PrintOutcome::printed(), {PrintOutcome::PrinterUnavailable, QStringLiteral("desligada")}};
+
+        guia->TimeGuia2Buscar_PedTimer();
+        guia->TimeAuto_Impressora2Timer();
+        QTRY_COMPARE(fx->printing.printedRegistros(), QStringList({"300", "200"}));
+        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(guia->foundEntries().size(), 2);
+        QCOMPARE(guia->foundEntries().first().registro, QStringLiteral("200"));
+        QCOMPARE(guia->foundEntries().first().templateTipo, QStringLiteral("1_2"));
+        QCOMPARE(guia->statusLine(), QStringLiteral("Sem impressão: desligada (2 documentos aguardando)"));
+
+        guia->TimeAuto_Impressora2Timer();
+        QTRY_COMPARE(fx->printing.printedRegistros(), QStringList({"300", "200", "200", "100"}));
+        QTRY_COMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
+    }
+
+    // A search takes at most ordersPerSearch orders; the next one takes the
+    // rest. An order changed "after" the server's clock is found again at
+    // once, yet queued once per search.
+    void searchTakesItsLimitAndEachOrderOnce()
+    {
+        for (int i = 0; i <= Guia2::ordersPerSearch; ++i)
+            addOrder(1000 + i, 100 - i);
+        addOrder(100, -60);
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(guia->foundEntries().size(), Guia2::ordersPerSearch);
+        QCOMPARE(entries(), Guia2::ordersPerSearch);
+        QCOMPARE(guia->foundEntries().first().registro, QStringLiteral("1000"));
+
+        guia->TimeAuto_Impressora2Timer();
+        QTRY_COMPARE(fx->printing.requests.size(), Guia2::ordersPerSearch);
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(guia->foundEntries().size(), 2);
+        QCOMPARE(guia->foundEntries().last().registro, QStringLiteral("100"));
+        guia->TimeAuto_Impressora2Timer();
+        QTRY_COMPARE(fx->printing.requests.size(), Guia2::ordersPerSearch + 2);
+        QCOMPARE(fx->printing.printedRegistros().count("100"), 1);
     }
 
     void orderWithoutLinesIsQueuedAndPrinted()

@@ -207,7 +207,8 @@ private slots:
             QVERIFY2(log.contains("batch " + statement), qPrintable(statement));
         QCOMPARE(peer->batchesContaining("M.Data_Efetivado_Financeiro >= '05/06/2022' and M.Data_Efetivado_Financeiro < '06/06/2022'"), 1);
         QCOMPARE(peer->batchesContaining("R.Impresso is Null     and R.Gerada >= '05/06/2022'     and R.Gerada < '06/06/2022'"), 1);
-        QCOMPARE(peer->batchesContaining("M.Data_Criacao >= '05/06/2022' and M.Data_Criacao < '06/06/2022'"), 1);
+        // Queue 2 looks once more after queuing the order, and finds no other.
+        QCOMPARE(peer->batchesContaining("M.Data_Criacao >= '05/06/2022' and M.Data_Criacao < '06/06/2022'"), 2);
         // No day is tested as text any more.
         QCOMPARE(peer->batchesContaining(",103) ="), 0);
         // The ranges found the day's sale and order.
