@@ -20,6 +20,7 @@
 //   bandeli_bench_poll --bandeli_store=1000000   builds (or finds) that store, prints its folder, exits
 
 #include "connection/Conexao.h"
+#include "connection/SqlValues.h"
 #include "queue/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
@@ -216,8 +217,7 @@ void fill(const QString &folder, const QString &home, const StoreShape &shape, c
         sqlite3_finalize(stmt);
 
     own.exec("INSERT INTO VX_Bandeli_Template (Template_Tipo, ID_Template) VALUES ('1_1', 0), ('1_2', 0), ('2_1', 0)");
-    const QByteArray printer =
-        "'PDF:" + QDir(home).filePath(QStringLiteral("Impressos")).toUtf8().replace('\'', "''") + '\'';
+    const QByteArray printer = SqlValues::quoted(QStringLiteral("PDF:") + QDir(home).filePath(QStringLiteral("Impressos"))).toUtf8();
     own.exec(("INSERT INTO VX_Bandeli_Impressoras (Guia, Impressora) VALUES (1, " + printer + "), (2, " + printer + ")")
                  .constData());
     erp.finish();

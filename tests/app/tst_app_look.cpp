@@ -12,7 +12,7 @@
 #include "connection/NetworkList.h"
 #include "connection/TSecuritySenhaMerkan.h"
 #include "queue/DemoStore.h"
-#include "queue/SqlValues.h"
+#include "connection/SqlValues.h"
 #include "report/preview/PreviewWindow.h"
 #include "report/devices/PrinterDevices.h"
 #include "util/AppError.h"

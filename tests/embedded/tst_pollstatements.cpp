@@ -8,7 +8,7 @@
 #include "queue/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
-#include "queue/SqlValues.h"
+#include "connection/SqlValues.h"
 
 #include <QDir>
 #include <QRegularExpression>
