@@ -2,7 +2,7 @@
 
 #include "connection/Conexao.h"
 #include "connection/NetworkList.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "connection/SqlValues.h"
 #include "report/ShippedTemplates.h"
 #include "schema/TGerenciadorTabela.h"

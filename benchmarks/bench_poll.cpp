@@ -21,7 +21,7 @@
 
 #include "connection/Conexao.h"
 #include "connection/SqlValues.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/Log.h"

@@ -11,7 +11,7 @@
 #include "connection/Conexao.h"
 #include "connection/NetworkList.h"
 #include "connection/TSecuritySenhaMerkan.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "connection/SqlValues.h"
 #include "report/preview/PreviewWindow.h"
 #include "report/devices/PrinterDevices.h"

@@ -1,5 +1,5 @@
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "connection/SqlValues.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
