@@ -7,7 +7,7 @@
 #include "connection/SqlValues.h"
 #include "StoredEntry.h"
 #include "connection/Conexao.h"
-#include "report/ReportPrinting.h"
+#include "ReportPrinting.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/ErrorNotices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/RenderedDocument.h"
-#include "report/ReportPrinting.h"
+#include "queue/ReportPrinting.h"
 
 #include <QWidget>
 
