@@ -217,7 +217,8 @@ void fill(const QString &folder, const QString &home, const StoreShape &shape, c
         sqlite3_finalize(stmt);
 
     own.exec("INSERT INTO VX_Bandeli_Template (Template_Tipo, ID_Template) VALUES ('1_1', 0), ('1_2', 0), ('2_1', 0)");
-    const QByteArray printer = SqlValues::quoted(QStringLiteral("PDF:") + QDir(home).filePath(QStringLiteral("Impressos"))).toUtf8();
+    const QByteArray printer =
+        SqlValues::quoted(QStringLiteral("PDF:") + QDir(home).filePath(QStringLiteral("Impressos"))).toUtf8();
     own.exec(("INSERT INTO VX_Bandeli_Impressoras (Guia, Impressora) VALUES (1, " + printer + "), (2, " + printer + ")")
                  .constData());
     erp.finish();
@@ -254,7 +255,7 @@ QString storeFor(const StoreShape &shape, const QDate &day)
         qFatal("poll store: cannot rename %s", qPrintable(building));
     QFile complete(QDir(folder).filePath(QStringLiteral("complete")));
     complete.open(QIODevice::WriteOnly);
-    std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(folder), timer.elapsed() / 1000.0);
+    std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(folder), double(timer.elapsed()) / 1000.0);
     return folder;
 }
 
