@@ -2,8 +2,8 @@
 
 #include "connection/Conexao.h"
 #include "connection/NetworkList.h"
-#include "queue/DemoStore.h"
-#include "queue/SqlValues.h"
+#include "demo/DemoStore.h"
+#include "connection/SqlValues.h"
 #include "report/ShippedTemplates.h"
 #include "schema/TGerenciadorTabela.h"
 #include "util/AppError.h"

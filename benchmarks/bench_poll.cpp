@@ -20,7 +20,8 @@
 //   bandeli_bench_poll --bandeli_store=1000000   builds (or finds) that store, prints its folder, exits
 
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "connection/SqlValues.h"
+#include "demo/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
 #include "util/Log.h"
@@ -217,7 +218,7 @@ void fill(const QString &folder, const QString &home, const StoreShape &shape, c
 
     own.exec("INSERT INTO VX_Bandeli_Template (Template_Tipo, ID_Template) VALUES ('1_1', 0), ('1_2', 0), ('2_1', 0)");
     const QByteArray printer =
-        "'PDF:" + QDir(home).filePath(QStringLiteral("Impressos")).toUtf8().replace('\'', "''") + '\'';
+        SqlValues::quoted(QStringLiteral("PDF:") + QDir(home).filePath(QStringLiteral("Impressos"))).toUtf8();
     own.exec(("INSERT INTO VX_Bandeli_Impressoras (Guia, Impressora) VALUES (1, " + printer + "), (2, " + printer + ")")
                  .constData());
     erp.finish();
@@ -254,7 +255,7 @@ QString storeFor(const StoreShape &shape, const QDate &day)
         qFatal("poll store: cannot rename %s", qPrintable(building));
     QFile complete(QDir(folder).filePath(QStringLiteral("complete")));
     complete.open(QIODevice::WriteOnly);
-    std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(folder), timer.elapsed() / 1000.0);
+    std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(folder), double(timer.elapsed()) / 1000.0);
     return folder;
 }
 

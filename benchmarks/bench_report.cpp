@@ -11,7 +11,7 @@
 //   bandeli_bench_report --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
 
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "report/DocumentPainter.h"
 #include "report/PdfOutput.h"
 #include "report/PrintRoutine.h"

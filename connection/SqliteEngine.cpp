@@ -3,6 +3,7 @@
 #include "SqliteClock.h"
 #include "SqliteDateTime.h"
 #include "SqliteNumberFormat.h"
+#include "SqlValues.h"
 #include "TsqlDialect.h"
 
 #include <QDir>
@@ -29,6 +30,12 @@ QByteArray sqliteFileName(const QString &path)
 
 // How long a statement waits for a file that another process has locked.
 constexpr int busyTimeoutMs = 5000;
+
+// A schema's journal switched to write-ahead logging (%1 its quoted name),
+// and another database file attached under its quoted name (%1), the
+// file's path bound as ?1.
+const QString writeAheadLogStatement = u"PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL"_s;
+const QString attachStatement = u"ATTACH DATABASE ?1 AS %1"_s;
 
 const QSet<QString> dateTimeTypes = {u"datetime"_s, u"smalldatetime"_s, u"datetime2"_s, u"date"_s,
                                      u"datetimeoffset"_s};
@@ -197,8 +204,7 @@ struct SqliteEngine::Private {
     // only, say) keeps its journal.
     void useWriteAheadLog(const QString &schema)
     {
-        const QString quoted = u'"' + QString(schema).replace(u'"', u"\"\""_s) + u'"';
-        const QByteArray sql = u"PRAGMA %1.journal_mode=WAL; PRAGMA %1.synchronous=NORMAL"_s.arg(quoted).toUtf8();
+        const QByteArray sql = writeAheadLogStatement.arg(SqlValues::quotedName(schema)).toUtf8();
         sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     }
 
@@ -264,7 +270,7 @@ void SqliteEngine::open(const ConnectionSettings &settings)
                 || name.compare(u"temp"_s, Qt::CaseInsensitive) == 0)
                 continue;
             Statement attach;
-            const QByteArray sql = "ATTACH DATABASE ?1 AS \"" + QString(name).replace(u'"', u"\"\""_s).toUtf8() + '"';
+            const QByteArray sql = attachStatement.arg(SqlValues::quotedName(name)).toUtf8();
             const QByteArray path = sqliteFileName(file.filePath());
             if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &attach.handle, nullptr) != SQLITE_OK
                 || sqlite3_bind_text(attach.handle, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT)

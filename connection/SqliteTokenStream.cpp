@@ -1,5 +1,7 @@
 #include "SqliteTokenStream.h"
 
+#include "SqlValues.h"
+
 using namespace Qt::StringLiterals;
 
 SqliteTokenStream::SqliteTokenStream(QStringView sql) : m_tokens(tokenizeSql(sql))
@@ -63,12 +65,12 @@ QString SqliteTokenStream::nameSql(int i) const
 
 QString SqliteTokenStream::quoteName(const QString &name)
 {
-    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+    return SqlValues::quotedName(name);
 }
 
 QString SqliteTokenStream::quoteText(const QString &text)
 {
-    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
+    return SqlValues::quoted(text);
 }
 
 QString SqliteTokenStream::schemaSql(const QString &schema) { return schema == u"main" ? schema : quoteName(schema); }

@@ -1,6 +1,6 @@
 #include "EarlierPending.h"
 
-#include "SqlValues.h"
+#include "connection/SqlValues.h"
 #include "connection/Conexao.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "MarkedPrint.h"
 #include "QueueNotices.h"
 #include "QueuePrint.h"
-#include "SqlValues.h"
+#include "connection/SqlValues.h"
 #include "StoredEntry.h"
 #include "connection/Conexao.h"
 #include "util/AppError.h"

@@ -5,7 +5,7 @@
 #include "QueueEntry.h"
 #include "UnmarkedPrints.h"
 #include "connection/ResultSet.h"
-#include "report/ReportPrinting.h"
+#include "ReportPrinting.h"
 
 #include <QDate>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "PrintFailures.h"
 
-#include "SqlValues.h"
+#include "connection/SqlValues.h"
 #include "connection/Conexao.h"
 #include "util/AppError.h"
 

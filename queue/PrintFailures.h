@@ -2,7 +2,7 @@
 
 #include "QueueEntry.h"
 #include "connection/ResultSet.h"
-#include "report/ReportPrinting.h"
+#include "ReportPrinting.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "PrintJobs.h"
 
-#include "SqlValues.h"
+#include "connection/SqlValues.h"
 #include "StoredEntry.h"
 #include "connection/Conexao.h"
 #include "util/AppError.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QueueEntry.h"
-#include "report/ReportPrinting.h"
+#include "ReportPrinting.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportPrinting.h"
+#include "ReportPrinting.h"
 
 #include <QList>
 #include <QString>

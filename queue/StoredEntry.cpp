@@ -1,6 +1,6 @@
 #include "StoredEntry.h"
 
-#include "SqlValues.h"
+#include "connection/SqlValues.h"
 #include "connection/Conexao.h"
 
 namespace {

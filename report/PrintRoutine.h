@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPrinting.h"
+#include "queue/ReportPrinting.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "ValueFormat.h"
 
 #include "connection/Conexao.h"
+#include "connection/SqlValues.h"
 
 #include <QSet>
 
@@ -38,7 +39,7 @@ QString RecentDocuments::kindStatement(qint64 itemId) { return SqlKindOfItem.arg
 
 QString RecentDocuments::printedStatement(const QString &kind)
 {
-    return SqlPrintedDocuments.arg(limit * 3).arg(QStringLiteral("'%1'").arg(kind));
+    return SqlPrintedDocuments.arg(limit * 3).arg(SqlValues::quoted(kind));
 }
 
 QString RecentDocuments::kindOfItem(Conexao &connection, qint64 itemId)

@@ -2,6 +2,8 @@
 
 #include "ReportError.h"
 
+#include "connection/SqlValues.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -25,7 +27,7 @@ int skipQuoted(const QString &s, int i, QChar close)
     return int(s.size());
 }
 
-QString quoted(QString text, bool national)
+QString quoted(const QString &text, bool national)
 {
     // Drivers and the server's client library end a text at a NUL, so the
     // statement would compare a shorter value than the one given. Dropping
@@ -33,8 +35,7 @@ QString quoted(QString text, bool national)
     if (text.contains(QChar(0)))
         throw ReportError(QStringLiteral("o valor \"%1\" contém um caractere nulo (NUL), que não pode ir para o banco de dados")
                               .arg(QString(text).replace(QChar(0), QStringLiteral("\\0"))));
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return (national ? QStringLiteral("N'") : QStringLiteral("'")) + text + QLatin1Char('\'');
+    return national ? SqlValues::nationalQuoted(text) : SqlValues::quoted(text);
 }
 }
 

@@ -2,7 +2,7 @@
 
 #include "connection/Conexao.h"
 #include "connection/DbError.h"
-#include "queue/SqlValues.h"
+#include "connection/SqlValues.h"
 
 #include <QStringList>
 
@@ -67,13 +67,12 @@ bool TSchemaBuilder::fieldExists(const QString &PTableName, const QString &PFiel
 {
     QStringList lines = CreateFieldLookup;
     const QString table = SqlValues::quoted(PTableName);
-    const QString field = SqlValues::quoted(PField);
     lines[0] = lines[0].arg(table);
     // The alias stands between quotes of the fixed text; doubling keeps a
     // quote in the name from ending it.
-    lines[1] = lines[1].arg(field.mid(1, field.size() - 2));
+    lines[1] = lines[1].arg(SqlValues::doubledQuotes(PField));
     lines[5] = lines[5].arg(table);
-    lines[6] = lines[6].arg(field);
+    lines[6] = lines[6].arg(SqlValues::quoted(PField));
     return !FConnection->query(lines.join(QLatin1Char('\n'))).isEmpty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "TextOps.h"
 #include "connection/Conexao.h"
+#include "connection/SqlValues.h"
 #include "connection/TDM.h"
 #include "util/AppError.h"
 #include "util/ErrorNotices.h"
@@ -128,7 +129,7 @@ QString TGerais::Retorna_O_C_N(Conexao &Con, const QString &Tabela, const QStrin
 bool TGerais::Existe_Base(Conexao &Cx, const QString &Base)
 {
     QStringList parts = Existe_BaseSelect;
-    parts[1] = QString(Base).replace(QLatin1Char('\''), QStringLiteral("''"));
+    parts[1] = SqlValues::doubledQuotes(Base);
     const ResultSet result = Cx.query(parts.join(QString()));
     return !result.isEmpty() && result.text(0, QStringLiteral("RESULTAO")) == QLatin1String("S");
 }
@@ -183,8 +184,7 @@ void TGerais::TrocarOrdenacao(EditableQuery &Dataset, int Linha1, int Linha2, co
         const QVariant key = rows.value(record - 1, Dataset.keyColumn);
         if (key.typeId() == QMetaType::LongLong || key.typeId() == QMetaType::Int)
             return QString::number(key.toLongLong());
-        return QLatin1Char('\'') + ResultSet::toText(key).replace(QLatin1Char('\''), QStringLiteral("''"))
-            + QLatin1Char('\'');
+        return SqlValues::quoted(ResultSet::toText(key));
     };
     const QString key1 = keyLiteral(Linha1);
     const QString key2 = keyLiteral(Linha2);

@@ -81,6 +81,13 @@ PrinterDevices::PrinterDevices()
     if (!Spooler::current())
         Spooler::install(&CupsQueue::instance());
 #endif
+    // A preview prints on the workstation's printers, wherever it was
+    // opened (queue, explorer, designer).
+    if (!PreviewWindow::hasDefaultPrintFunction())
+        PreviewWindow::setDefaultPrintFunction(
+            [](const RenderedDocument &doc, const QString &printerName, const QString &document) {
+                return PrinterDevices().print(doc, printerName, document);
+            });
 }
 
 PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const RenderedDocument &doc, const QString &printerName,

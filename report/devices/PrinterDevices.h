@@ -25,8 +25,9 @@ class Spooler;
 // names the system's default printer when no printer has that name.
 class PrinterDevices : public ReportDevices {
 public:
-    // Installs the workstation's spooler as the program's one when none is
-    // installed yet.
+    // Installs the workstation's spooler as the program's one, and the
+    // workstation's printers as every preview's, when none is installed
+    // yet.
     PrinterDevices();
 
     PrintOutcome print(const RenderedDocument &doc, const QString &printerName, const QString &document) override;

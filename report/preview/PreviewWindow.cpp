@@ -3,7 +3,7 @@
 #include "report/DocumentPainter.h"
 #include "report/PdfOutput.h"
 #include "report/RenderWorker.h"
-#include "report/devices/PrinterDevices.h"
+#include "report/ReportDevices.h"
 
 #include "util/AppError.h"
 #include "util/UserDialogs.h"
@@ -63,7 +63,26 @@ QString askSaveFile(QWidget *parent, const QString &proposedPath)
 {
     return QFileDialog::getSaveFileName(parent, exportTitle, proposedPath, exportFilter);
 }
+
+PreviewWindow::PrintFunction &installedPrint()
+{
+    static PreviewWindow::PrintFunction print;
+    return print;
 }
+
+PreviewWindow::PrintFunction defaultPrint()
+{
+    if (installedPrint())
+        return installedPrint();
+    return [](const RenderedDocument &doc, const QString &printer, const QString &document) {
+        return ReportDevices().print(doc, printer, document);
+    };
+}
+}
+
+void PreviewWindow::setDefaultPrintFunction(PrintFunction print) { installedPrint() = std::move(print); }
+
+bool PreviewWindow::hasDefaultPrintFunction() { return bool(installedPrint()); }
 
 PreviewWindow::PreviewWindow(RenderedDocument doc, const QString &document, QWidget *parent, const QString &printerName)
     : QWidget(parent, Qt::Window), m_doc(std::move(doc)), m_documentName(document), m_printerName(printerName)
@@ -258,7 +277,7 @@ void PreviewWindow::printDocument()
     if (chosen.isEmpty())
         return;
     const PrintOutcome outcome = m_print ? m_print(m_doc, chosen, m_documentName)
-                                         : PrinterDevices().print(m_doc, chosen, m_documentName);
+                                         : defaultPrint()(m_doc, chosen, m_documentName);
     if (outcome.status != PrintOutcome::Printed)
         UserDialogs::current().message(printFailedText.arg(outcome.reason), printTitle, DialogIcon::Error);
 }

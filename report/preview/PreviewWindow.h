@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/RenderedDocument.h"
-#include "report/ReportPrinting.h"
+#include "queue/ReportPrinting.h"
 
 #include <QWidget>
 
@@ -24,6 +24,12 @@ public:
     // Prints the document on the named printer (a seam: tests record).
     using PrintFunction = std::function<PrintOutcome(const RenderedDocument &, const QString &printer,
                                                      const QString &document)>;
+    // How every preview without a print function of its own prints: the
+    // workstation's printers, which the devices install (they open
+    // previews, so the preview cannot know them). Until then only the
+    // PDF folders print.
+    static void setDefaultPrintFunction(PrintFunction print);
+    static bool hasDefaultPrintFunction();
     // Asks which printer to print on, the proposed one preselected; empty
     // when the user cancels.
     using PrinterChooser = std::function<QString(QWidget *parent, const QStringList &printers, const QString &proposed)>;

@@ -8,7 +8,7 @@
 // BANDELI_SOAK set (the ctest label "soak", a CI step of its own).
 #include "app/DemoSetup.h"
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "report/SqlBinder.h"
 #include "util/Clock.h"
 #include "util/Log.h"

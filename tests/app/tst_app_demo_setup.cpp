@@ -3,7 +3,7 @@
 #include "app/DemoSetup.h"
 #include "connection/Conexao.h"
 #include "connection/NetworkList.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "report/ShippedTemplates.h"
 #include "util/AppError.h"
 #include "util/Log.h"

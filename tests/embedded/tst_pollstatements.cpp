@@ -5,10 +5,10 @@
 // a whole table.
 #include "connection/Conexao.h"
 #include "connection/TsqlDialect.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
-#include "queue/SqlValues.h"
+#include "connection/SqlValues.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -8,6 +8,7 @@
 
 #include "connection/SqliteDateTime.h"
 #include "connection/SqliteEngine.h"
+#include "connection/SqlValues.h"
 
 #include <QScopeGuard>
 #include <QSysInfo>
@@ -124,7 +125,7 @@ CREATE TABLE rb_table (
 CREATE UNIQUE INDEX table_name_idx ON rb_table (table_name)
 )"_s;
 
-QString quoted(const QString &text) { return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\''; }
+QString quoted(const QString &text) { return SqlValues::quoted(text); }
 
 QDateTime at(const QString &text) { return QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss.zzz"_s); }
 

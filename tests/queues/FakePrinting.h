@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportPrinting.h"
+#include "queue/ReportPrinting.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "connection/Conexao.h"
 #include "connection/SqlEngine.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "queue/ProgramState.h"
 #include "util/Clock.h"
 #include "util/Pause.h"

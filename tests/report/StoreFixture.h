@@ -5,7 +5,7 @@
 // and branch 1, and helpers to add exactly the documents a case needs.
 
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "report/ShippedTemplates.h"
 #include "report/SqlBinder.h"
 #include "schema/TGerenciadorTabela.h"

@@ -2,6 +2,7 @@
 // prints on the printer the user picks (the queue's proposed), exports the
 // same pages as PDF, and closes on Esc and Ctrl+W. A picture of it is
 // written beside the test program for people to look at.
+#include "report/devices/PrinterDevices.h"
 #include "report/preview/PreviewWindow.h"
 #include "tests/report/PdfText.h"
 #include "util/UserDialogs.h"
@@ -51,6 +52,7 @@ private slots:
     void zoomsAndFits();
     void printsOnTheChosenPrinter_data();
     void printsOnTheChosenPrinter();
+    void printsThroughWhatTheDevicesInstall();
     void exportWritesAPdfOfTheSamePages();
     void closesOnEscAndCtrlW_data();
     void closesOnEscAndCtrlW();
@@ -167,6 +169,38 @@ void TestPreview::printsOnTheChosenPrinter()
         QCOMPARE(pages, 3);
     QVERIFY(m_dialogs.messages.isEmpty());
     delete window;
+}
+
+// The preview does not know the devices: until they install their print,
+// only a PDF folder prints; afterwards every preview prints through them.
+void TestPreview::printsThroughWhatTheDevicesInstall()
+{
+    QVERIFY(!PreviewWindow::hasDefaultPrintFunction());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString pdfPrinter = QStringLiteral("PDF:") + folder.path();
+    auto print = [&](const QString &printer) {
+        auto *window = new PreviewWindow(threePages(), QStringLiteral("Teste"), nullptr, printer);
+        window->setPrinterNames({printer});
+        window->setPrinterChooser([&](QWidget *, const QStringList &, const QString &proposed) { return proposed; });
+        actionNamed(*window, QStringLiteral("Imprimir…"))->trigger();
+        delete window;
+    };
+    print(pdfPrinter);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    QVERIFY(m_dialogs.messages.isEmpty());
+
+    { PrinterDevices devices; }
+    QVERIFY(PreviewWindow::hasDefaultPrintFunction());
+    QStringList printedOn;
+    PreviewWindow::setDefaultPrintFunction([&](const RenderedDocument &, const QString &printer, const QString &) {
+        printedOn << printer;
+        return PrintOutcome::printed();
+    });
+    print(QStringLiteral("Balcao"));
+    PreviewWindow::setDefaultPrintFunction({});
+    QCOMPARE(printedOn, QStringList{QStringLiteral("Balcao")});
+    QVERIFY(m_dialogs.messages.isEmpty());
 }
 
 void TestPreview::exportWritesAPdfOfTheSamePages()

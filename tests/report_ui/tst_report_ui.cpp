@@ -3,7 +3,7 @@
 // templates in the folder "Bandeli".
 
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "report/designer/DesignerCanvas.h"
 #include "report/designer/DesignerDataPanel.h"
 #include "report/designer/DesignerDocumentPicker.h"

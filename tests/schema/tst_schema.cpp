@@ -1,6 +1,6 @@
 #include "connection/Conexao.h"
 #include "connection/SqlEngine.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "queue/PrintJobs.h"
 #include "util/Log.h"
 #include "util/UserDialogs.h"

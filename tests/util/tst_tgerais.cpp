@@ -1,6 +1,6 @@
 #include "connection/Conexao.h"
 #include "connection/DbError.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "util/AppError.h"
 #include "util/TGerais.h"
 #include "util/UserDialogs.h"

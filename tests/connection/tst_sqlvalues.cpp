@@ -1,8 +1,10 @@
-#include "queue/SqlValues.h"
+#include "connection/SqlValues.h"
 #include "util/AppError.h"
 
 #include <QLocale>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 class TestSqlValues : public QObject {
     Q_OBJECT
@@ -11,6 +13,8 @@ private slots:
 
     void quotedLiteral_data();
     void quotedLiteral();
+    void quotedName_data();
+    void quotedName();
     void acceptedKeys_data();
     void acceptedKeys();
     void refusedKeys_data();
@@ -22,22 +26,51 @@ private slots:
     void invalidDateIsRefused();
 };
 
+// Every writer of a literal (plain, national, the inside alone) doubles
+// the same quotes and leaves everything else as it is.
 void TestSqlValues::quotedLiteral_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "1.1.0.0" << "'1.1.0.0'";
-    QTest::newRow("inner quote doubled") << "O'Brien" << "'O''Brien'";
-    QTest::newRow("quote that would end the literal") << "x'; Delete From T --" << "'x''; Delete From T --'";
-    QTest::newRow("only quotes") << "''" << "''''''";
-    QTest::newRow("empty") << "" << "''";
+    QTest::addColumn<QString>("inside");
+    const QChar nul(0);
+    QTest::newRow("plain") << "1.1.0.0" << "1.1.0.0";
+    QTest::newRow("inner quote doubled") << "O'Brien" << "O''Brien";
+    QTest::newRow("quote that would end the literal") << "x'; Delete From T --" << "x''; Delete From T --";
+    QTest::newRow("only quotes") << "''" << "''''";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("null text") << QString() << "";
+    QTest::newRow("double quote and bracket kept") << "a\"b]c" << "a\"b]c";
+    QTest::newRow("non-ASCII") << u"Conceição – ½ ✓ 𝄞"_s << u"Conceição – ½ ✓ 𝄞"_s;
+    QTest::newRow("NUL kept for the binder to refuse") << (u"a"_s + nul + u"'b"_s) << (u"a"_s + nul + u"''b"_s);
+    QTest::newRow("backslash is no escape") << "C:\\'x" << "C:\\''x";
 }
 
 void TestSqlValues::quotedLiteral()
 {
     QFETCH(QString, value);
+    QFETCH(QString, inside);
+    QCOMPARE(SqlValues::doubledQuotes(value), inside);
+    QCOMPARE(SqlValues::quoted(value), u'\'' + inside + u'\'');
+    QCOMPARE(SqlValues::nationalQuoted(value), u"N'"_s + inside + u'\'');
+}
+
+void TestSqlValues::quotedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "M7_Real" << "\"M7_Real\"";
+    QTest::newRow("inner double quote doubled") << "a\"b" << "\"a\"\"b\"";
+    QTest::newRow("would end the name") << "x\"; Drop Table T --" << "\"x\"\"; Drop Table T --\"";
+    QTest::newRow("single quote kept") << "O'Brien" << "\"O'Brien\"";
+    QTest::newRow("non-ASCII") << u"Lojão"_s << u"\"Lojão\""_s;
+    QTest::newRow("empty") << "" << "\"\"";
+}
+
+void TestSqlValues::quotedName()
+{
+    QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(SqlValues::quoted(value), expected);
+    QCOMPARE(SqlValues::quotedName(name), expected);
 }
 
 void TestSqlValues::acceptedKeys_data()

@@ -4,11 +4,19 @@
 #include <QString>
 
 // How values are written into statement text. Every statement builder of
-// the program goes through here, so that outside input can never change
+// the program (the queues, the repository upkeep, the general helpers, the
+// report engine's data views and recent documents, the embedded engine's
+// translation) goes through here, so that outside input can never change
 // what a statement does:
 //
 // - text goes in as a string literal, enclosed in single quotes with every
-//   single quote inside doubled;
+//   single quote inside doubled; N'...' where the server must keep
+//   characters outside its code page (SQL Server's national literal);
+//   any other character, NUL included, is written as it is (callers that
+//   bind outside text refuse NUL first: a driver ends the text there);
+// - a name the embedded engine must read as a name (schema, table,
+//   column) goes in between double quotes, every double quote inside
+//   doubled;
 // - a key (or any integer) goes in unquoted, and only when it is an
 //   integer's text; anything else, the empty text of a null included, is
 //   refused with an AppError before a statement is sent;
@@ -21,6 +29,13 @@ class SqlValues {
 public:
     // 'text' with inner quotes doubled. A null QString gives ''.
     static QString quoted(const QString &text);
+    // N'text', the same inside.
+    static QString nationalQuoted(const QString &text);
+    // The inside of a literal: text with every single quote doubled, for a
+    // statement whose fixed fragments hold the enclosing quotes.
+    static QString doubledQuotes(const QString &text);
+    // "name" with inner double quotes doubled.
+    static QString quotedName(const QString &name);
 
     // The integer text itself, surrounding blanks removed. Accepts an
     // optional minus sign and decimal digits that fit in 64 bits; throws

@@ -6,11 +6,22 @@ namespace {
 const QString dateFormat = QStringLiteral("dd/MM/yyyy");
 }
 
-QString SqlValues::quoted(const QString &text)
+QString SqlValues::doubledQuotes(const QString &text)
 {
     QString doubled = text;
     doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+    return doubled;
+}
+
+QString SqlValues::quoted(const QString &text) { return QLatin1Char('\'') + doubledQuotes(text) + QLatin1Char('\''); }
+
+QString SqlValues::nationalQuoted(const QString &text) { return QLatin1Char('N') + quoted(text); }
+
+QString SqlValues::quotedName(const QString &name)
+{
+    QString doubled = name;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
 bool SqlValues::isKey(const QString &text)

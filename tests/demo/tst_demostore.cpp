@@ -1,6 +1,6 @@
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
-#include "queue/SqlValues.h"
+#include "demo/DemoStore.h"
+#include "connection/SqlValues.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "DemoStore.h"
 
-#include "SqlValues.h"
+#include "connection/SqlValues.h"
 #include "connection/Conexao.h"
 #include "connection/ConsoleClaim.h"
 #include "util/AppError.h"

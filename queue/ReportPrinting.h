@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// How the queues print: the interface they call, which the report engine
+// implements (report/PrintRoutine) and whose outcome its devices return.
+// A header only, so that neither library links the other.
+
 // One print of a stored report: what the queues hand to the report engine.
 struct PrintRequest {
     bool preview = false;     // true: on-screen preview instead of the printer
