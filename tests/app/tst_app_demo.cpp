@@ -431,6 +431,8 @@ void TestAppDemo::twoWorkstationsOnOneStoreTakeTurns()
 // restart must find the file and mark the entry rather than print it again.
 void TestAppDemo::killedTheMomentAPdfAppearsTenTimes()
 {
+    if (qEnvironmentVariableIsEmpty("BANDELI_SOAK"))
+        QSKIP("eleven runs of the program, two minutes; ctest -L soak runs it");
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Banco"));
     Conexao store;
