@@ -1,6 +1,8 @@
 #include "DesignerWindow.h"
 
+#include "DesignerArrange.h"
 #include "DesignerBandPanel.h"
+#include "DesignerClipboard.h"
 #include "DesignerChange.h"
 #include "DesignerCanvas.h"
 #include "DesignerDataPanel.h"
@@ -16,10 +18,7 @@
 #include "report/preview/PreviewWindow.h"
 #include "report/RenderWorker.h"
 #include "report/Report.h"
-#include "report/Expression.h"
 #include "report/ReportError.h"
-#include "report/ValueFormat.h"
-#include "report/TemplateStorage.h"
 #include "report/devices/TDMrb.h"
 
 #include "util/AppError.h"
@@ -52,14 +51,8 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-// Copied elements on the clipboard: a template of one band holding them,
-// in the stored form, so that another designer (or program) reads them
-// the way it reads any template.
-const QString elementsMimeType = QStringLiteral("application/x-bandeli-report-elements");
-
 // The field list's items carry their view and column for the drag.
 class FieldTree : public QTreeWidget {
 public:
@@ -78,37 +71,6 @@ protected:
         return field;
     }
     QStringList mimeTypes() const override { return {DesignerCanvas::fieldMimeType}; }
-};
-
-// Expressions in sample mode see the first row of every view, the
-// parameters' values and page 1 of 1.
-class SampleScope : public ExpressionScope {
-public:
-    SampleScope(const ReportTemplate &report, const QHash<QString, QVariant> &overrides,
-                std::function<ResultSet(const QString &)> rows)
-        : m_report(report), m_overrides(overrides), m_rows(std::move(rows))
-    {
-    }
-    QVariant parameter(const QString &name) const override
-    {
-        if (m_overrides.contains(name.toLower()))
-            return m_overrides.value(name.toLower());
-        const ReportParameter *parameter = m_report.parameter(name);
-        return parameter ? parameter->value : QVariant();
-    }
-    QVariant field(const QString &view, const QString &column) const override
-    {
-        const ResultSet rows = m_rows(view);
-        return rows.isEmpty() || !rows.hasColumn(column) ? QVariant() : rows.value(0, column);
-    }
-    int pageNumber() const override { return 1; }
-    int pageCount() const override { return 1; }
-    QDateTime now() const override { return Clock::current().now(); }
-
-private:
-    const ReportTemplate &m_report;
-    const QHash<QString, QVariant> &m_overrides;
-    std::function<ResultSet(const QString &)> m_rows;
 };
 
 // The live preview waits for a pause in the editing, so that typing does
@@ -165,7 +127,7 @@ QRectF defaultRect(ReportElement::Kind kind)
 
 DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidget *parent)
     : QMainWindow(parent), m_report(report), m_dmrb(dmrb), m_committed(detachedCopy(report)),
-      m_undo(new QUndoStack(this))
+      m_undo(new QUndoStack(this)), m_samples([this](int view) { return m_data->sampleRows(view); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
     connect(m_undo, &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
@@ -485,8 +447,7 @@ void DesignerWindow::recordChange(const QString &text, const QString &mergeKey)
     if (m_report == m_committed)
         return;
     if (m_report.dataViews != m_committed.dataViews || m_report.parameters != m_committed.parameters) {
-        m_sampleRows.clear();
-        m_sampleErrors.clear();
+        m_samples.clear();
     }
     ReportTemplate now = detachedCopy(m_report);
     auto *change = new DesignerChange(text, m_committed, now, mergeKey,
@@ -504,8 +465,7 @@ void DesignerWindow::applyState(const ReportTemplate &state)
     m_report = state;
     m_committed = detachedCopy(state);
     m_canvas->clearHidden();
-    m_sampleRows.clear();
-    m_sampleErrors.clear();
+    m_samples.clear();
     m_page->setPage(&m_report.page);
     m_parameters->setParameters(&m_report.parameters);
     m_data->setTemplate(&m_report);
@@ -660,62 +620,7 @@ void DesignerWindow::setShowSamples(bool on)
 
 QString DesignerWindow::sampleText(const ReportElement &element)
 {
-    const auto rows = [this](const QString &view) {
-        const QString key = view.toLower();
-        if (!m_sampleRows.contains(key) && !m_sampleErrors.contains(key)) {
-            const DataView *found = m_report.dataView(view);
-            try {
-                if (!found)
-                    throw AppError(QStringLiteral("Não existe a visão de dados \"%1\".").arg(view));
-                m_sampleRows.insert(key, m_data->sampleRows(int(found - m_report.dataViews.constData())));
-            } catch (const AppError &e) {
-                m_sampleErrors.insert(key, e.message());
-            }
-        }
-        return m_sampleRows.value(key);
-    };
-    // A bar code shows its sample data the way a field or an expression would.
-    const bool barcode = element.kind == ReportElement::Kind::Barcode;
-    const ReportElement::Kind kind = !barcode ? element.kind
-        : element.column.isEmpty()           ? ReportElement::Kind::Expression
-                                             : ReportElement::Kind::Field;
-    // An element whose condition is false for the document shown prints
-    // nothing, so it shows nothing; a condition that cannot be worked out
-    // from the samples leaves the element as it is.
-    if (!element.visibleWhen.trimmed().isEmpty()) {
-        Expression condition;
-        QString error;
-        try {
-            if (Expression::parse(element.visibleWhen, &condition, &error)
-                && !condition.evaluateBool(SampleScope(m_report, m_parameterOverrides, rows)))
-                return QString();
-        } catch (const ReportError &) {
-        }
-    }
-    try {
-        switch (kind) {
-        case ReportElement::Kind::Label:
-            return element.text;
-        case ReportElement::Kind::Field: {
-            const ResultSet sample = rows(element.dataView);
-            if (sample.isEmpty() || !sample.hasColumn(element.column))
-                return QString(); // the field prints empty: no row (or no such column)
-            return ValueFormat::apply(sample.value(0, element.column), element.format);
-        }
-        case ReportElement::Kind::Expression: {
-            Expression expression;
-            QString error;
-            if (!Expression::parse(element.expression, &expression, &error))
-                return barcode ? QString() : QStringLiteral("=%1").arg(element.expression);
-            return ValueFormat::apply(expression.evaluate(SampleScope(m_report, m_parameterOverrides, rows)), element.format);
-        }
-        default:
-            return QString();
-        }
-    } catch (const ReportError &) {
-        // What cannot be worked out from the samples shows its formula.
-        return barcode ? QString() : QStringLiteral("=%1").arg(element.expression);
-    }
+    return m_samples.text(m_report, m_parameterOverrides, element);
 }
 
 void DesignerWindow::afterElementsChanged(const QList<DesignerElementRef> &select, const QString &text,
@@ -730,107 +635,37 @@ void DesignerWindow::afterElementsChanged(const QList<DesignerElementRef> &selec
 
 void DesignerWindow::growBands(const QList<DesignerElementRef> &refs)
 {
-    // A band is made tall enough for an element moved or sized past its
-    // bottom, instead of the element hanging out of it.
-    for (const DesignerElementRef &ref : refs) {
-        ReportBand *band = ref.band.in(m_report);
-        const ReportElement *element = ref.in(m_report);
-        if (band && element && element->rectMm.bottom() > band->heightMm)
-            band->heightMm = std::ceil(element->rectMm.bottom() * 1000.0 - 1e-6) / 1000.0;
-    }
+    DesignerArrange::growBands(m_report, refs);
 }
 
 void DesignerWindow::alignSelected(Alignment alignment)
 {
     const QList<DesignerElementRef> refs = m_canvas->selectedElements();
-    if (refs.size() < 2)
-        return;
-    QRectF bounds;
-    for (const DesignerElementRef &ref : refs)
-        bounds = bounds.isNull() ? ref.in(m_report)->rectMm : bounds.united(ref.in(m_report)->rectMm);
-    for (const DesignerElementRef &ref : refs) {
-        QRectF &r = ref.in(m_report)->rectMm;
-        switch (alignment) {
-        case Alignment::Left: r.moveLeft(bounds.left()); break;
-        case Alignment::Right: r.moveRight(bounds.right()); break;
-        case Alignment::Top: r.moveTop(bounds.top()); break;
-        case Alignment::Bottom: r.moveBottom(bounds.bottom()); break;
-        case Alignment::CenterHorizontal: r.moveLeft(bounds.center().x() - r.width() / 2); break;
-        case Alignment::CenterVertical: r.moveTop(bounds.center().y() - r.height() / 2); break;
-        }
-    }
-    growBands(refs);
-    afterElementsChanged(refs, QStringLiteral("alinhar elementos"));
+    if (DesignerArrange::align(m_report, refs, alignment))
+        afterElementsChanged(refs, QStringLiteral("alinhar elementos"));
 }
 
 void DesignerWindow::sameSizeSelected(Qt::Orientation orientation)
 {
     const QList<DesignerElementRef> refs = m_canvas->selectedElements();
-    if (refs.size() < 2)
-        return;
-    const QSizeF size = refs.first().in(m_report)->rectMm.size();
-    for (const DesignerElementRef &ref : refs) {
-        QRectF &r = ref.in(m_report)->rectMm;
-        if (orientation == Qt::Horizontal)
-            r.setWidth(size.width());
-        else
-            r.setHeight(size.height());
-    }
-    growBands(refs);
-    afterElementsChanged(refs, orientation == Qt::Horizontal ? QStringLiteral("igualar larguras")
-                                                             : QStringLiteral("igualar alturas"));
+    if (DesignerArrange::sameSize(m_report, refs, orientation))
+        afterElementsChanged(refs, orientation == Qt::Horizontal ? QStringLiteral("igualar larguras")
+                                                                 : QStringLiteral("igualar alturas"));
 }
 
 void DesignerWindow::distributeSelected(Qt::Orientation orientation)
 {
-    // The outermost two stay; the others move so that the gaps between
-    // neighbours are equal.
-    QList<DesignerElementRef> refs = m_canvas->selectedElements();
-    if (refs.size() < 3)
-        return;
-    const bool across = orientation == Qt::Horizontal;
-    const auto start = [&](const DesignerElementRef &ref) {
-        const QRectF &r = ref.in(m_report)->rectMm;
-        return across ? r.left() : r.top();
-    };
-    const auto length = [&](const DesignerElementRef &ref) {
-        const QRectF &r = ref.in(m_report)->rectMm;
-        return across ? r.width() : r.height();
-    };
-    QList<DesignerElementRef> sorted = refs;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const DesignerElementRef &a, const DesignerElementRef &b) { return start(a) < start(b); });
-    double lengths = 0;
-    for (const DesignerElementRef &ref : std::as_const(sorted))
-        lengths += length(ref);
-    const double first = start(sorted.first());
-    const double end = start(sorted.last()) + length(sorted.last());
-    const double gap = (end - first - lengths) / double(sorted.size() - 1);
-    double at = first;
-    for (const DesignerElementRef &ref : std::as_const(sorted)) {
-        QRectF &r = ref.in(m_report)->rectMm;
-        const double place = std::round(at * 1000.0) / 1000.0;
-        if (across)
-            r.moveLeft(place);
-        else
-            r.moveTop(place);
-        at += length(ref) + gap;
-    }
-    afterElementsChanged(refs, across ? QStringLiteral("distribuir na horizontal")
-                                      : QStringLiteral("distribuir na vertical"));
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (DesignerArrange::distribute(m_report, refs, orientation))
+        afterElementsChanged(refs, orientation == Qt::Horizontal ? QStringLiteral("distribuir na horizontal")
+                                                                 : QStringLiteral("distribuir na vertical"));
 }
 
 void DesignerWindow::nudgeSelected(const QPointF &deltaMm)
 {
     const QList<DesignerElementRef> refs = m_canvas->selectedElements();
-    if (refs.isEmpty())
+    if (!DesignerArrange::nudge(m_report, refs, deltaMm))
         return;
-    for (const DesignerElementRef &ref : refs) {
-        QRectF &r = ref.in(m_report)->rectMm;
-        r.moveTopLeft(QPointF(qMax(0.0, std::round((r.x() + deltaMm.x()) * 1000.0) / 1000.0),
-                              qMax(0.0, std::round((r.y() + deltaMm.y()) * 1000.0) / 1000.0)));
-    }
-    growBands(refs);
     QStringList keys;
     for (const DesignerElementRef &ref : refs)
         keys << refKey(ref);
@@ -840,29 +675,18 @@ void DesignerWindow::nudgeSelected(const QPointF &deltaMm)
 
 void DesignerWindow::growFontSelected(double points)
 {
-    QList<DesignerElementRef> refs = m_canvas->selectedElements();
-    for (const DesignerElementRef &ref : std::as_const(refs)) {
-        ReportElement *element = ref.in(m_report);
-        if (element->isText())
-            element->font.pointSize = qBound(4.0, element->font.pointSize + points, 96.0);
-    }
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    DesignerArrange::growFont(m_report, refs, points);
     afterElementsChanged(refs, points > 0 ? QStringLiteral("aumentar fonte") : QStringLiteral("diminuir fonte"));
 }
 
 void DesignerWindow::copySelected()
 {
-    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
-    if (refs.isEmpty())
+    const QByteArray bytes = DesignerClipboard::copy(m_report, m_canvas->selectedElements());
+    if (bytes.isEmpty())
         return;
-    ReportTemplate clip;
-    clip.name = m_report.name;
-    ReportBand band;
-    band.kind = ReportBand::Kind::Title;
-    for (const DesignerElementRef &ref : refs)
-        band.elements.append(*ref.in(m_report));
-    clip.bands = {band};
     auto *copied = new QMimeData;
-    copied->setData(elementsMimeType, TemplateStorage::write(clip));
+    copied->setData(DesignerClipboard::mimeType(), bytes);
     QGuiApplication::clipboard()->setMimeData(copied);
 }
 
@@ -872,36 +696,15 @@ void DesignerWindow::cutSelected()
     removeSelectedElement();
 }
 
-QList<DesignerElementRef> DesignerWindow::insertElements(const QList<ReportElement> &elements,
-                                                         const QPointF &offsetMm)
-{
-    DesignerBandRef bandRef = m_canvas->currentBand();
-    if (!bandRef.in(m_report))
-        bandRef = DesignerBandRef::displayOrder(m_report).value(0);
-    ReportBand *band = bandRef.in(m_report);
-    if (!band || elements.isEmpty())
-        return {};
-    QList<DesignerElementRef> added;
-    for (ReportElement element : elements) {
-        element.rectMm.translate(offsetMm);
-        band->elements.append(element);
-        added.append({bandRef, int(band->elements.size()) - 1});
-    }
-    growBands(added);
-    return added;
-}
-
 QList<DesignerElementRef> DesignerWindow::paste()
 {
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
-    if (!clipboard || !clipboard->hasFormat(elementsMimeType))
-        return {};
-    ReportTemplate clip;
-    QString error;
-    if (!TemplateStorage::read(clipboard->data(elementsMimeType), &clip, &error) || clip.bands.isEmpty())
+    if (!clipboard || !clipboard->hasFormat(DesignerClipboard::mimeType()))
         return {};
     const QList<DesignerElementRef> added =
-        insertElements(clip.bands.first().elements, DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
+        DesignerClipboard::insert(m_report, m_canvas->currentBand(),
+                                  DesignerClipboard::read(clipboard->data(DesignerClipboard::mimeType())),
+                                  DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
     if (!added.isEmpty())
         afterElementsChanged(added, QStringLiteral("colar elementos"));
     return added;
@@ -917,7 +720,8 @@ QList<DesignerElementRef> DesignerWindow::duplicateSelected()
     m_canvas->setCurrentBand(refs.first().band);
     for (const DesignerElementRef &ref : refs)
         copies.append(*ref.in(m_report));
-    const QList<DesignerElementRef> added = insertElements(copies, DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
+    const QList<DesignerElementRef> added = DesignerClipboard::insert(
+        m_report, m_canvas->currentBand(), copies, DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
     if (!added.isEmpty())
         afterElementsChanged(added, QStringLiteral("duplicar elementos"));
     return added;
@@ -1166,8 +970,7 @@ void DesignerWindow::onDocumentChosen()
     if (!ordem.isEmpty())
         m_parameterOverrides.insert(QStringLiteral("ordem_registro"), ordem);
     m_data->setParameterOverrides(m_parameterOverrides);
-    m_sampleRows.clear();
-    m_sampleErrors.clear();
+    m_samples.clear();
     if (m_showSamples)
         setShowSamples(true);
     if (m_preview->isVisible())

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DesignerArrange.h"
 #include "DesignerFromData.h"
+#include "DesignerSamples.h"
 #include "DesignerRefs.h"
 #include "report/RenderedDocument.h"
 #include "report/ReportTemplate.h"
@@ -82,7 +84,7 @@ public:
 
     // Work on the selected elements; the first one chosen is the reference
     // for the sizes.
-    enum class Alignment { Left, Right, Top, Bottom, CenterHorizontal, CenterVertical };
+    using Alignment = DesignerArrange::Alignment;
     void alignSelected(Alignment alignment);
     void sameSizeSelected(Qt::Orientation orientation); // Horizontal: same width
     void distributeSelected(Qt::Orientation orientation);
@@ -146,7 +148,6 @@ private:
     void afterElementsChanged(const QList<DesignerElementRef> &select, const QString &text,
                               const QString &mergeKey = QString());
     void growBands(const QList<DesignerElementRef> &refs);
-    QList<DesignerElementRef> insertElements(const QList<ReportElement> &elements, const QPointF &offsetMm);
     void buildDocks();
     void schedulePreview();
     int previewWidth() const;
@@ -190,10 +191,9 @@ private:
     QAction *m_fromDataAction = nullptr;
     QAction *m_undoTool = nullptr; // fixed labels; the step to undo is in the tip
     QAction *m_redoTool = nullptr;
-    // First rows of the data views by lower-case name, or why a view did
-    // not run; emptied whenever the views or parameters change.
-    QHash<QString, ResultSet> m_sampleRows;
-    QHash<QString, QString> m_sampleErrors;
+    // The data views' first rows for sample mode; emptied whenever the
+    // views, the parameters or the document shown change.
+    DesignerSamples m_samples;
     QLabel *m_preview;
     QScrollArea *m_previewScroll;
     int m_previewWidth = 0; // the width the preview was last drawn at
