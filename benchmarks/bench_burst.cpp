@@ -11,7 +11,7 @@
 //   bandeli_bench_burst --benchmark_counters_tabular=true
 
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/ProgramState.h"
 #include "report/PrintRoutine.h"

@@ -5,7 +5,7 @@
 // program's start creates and the shipped templates in the folder
 // "Bandeli"; boxes through the scripted dialogs.
 #include "connection/Conexao.h"
-#include "queue/DemoStore.h"
+#include "demo/DemoStore.h"
 #include "report/ExplorerRepository.h"
 #include "report/ShippedTemplates.h"
 #include "report/SqlBinder.h"
