@@ -448,7 +448,8 @@ QString Guia1::statusLine() const
         return stoppedPrinterLine(stall->printer, stall->reason, waiting);
     const PrintOutcome &cause = m_failures.causeOutcome();
     if (!m_failures.cause().isEmpty() && cause.printerStopped)
-        return stoppedPrinterLine(cause.jobPrinter, cause.reason, waiting);
+        return stoppedPrinterLine(cause.jobPrinter, cause.printerState.isEmpty() ? cause.reason : cause.printerState,
+                                  waiting);
     return queueStatusLine(m_failures.cause(), waiting);
 }
 

@@ -456,7 +456,8 @@ QString Guia2::statusLine() const
         return stoppedPrinterLine(stall->printer, stall->reason, waiting + m_jobs.unfinished());
     const PrintOutcome &cause = m_failures.causeOutcome();
     if (!m_failures.cause().isEmpty() && cause.printerStopped)
-        return stoppedPrinterLine(cause.jobPrinter, cause.reason, waiting);
+        return stoppedPrinterLine(cause.jobPrinter, cause.printerState.isEmpty() ? cause.reason : cause.printerState,
+                                  waiting);
     return queueStatusLine(m_failures.cause(), waiting);
 }
 

@@ -225,12 +225,13 @@ void PrintJobs::follow()
     const bool wasStalled = stalled().has_value();
     bool changed = false;
     // Each printer is asked once per round, however many jobs it has.
-    QHash<QString, QString> printerReasons;
-    const auto printerReason = [&](const QString &printer) {
-        if (!printerReasons.contains(printer))
-            printerReasons.insert(printer, spooler ? spooler->printer(printer).reason : QString());
-        return printerReasons.value(printer);
+    QHash<QString, Spooler::Printer> printers;
+    const auto printerNow = [&](const QString &printer) {
+        if (!printers.contains(printer))
+            printers.insert(printer, spooler ? spooler->printer(printer) : Spooler::Printer{});
+        return printers.value(printer);
     };
+    const auto printerReason = [&](const QString &printer) { return printerNow(printer).reason; };
     // A round asks about the jobs for at most followBudgetMs of the
     // window's thread; the next one starts where it stopped, so with many
     // jobs in flight each is still asked every few rounds.
@@ -293,6 +294,10 @@ void PrintJobs::follow()
                                    job.printer);
             if (!now.reason.isEmpty())
                 why += QStringLiteral(" (%1)").arg(now.reason);
+            // A printer that is paused, off line or refusing says first
+            // what the store can do about it.
+            if (const Spooler::Printer printer = printerNow(job.printer); printer.trouble != Spooler::Trouble::None)
+                why = Spooler::troubleText(printer.trouble, job.printer, why);
             endRow(job.row, Spooler::stateName(now.state), why);
             stopFollowing(i);
             changed = true;

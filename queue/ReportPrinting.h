@@ -37,8 +37,11 @@ struct PrintOutcome {
     int jobId = 0;
     QString jobPrinter; // the spooler's name of the printer that has the job
     // PrinterUnavailable because the printer is paused, stopped or offline;
-    // reason then says why and jobPrinter names it.
+    // reason then says what happened and what to do, jobPrinter names the
+    // printer and printerState is the spooler's short word for its state
+    // ("pausada"), for the queue's state line.
     bool printerStopped = false;
+    QString printerState;
 
     PrintOutcome() = default;
     PrintOutcome(Status outcomeStatus, QString why = {}) : status(outcomeStatus), reason(std::move(why)) {}

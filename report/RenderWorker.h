@@ -4,6 +4,8 @@
 
 // Runs the slow part of a print (laying the report out, writing a PDF) on
 // a thread of its own, so that a long document does not stall the window.
+// That thread is one, kept for the program's life, so the fonts it matched
+// and the memory it took serve the next print as well.
 //
 // The calling thread waits in an event loop of its own that leaves user
 // input for later: the window paints and answers; the queues' timer ticks

@@ -12,12 +12,23 @@
 // and count as done when the printer driver took them.
 class Spooler {
 public:
+    // Why a printer does not print now, as far as the store can act on it.
+    enum class Trouble {
+        None,
+        Paused,        // someone paused it in the system's printing panel
+        Stopped,       // the spooler stopped it (a failed job, a filter error)
+        Offline,       // the printer says it is off line or switched off
+        NotResponding, // the spooler cannot reach the device
+        Refusing,      // the queue rejects new jobs
+    };
+
     // A destination as the spooler sees it right now.
     struct Printer {
         bool known = false;     // the spooler has a destination of that name
         bool accepting = true;  // false: it refuses new jobs
         bool stopped = false;   // paused, stopped or offline: a job would only wait there
-        QString reason;         // why it does not print, in the store's words; empty when it does
+        Trouble trouble = Trouble::None;
+        QString reason;         // why it does not print, in the spooler's (short) words; empty when it does
     };
 
     struct Job {
@@ -52,6 +63,11 @@ public:
     // The newest job of the printer with this title created at or after
     // `since`, in any state; id 0 when there is none.
     virtual Job findJob(const QString &printer, const QString &title, const QDateTime &since) = 0;
+
+    // The failure text of a print that a printer's trouble stopped: what
+    // happened and what to do, then the system's own words ("Mensagem do
+    // sistema: ..."), as the other failure texts of the program.
+    static QString troubleText(Trouble trouble, const QString &printer, const QString &systemWords);
 
     // Words for a job state, as the job table stores them.
     static QString stateName(Job::State state);

@@ -184,6 +184,25 @@ QString CupsQueue::describe(const QString &reasons, const QString &message)
     return words.join(QStringLiteral(", "));
 }
 
+Spooler::Trouble CupsQueue::trouble(bool accepting, int state, const QString &reasons)
+{
+    QStringList keys;
+    for (const QString &reason : reasons.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        keys << keyword(reason.trimmed());
+    if (!accepting)
+        return Trouble::Refusing;
+    // The cause the store can act on first: a paused queue is resumed in
+    // the panel, whatever else its printer reports.
+    if (keys.contains(QLatin1String("paused")))
+        return Trouble::Paused;
+    if (keys.contains(QLatin1String("offline")) || keys.contains(QLatin1String("shutdown")))
+        return Trouble::Offline;
+    const bool stopped = state == IPP_PSTATE_STOPPED || keys.contains(QLatin1String("stopped"));
+    if (keys.contains(QLatin1String("connecting-to-device")) || keys.contains(QLatin1String("timed-out")))
+        return Trouble::NotResponding;
+    return stopped ? Trouble::Stopped : Trouble::None;
+}
+
 QString CupsQueue::mediaOption(const QSizeF &pageSizeMm)
 {
     const QString size = QStringLiteral("%1x%2mm").arg(qRound(pageSizeMm.width())).arg(qRound(pageSizeMm.height()));
@@ -221,6 +240,7 @@ Spooler::Printer CupsQueue::printer(const QString &name)
     for (const QString &reason : reasons.split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (stoppingReasons.contains(keyword(reason.trimmed())))
             result.stopped = true;
+    result.trouble = trouble(result.accepting, state.toInt(), reasons);
     if (result.stopped || !result.accepting) {
         result.reason = describe(reasons, message);
         if (result.reason.isEmpty())

@@ -31,6 +31,10 @@ public:
     // words: the message when the printer has one, else the reasons.
     static QString describe(const QString &reasons, const QString &message);
 
+    // What keeps a queue from printing, from its printer-is-accepting-jobs,
+    // printer-state and printer-state-reasons (comma-separated keywords).
+    static Trouble trouble(bool accepting, int state, const QString &reasons);
+
     // The program's one CUPS spooler.
     static CupsQueue &instance();
 };

@@ -99,12 +99,16 @@ PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const Rendere
                 QStringLiteral("a impressora \"%1\" não está instalada neste computador").arg(printerName)};
     if (!printer.accepting)
         return {PrintOutcome::PrinterUnavailable,
-                QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\": %2").arg(printerName, printer.reason)};
+                Spooler::troubleText(Spooler::Trouble::Refusing, printerName, printer.reason)};
     if (printer.stopped) {
         // A job sent now would wait in the spooler while the store thinks
-        // it printed: the entry waits here instead, with the reason.
-        PrintOutcome stopped{PrintOutcome::PrinterUnavailable, printer.reason};
+        // it printed: the entry waits here instead, with what to do.
+        const Spooler::Trouble trouble =
+            printer.trouble == Spooler::Trouble::None ? Spooler::Trouble::Stopped : printer.trouble;
+        PrintOutcome stopped{PrintOutcome::PrinterUnavailable,
+                             Spooler::troubleText(trouble, printerName, printer.reason)};
         stopped.printerStopped = true;
+        stopped.printerState = printer.reason;
         stopped.jobPrinter = printerName;
         return stopped;
     }

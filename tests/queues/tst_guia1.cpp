@@ -29,7 +29,7 @@ QString timerState(const Guia1 &guia)
 // asked about is known.
 class FakeSpooler : public Spooler {
 public:
-    Printer printer(const QString &) override { return {true, true, false, {}}; }
+    Printer printer(const QString &) override { return {true, true, false, Trouble::None, {}}; }
     int submit(const Document &, QString *) override { return 0; }
     Job job(const QString &, int id) override
     {

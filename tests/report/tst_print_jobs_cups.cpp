@@ -171,6 +171,10 @@ private slots:
         QVERIFY2(console.guia.statusLine().startsWith(QStringLiteral("Impressora %1 parada: ").arg(queue)),
                  qPrintable(console.guia.statusLine()));
         QVERIFY(console.guia.statusLine().endsWith(QStringLiteral("(1 documento aguardando)")));
+        // The entry's failure says what to do, then the system's words.
+        const QString reason = console.guia.failures().find(m_entry)->outcome.reason;
+        QVERIFY2(reason.startsWith(QStringLiteral("A impressora \"%1\" está pausada. Retome-a").arg(queue)), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral(" Mensagem do sistema: ")), qPrintable(reason));
 
         QVERIFY(run(QStringLiteral("cupsenable"), {queue}));
         console.cycle();
