@@ -98,17 +98,17 @@ QString Guia2::produtosStatement(const QString &ordemBandeli, const QString &ord
     return produtosSql + SqlValues::key(ordemBandeli) + produtosWhere + SqlValues::key(ordemRegistro) + produtosFim;
 }
 
+QString Guia2::impressosStatement(const QDate &first, const QDate &last)
+{
+    return QueueCore::impressosStatement(impressosSql, first, last);
+}
+
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state),
       m_core(conexao, state, printing, 2,
              {.mark = [this](const QString &ordem) { markPrinted(ordem); },
-              .marked =
-                  [this] {
-                      // The printer has room again for the orders still
-                      // found.
-                      if (!m_found.isEmpty())
-                          m_drain.start();
-                  },
+              // The printer has room again for the orders still found.
+              .marked = [this] { if (!m_found.isEmpty()) m_drain.start(); },
               .changed = [this] { emit statusChanged(); }})
 {
     connectQueueTimers(this, {TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg, TimeAuto_Impressora2, m_drain},
@@ -228,11 +228,6 @@ void Guia2::Gravar(const QString &pOrdem_Bandeli, const QString &pOrdem_Funciona
     m_conexao.execute(gravarSql + SqlValues::key(pOrdem_Bandeli) + QLatin1Char(',')
                       + SqlValues::key(pOrdem_Movimento_Prod_Serv) + QLatin1Char(',')
                       + SqlValues::key(pOrdem_Funcionario_Alteracao) + QLatin1Char(')'));
-}
-
-QString Guia2::impressosStatement(const QDate &first, const QDate &last)
-{
-    return QueueCore::impressosStatement(impressosSql, first, last);
 }
 
 void Guia2::Listar_Pedidos_Impressos_Guia2()
