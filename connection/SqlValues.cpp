@@ -75,3 +75,8 @@ QString SqlValues::dateText(const QDate &date)
 }
 
 QString SqlValues::quotedDate(const QDate &date) { return quoted(dateText(date)); }
+
+QString SqlValues::dayRange(const QDate &first, const QString &upTo, const QDate &last)
+{
+    return quotedDate(first) + upTo + quotedDate(last.addDays(1));
+}

@@ -53,4 +53,8 @@ public:
     static QString dateText(const QDate &date);
     // The same, as a string literal: '05/06/2022'.
     static QString quotedDate(const QDate &date);
+    // The whole days first to last as a half-open range on a column, so
+    // that an index on the column serves it: first's date, the statement's
+    // fragment upTo (its "… < "), then the day after last, both quoted.
+    static QString dayRange(const QDate &first, const QString &upTo, const QDate &last);
 };

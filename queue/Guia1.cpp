@@ -1,12 +1,11 @@
 #include "Guia1.h"
 
 #include "ProgramState.h"
-#include "MarkedPrint.h"
 #include "QueueNotices.h"
 #include "QueuePrint.h"
-#include "connection/SqlValues.h"
 #include "StoredEntry.h"
 #include "connection/Conexao.h"
+#include "connection/SqlValues.h"
 #include "ReportPrinting.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
@@ -48,8 +47,6 @@ const QString pendentesOrdem = QStringLiteral(" Order by R.Prioridade Asc, R.Ger
 // the last one.
 const QString impressosSql = QStringLiteral(
     " Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,   Case When R.Template_Tipo = '2_1'    Then OS.Numero     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T      On R.Template_Tipo = T.Template_Tipo   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is not Null     and R.Gerada >= ");
-const QString impressosAte = QStringLiteral("    and R.Gerada < ");
-const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
 
 const QString marcarImpressoSql = QStringLiteral(
     " Update VX_Principal..VX_Bandeli_Registros  Set Impresso = GetDate()  Where Ordem = ");
@@ -71,39 +68,37 @@ QString insertStatement(const std::function<QString()> &build)
 
 QString Guia1::buscarPedidosStatement(const QDate &day)
 {
-    return buscarPedidosSql + SqlValues::quotedDate(day) + buscarPedidosAte + SqlValues::quotedDate(day.addDays(1))
-        + buscarPedidosSemRegistro + buscarPedidosOrdem;
+    return buscarPedidosSql + SqlValues::dayRange(day, buscarPedidosAte, day) + buscarPedidosSemRegistro
+        + buscarPedidosOrdem;
 }
 
 QString Guia1::pendentesStatement(const QDate &day)
 {
-    return pendentesSql + SqlValues::quotedDate(day) + pendentesAte + SqlValues::quotedDate(day.addDays(1))
-        + pendentesOrdem;
-}
-
-QString Guia1::impressosStatement(const QDate &first, const QDate &last)
-{
-    return impressosSql + SqlValues::quotedDate(first) + impressosAte + SqlValues::quotedDate(last.addDays(1))
-        + impressosOrdem;
+    return pendentesSql + SqlValues::dayRange(day, pendentesAte, day) + pendentesOrdem;
 }
 
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
-    : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing), m_jobs(conexao, 1)
+    : QObject(parent), m_conexao(conexao), m_state(state),
+      m_core(conexao, state, printing, 1,
+             {.mark = [this](const QString &ordem) { markPrinted(ordem); },
+              // Only a job that completed lets the next one start at once:
+              // one that failed waits for the next cycle, as any printer
+              // fault does, so a printer that refuses everything is not
+              // sent jobs in a loop.
+              .marked =
+                  [this] {
+                      m_listFresh = false;
+                      scheduleDrain();
+                  },
+              .changed =
+                  [this] {
+                      refreshPendentes();
+                      emit statusChanged();
+                  }})
 {
-    connectTimer(TimeGuia1Buscar_Ped, 5000, this, [this] { TimeGuia1Buscar_PedTimer(); });
-    connectTimer(TimeGuia1Listar_Reg, 8000, this, [this] { TimeGuia1Listar_RegTimer(); });
-    connectTimer(TimeAuto_Impressora1, 4000, this, [this] { TimeAuto_Impressora1Timer(); });
-    connectTimer(m_drain, 0, this, [this] { drain(); });
-    m_drain.setSingleShot(true);
-    m_jobs.onCompleted = [this](const Entry &entry) { jobCompleted(entry); };
-    m_jobs.onFailed = [this](const Entry &entry, const PrintOutcome &outcome) { jobFailed(entry, outcome); };
-    // Only a job that completed lets the next one start at once: one that
-    // failed waits for the next cycle, as any printer fault does, so a
-    // printer that refuses everything is not sent jobs in a loop.
-    m_jobs.onChanged = [this] {
-        refreshPendentes();
-        emit statusChanged();
-    };
+    connectQueueTimers(this, {TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg, TimeAuto_Impressora1, m_drain},
+                       {[this] { TimeGuia1Buscar_PedTimer(); }, [this] { TimeGuia1Listar_RegTimer(); },
+                        [this] { TimeAuto_Impressora1Timer(); }, [this] { drain(); }});
 }
 
 void Guia1::Buscar_Pedidos_Guia1()
@@ -143,7 +138,7 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
 
     m_pendentesStatement = statement;
     // A template saved again since an entry failed lets it print now.
-    m_failures.releaseChangedTemplates(m_conexao);
+    m_core.failures().releaseChangedTemplates(m_conexao);
     refreshPendentes();
     // Entries held back by a failed print stay listed; the first of the
     // others is the current entry.
@@ -162,17 +157,15 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
     }
 }
 
+QString Guia1::impressosStatement(const QDate &first, const QDate &last)
+{
+    return QueueCore::impressosStatement(impressosSql, first, last);
+}
+
 void Guia1::Listar_Registros_Impressos_Guia1()
 {
-    const QString statement = impressosStatement(DtGuia1RegImpressos1, DtGuia1RegImpressos2);
-    m_impressos = ResultSet();
-    try {
-        m_impressos = m_conexao.query(statement);
-    } catch (...) {
-        emit impressosChanged();
-        throw;
-    }
-    emit impressosChanged();
+    m_core.refill(m_impressos, impressosStatement(DtGuia1RegImpressos1, DtGuia1RegImpressos2), false,
+                  [this] { emit impressosChanged(); });
 }
 
 void Guia1::TimeGuia1Buscar_PedTimer()
@@ -191,8 +184,8 @@ void Guia1::TimeGuia1Buscar_PedTimer()
 void Guia1::TimeGuia1Listar_RegTimer()
 {
     if (m_state.queuesMayRun())
-        m_jobs.reconcileOnce();
-    retryMarks();
+        m_core.jobs().reconcileOnce();
+    m_core.retryMarks();
     Listar_Registros_Nao_Impressos_Guia1();
     Listar_Registros_Impressos_Guia1();
     Contar_Pendentes_Anteriores_Guia1();
@@ -216,16 +209,16 @@ void Guia1::TimeAuto_Impressora1Timer()
     switchOff(TimeAuto_Impressora1);
     if (!m_state.queuesMayRun())
         return;
-    m_jobs.reconcileOnce();
+    m_core.jobs().reconcileOnce();
     // Nothing is selected once the current entry has been printed (by a
     // double-click meanwhile); the next listing selects the next one.
     if (Ordem_Bandeli.isEmpty())
         return;
     // The printer has as many of our jobs as it may hold: the next print
     // waits for one of them to end.
-    if (m_jobs.full(m_state.Impressora_Guia1))
+    if (m_core.printerFull())
         return;
-    retryMarks();
+    m_core.retryMarks();
     Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
     // An entry printed meanwhile (by queue 2, say) is passed over with a
     // log line, and the next one is taken in the same tick.
@@ -255,7 +248,7 @@ void Guia1::scheduleDrain()
 void Guia1::drain()
 {
     if (!CBoxGuia1PrintAuto || DtGuia1RegPendentes != Clock::current().today() || !m_state.queuesMayRun()
-        || m_jobs.full(m_state.Impressora_Guia1))
+        || m_core.printerFull())
         return;
     // Also before the first list tick: the list is today's. Right after a
     // print the list was just read again; it is not read a second time.
@@ -267,30 +260,6 @@ void Guia1::drain()
     m_listFresh = false;
     if (selectCurrent())
         TimeAuto_Impressora1Timer();
-}
-
-void Guia1::jobCompleted(const Entry &entry)
-{
-    try {
-        markPrinted(entry.ordem);
-        m_failures.printed(entry.ordem);
-        m_listFresh = false;
-        scheduleDrain();
-    } catch (const AppError &error) {
-        // The paper is out: never printed again; the mark is retried.
-        m_unmarked.add(entry.ordem);
-        logLine(QStringLiteral("Guia 1: entry %1 printed but its mark failed (%2); retried at the next tick")
-                    .arg(entry.ordem, error.message()));
-        UserDialogs::current().notice(unmarkedNotice(entry));
-    }
-}
-
-void Guia1::jobFailed(const Entry &entry, const PrintOutcome &outcome)
-{
-    const QString before = m_failures.cause();
-    m_failures.record(m_conexao, entry, outcome, Clock::current().now());
-    if (before != outcome.reason)
-        UserDialogs::current().notice(failureNotice(entry, outcome));
 }
 
 bool Guia1::selectCurrent()
@@ -307,7 +276,7 @@ bool Guia1::selectCurrent()
             earlier = m_conexao.query(pendentesStatement(today.addDays(-back)));
             for (int row = 0; row < earlier.rowCount() && earlierRow < 0; ++row) {
                 const Entry entry = Entry::fromRow(earlier, row);
-                if (!m_failures.isHeld(entry, now) && !m_jobs.inFlight(entry.ordem))
+                if (!m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
                     earlierRow = row;
             }
         }
@@ -326,107 +295,63 @@ bool Guia1::selectCurrent()
 
 void Guia1::DBGridGuia1PendentesDblClick(int row)
 {
-    if (row < 0 || row >= m_pendentes.rowCount()) {
-        resumeTimers();
-        return;
-    }
-    // The row is taken now: a list tick while the question is open may
-    // refill the grid.
-    Entry entry = Entry::fromRow(m_pendentes, row);
-    if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
+    std::optional<Entry> entry = QueueCore::confirmedRow(m_pendentes, row);
+    if (!entry) {
         resumeTimers();
         return;
     }
     // The automatic print may have printed it while the question was open.
-    retryMarks();
-    if (!stillPending(entry)) {
+    m_core.retryMarks();
+    if (!stillPending(*entry)) {
         resumeTimers();
         refreshPendentes();
         return;
     }
-    print(entry, true);
+    print(*entry, true);
     refreshPendentes();
 }
 
 void Guia1::DBGridGuia1ImpressosDblClick(int row)
 {
-    switchOff(TimeGuia1Buscar_Ped);
-    switchOff(TimeGuia1Listar_Reg);
-    if (row < 0 || row >= m_impressos.rowCount()) {
-        resumeTimers();
-        return;
-    }
-    Entry entry = Entry::fromRow(m_impressos, row);
-    if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
+    std::optional<Entry> entry =
+        QueueCore::confirmedReprint(m_impressos, row, TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg);
+    if (!entry) {
         resumeTimers();
         return;
     }
     try {
-        retryMarks();
+        m_core.retryMarks();
     } catch (...) {
         resumeTimers();
         throw;
     }
     // A reprint from this list leaves Impresso as it was.
-    print(entry, false);
+    print(*entry, false);
 }
 
 PrintOutcome Guia1::print(Entry &entry, bool marks)
 {
-    PrintRequest request;
-    request.preview = m_state.CkBoxPreview;
-    request.itemId = entry.idTemplate;
-    request.ordemRegistro = entry.registro;
-    request.printer = m_state.Impressora_Guia1;
-    request.reimpressao = m_state.Reimpressao;
-    request.document = QStringLiteral("Guia 1 registro %1 (%2 %3)").arg(entry.ordem, entry.templateTipo, entry.registro);
-
     const QueuePrintTimers timers{{&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}, {&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg}};
     // Reported whatever happens, the mark's error included.
     const auto changed = qScopeGuard([this] { emit statusChanged(); });
-    std::function<void(const QString &)> mark;
-    if (marks)
-        mark = [this](const QString &ordem) { markPrinted(ordem); };
-    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 1"), &m_jobs};
-    const PrintOutcome outcome = marked.run(m_printing, request, timers, entry, marks, mark);
+    const PrintOutcome outcome = m_core.print(entry, m_state.Reimpressao, timers, marks, marks);
     // At the printer now: the automatic print takes the next one.
-    if (m_jobs.inFlight(entry.ordem) && entry.ordem == Ordem_Bandeli)
+    if (m_core.jobs().inFlight(entry.ordem) && entry.ordem == Ordem_Bandeli)
         Ordem_Bandeli.clear();
     return outcome;
 }
 
-void Guia1::retryMarks()
-{
-    m_unmarked.retry([this](const QString &ordem) {
-        markPrinted(ordem);
-        logLine(QStringLiteral("Guia 1: entry %1 marked printed at the retry").arg(ordem));
-    });
-}
-
 bool Guia1::stillPending(const Entry &entry, bool quiet)
 {
-    if (m_jobs.inFlight(entry.ordem)) {
-        logLine(QStringLiteral("Guia 1: entry %1 not printed: its job is at the printer").arg(entry.ordem));
-        if (entry.ordem == Ordem_Bandeli)
-            Ordem_Bandeli.clear();
-        if (!quiet)
-            UserDialogs::current().notice(
-                QStringLiteral("O registro %1 (%2 %3) já está na impressora e não será enviado de novo.")
-                    .arg(entry.ordem, entry.templateTipo, entry.registro));
-        return false;
-    }
-    const StoredEntry stored = StoredEntry::read(m_conexao, entry.ordem);
-    if (stored.neverPrinted())
+    const QueueCore::Recheck check = m_core.recheck(entry, &StoredEntry::neverPrinted);
+    if (check.waiting())
         return true;
-    m_failures.forget(entry.ordem);
     if (entry.ordem == Ordem_Bandeli)
         Ordem_Bandeli.clear();
-    logLine(QStringLiteral("Guia 1: entry %1 (%2 %3) not printed: %4")
-                .arg(entry.ordem, entry.templateTipo, entry.registro,
-                     stored.exists ? QStringLiteral("already printed at ") + stored.impresso.toString(Qt::ISODate)
-                                   : QStringLiteral("no longer in the queue")));
     if (!quiet)
-        UserDialogs::current().notice(alreadyPrintedNotice(entry, stored));
+        UserDialogs::current().notice(check.result == QueueCore::Recheck::AtPrinter
+                                          ? atPrinterNotice(entry)
+                                          : alreadyPrintedNotice(entry, check.stored));
     return false;
 }
 
@@ -435,7 +360,7 @@ int Guia1::firstPrintableRow() const
     const QDateTime now = Clock::current().now();
     for (int row = 0; row < m_pendentes.rowCount(); ++row) {
         const Entry entry = Entry::fromRow(m_pendentes, row);
-        if (!m_failures.isHeld(entry, now) && !m_jobs.inFlight(entry.ordem))
+        if (!m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
             return row;
     }
     return -1;
@@ -444,13 +369,7 @@ int Guia1::firstPrintableRow() const
 QString Guia1::statusLine() const
 {
     const int waiting = m_pendentes.rowCount();
-    if (const auto stall = m_jobs.stalled())
-        return stoppedPrinterLine(stall->printer, stall->reason, waiting);
-    const PrintOutcome &cause = m_failures.causeOutcome();
-    if (!m_failures.cause().isEmpty() && cause.printerStopped)
-        return stoppedPrinterLine(cause.jobPrinter, cause.printerState.isEmpty() ? cause.reason : cause.printerState,
-                                  waiting);
-    return queueStatusLine(m_failures.cause(), waiting);
+    return m_core.statusLine(waiting, waiting);
 }
 
 void Guia1::markPrinted(const QString &ordem)
@@ -466,16 +385,7 @@ void Guia1::refreshPendentes()
 {
     if (m_pendentesStatement.isEmpty())
         return;
-    // The grid is emptied first, as the list's query is closed before it
-    // runs again; after an error it stays empty.
-    m_pendentes = ResultSet();
-    try {
-        m_pendentes = m_failures.annotate(m_conexao.query(m_pendentesStatement));
-    } catch (...) {
-        emit pendentesChanged();
-        throw;
-    }
-    emit pendentesChanged();
+    m_core.refill(m_pendentes, m_pendentesStatement, true, [this] { emit pendentesChanged(); });
     emit statusChanged();
 }
 

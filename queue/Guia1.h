@@ -1,10 +1,7 @@
 #pragma once
 
-#include "PrintFailures.h"
-#include "PrintJobs.h"
 #include "EarlierPending.h"
-#include "QueueEntry.h"
-#include "UnmarkedPrints.h"
+#include "QueueCore.h"
 #include "connection/ResultSet.h"
 #include "util/TGerais.h"
 
@@ -12,10 +9,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-class Conexao;
-struct ProgramState;
-class ReportPrinting;
 
 // Queue 1: every financially settled sale of the chosen day becomes one
 // "1_1" entry; the pending entries of that day are printed one per cycle
@@ -68,10 +61,10 @@ public:
 
     // Prints that produced no paper, and entries printed whose mark is
     // still to be written.
-    const PrintFailures &failures() const { return m_failures; }
-    const UnmarkedPrints &unmarked() const { return m_unmarked; }
+    const PrintFailures &failures() const { return m_core.failures(); }
+    const UnmarkedPrints &unmarked() const { return m_core.unmarked(); }
     // The queue's print jobs, followed until the printer printed them.
-    PrintJobs &jobs() { return m_jobs; }
+    PrintJobs &jobs() { return m_core.jobs(); }
     // While the queue cannot print: the cause and how many documents wait
     // ("Impressora X parada: ..." while its printer holds them). Empty once
     // a print worked.
@@ -122,9 +115,6 @@ private:
     // the entry is kept as printed-but-unmarked and the error goes on.
     PrintOutcome print(Entry &entry, bool marks);
     void markPrinted(const QString &ordem);
-    // Marks the entries printed whose mark failed; first thing before
-    // anything of the queue prints.
-    void retryMarks();
     // Reads the entry again: false once it has been printed (by queue 2, by
     // another print of this queue), is gone or has a job at the printer;
     // with a notice unless quiet (the automatic print only logs it).
@@ -143,19 +133,14 @@ private:
     // print is on and the printer has room for one more of our jobs.
     void scheduleDrain();
     void drain();
-    void jobCompleted(const Entry &entry);
-    void jobFailed(const Entry &entry, const PrintOutcome &outcome);
     void refreshPendentes();
     void resumeTimers();
 
     Conexao &m_conexao;
     TGerais m_gerais; // holds no state: only its ExecuteQry is used
     ProgramState &m_state;
-    ReportPrinting &m_printing;
     ResultSet m_pendentes;
-    PrintFailures m_failures;
-    UnmarkedPrints m_unmarked;
-    PrintJobs m_jobs;
+    QueueCore m_core;
     QTimer m_drain;
     ResultSet m_impressos;
     EarlierPending m_anteriores;

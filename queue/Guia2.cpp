@@ -1,8 +1,6 @@
 #include "Guia2.h"
 
 #include "ProgramState.h"
-#include "MarkedPrint.h"
-#include "QueueNotices.h"
 #include "QueuePrint.h"
 #include "connection/SqlValues.h"
 #include "StoredEntry.h"
@@ -76,8 +74,6 @@ const QString marcarProdutosSql = QStringLiteral(
 // one, printed or not, that belong to an ERP document.
 const QString impressosSql = QStringLiteral(
     " Set DateFormat dmy;   Select R.Ordem,M.Sequencia, R.Gerada,R.Template_Tipo,   R.Ordem_Registro Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T      On R.Template_Tipo = T.Template_Tipo   Inner Join M7_Real..Movimento M On M.Ordem = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1     and R.Gerada >= ");
-const QString impressosAte = QStringLiteral("    and R.Gerada < ");
-const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
 
 
 // Queue 2 waits this long after every search before anything else of it
@@ -94,8 +90,7 @@ QString Guia2::templateStatement(const QString &templateTipo)
 QString Guia2::buscarPedidoStatement(const QString &templateTipo, const QDate &day)
 {
     return buscarPedidoSql + SqlValues::templateCode(templateTipo) + buscarPedidoFechaCodigo + buscarPedidoWhere
-        + buscarPedidoCriacao + SqlValues::quotedDate(day) + buscarPedidoCriacaoAte
-        + SqlValues::quotedDate(day.addDays(1)) + buscarPedidoFiltros;
+        + buscarPedidoCriacao + SqlValues::dayRange(day, buscarPedidoCriacaoAte, day) + buscarPedidoFiltros;
 }
 
 QString Guia2::produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro)
@@ -105,47 +100,20 @@ QString Guia2::produtosStatement(const QString &ordemBandeli, const QString &ord
 
 QString Guia2::impressosStatement(const QDate &first, const QDate &last)
 {
-    return impressosSql + SqlValues::quotedDate(first) + impressosAte + SqlValues::quotedDate(last.addDays(1))
-        + impressosOrdem;
+    return QueueCore::impressosStatement(impressosSql, first, last);
 }
 
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
-    : QObject(parent), m_conexao(conexao), m_state(state), m_printing(printing), m_jobs(conexao, 2)
+    : QObject(parent), m_conexao(conexao), m_state(state),
+      m_core(conexao, state, printing, 2,
+             {.mark = [this](const QString &ordem) { markPrinted(ordem); },
+              // The printer has room again for the orders still found.
+              .marked = [this] { if (!m_found.isEmpty()) m_drain.start(); },
+              .changed = [this] { emit statusChanged(); }})
 {
-    connectTimer(TimeGuia2Buscar_Ped, 5000, this, [this] { TimeGuia2Buscar_PedTimer(); });
-    connectTimer(TimeGuia2Listar_Reg, 8000, this, [this] { TimeGuia2Listar_RegTimer(); });
-    connectTimer(TimeAuto_Impressora2, 4000, this, [this] { TimeAuto_Impressora2Timer(); });
-    connectTimer(m_drain, 0, this, [this] { drain(); });
-    m_drain.setSingleShot(true);
-    m_jobs.onCompleted = [this](const Entry &entry) { jobCompleted(entry); };
-    m_jobs.onFailed = [this](const Entry &entry, const PrintOutcome &outcome) { jobFailed(entry, outcome); };
-    m_jobs.onChanged = [this] { emit statusChanged(); };
-}
-
-void Guia2::jobCompleted(const Entry &entry)
-{
-    try {
-        markPrinted(entry.ordem);
-        m_failures.printed(entry.ordem);
-        // The printer has room again for the orders still found.
-        if (!m_found.isEmpty())
-            m_drain.start();
-    } catch (const AppError &error) {
-        // The paper is out: never printed again; the mark is retried.
-        m_unmarked.add(entry.ordem);
-        logLine(QStringLiteral("Guia 2: entry %1 printed but its mark failed (%2); retried at the next tick")
-                    .arg(entry.ordem, error.message()));
-        UserDialogs::current().notice(unmarkedNotice(entry));
-    }
-}
-
-void Guia2::jobFailed(const Entry &entry, const PrintOutcome &outcome)
-{
-    // Pending again, retried from the list tick like any printer fault.
-    const QString before = m_failures.cause();
-    m_failures.record(m_conexao, entry, outcome, Clock::current().now());
-    if (before != outcome.reason)
-        UserDialogs::current().notice(failureNotice(entry, outcome));
+    connectQueueTimers(this, {TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg, TimeAuto_Impressora2, m_drain},
+                       {[this] { TimeGuia2Buscar_PedTimer(); }, [this] { TimeGuia2Listar_RegTimer(); },
+                        [this] { TimeAuto_Impressora2Timer(); }, [this] { drain(); }});
 }
 
 void Guia2::Buscar_Pedidos_Guia2()
@@ -264,15 +232,8 @@ void Guia2::Gravar(const QString &pOrdem_Bandeli, const QString &pOrdem_Funciona
 
 void Guia2::Listar_Pedidos_Impressos_Guia2()
 {
-    const QString statement = impressosStatement(DtGuia2RegImpressos1, DtGuia2RegImpressos2);
-    m_impressos = ResultSet();
-    try {
-        m_impressos = m_failures.annotate(m_conexao.query(statement));
-    } catch (...) {
-        emit impressosChanged();
-        throw;
-    }
-    emit impressosChanged();
+    m_core.refill(m_impressos, impressosStatement(DtGuia2RegImpressos1, DtGuia2RegImpressos2), true,
+                  [this] { emit impressosChanged(); });
 }
 
 void Guia2::TimeGuia2Buscar_PedTimer()
@@ -288,8 +249,8 @@ void Guia2::TimeGuia2Listar_RegTimer()
     if (deferWhilePaused([this] { TimeGuia2Listar_RegTimer(); }))
         return;
     if (m_state.queuesMayRun())
-        m_jobs.reconcileOnce();
-    retryMarks();
+        m_core.jobs().reconcileOnce();
+    m_core.retryMarks();
     Listar_Pedidos_Impressos_Guia2();
     startDueRetry();
 }
@@ -305,12 +266,12 @@ void Guia2::TimeAuto_Impressora2Timer()
         resumeTimers();
         emit statusChanged();
     });
-    m_jobs.reconcileOnce();
+    m_core.jobs().reconcileOnce();
     // A print whose mark failed is marked before anything else prints.
-    retryMarks();
+    m_core.retryMarks();
     // The printer has as many of our jobs as it may hold: whatever waits
     // stays waiting until one of them ends.
-    if (m_jobs.full(m_state.Impressora_Guia2))
+    if (m_core.printerFull())
         return;
 
     if (!m_found.isEmpty()) {
@@ -319,7 +280,7 @@ void Guia2::TimeAuto_Impressora2Timer()
         Entry entry = m_reprints.takeFirst();
         print(entry, false); // a failure has its notice there
     } else {
-        const QList<Entry> due = m_failures.due(Clock::current().now());
+        const QList<Entry> due = m_core.failures().due(Clock::current().now());
         if (due.isEmpty())
             return;
         Entry entry = due.first();
@@ -357,7 +318,7 @@ void Guia2::printFound()
 
 void Guia2::drain()
 {
-    if (m_found.isEmpty() || !m_state.queuesMayRun() || m_jobs.full(m_state.Impressora_Guia2))
+    if (m_found.isEmpty() || !m_state.queuesMayRun() || m_core.printerFull())
         return;
     TimeAuto_Impressora2Timer();
 }
@@ -366,39 +327,23 @@ void Guia2::DBGridGuia2ImpressosDblClick(int row)
 {
     if (deferWhilePaused([this, row] { DBGridGuia2ImpressosDblClick(row); }))
         return;
-    switchOff(TimeGuia2Buscar_Ped);
-    switchOff(TimeGuia2Listar_Reg);
-    if (row < 0 || row >= m_impressos.rowCount()) {
+    std::optional<Entry> entry =
+        QueueCore::confirmedReprint(m_impressos, row, TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg);
+    if (!entry) {
         resumeTimers();
         return;
     }
-    // The row is taken now: the list may be refilled while the question
-    // is open.
-    Entry entry = Entry::fromRow(m_impressos, row);
-    entry.reimpressao = true;
-    if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo)) {
-        resumeTimers();
-        return;
-    }
-    m_reprints.append(entry);
+    entry->reimpressao = true;
+    m_reprints.append(*entry);
     m_state.Reimpressao = true;
     switchOn(TimeAuto_Impressora2);
 }
 
 PrintOutcome Guia2::print(Entry &entry, bool found)
 {
-    PrintRequest request;
-    request.preview = m_state.CkBoxPreview;
-    request.itemId = entry.idTemplate;
-    request.ordemRegistro = entry.registro;
-    request.printer = m_state.Impressora_Guia2;
-    request.reimpressao = entry.reimpressao;
-    request.document = QStringLiteral("Guia 2 registro %1 (%2 %3)").arg(entry.ordem, entry.templateTipo, entry.registro);
-
     // After a normal print the print run switches the timers itself.
     const QueuePrintTimers timers{{}, {&TimeGuia2Buscar_Ped, &TimeGuia2Listar_Reg}};
-    MarkedPrint marked{m_conexao, m_unmarked, m_failures, QStringLiteral("Guia 2"), &m_jobs};
-    return marked.run(m_printing, request, timers, entry, found, [this](const QString &ordem) { markPrinted(ordem); });
+    return m_core.print(entry, entry.reimpressao, timers, found, true);
 }
 
 void Guia2::markPrinted(const QString &ordem)
@@ -408,40 +353,21 @@ void Guia2::markPrinted(const QString &ordem)
     logLine(QStringLiteral("Guia 2: entry %1 and its lines marked printed").arg(ordem));
 }
 
-void Guia2::retryMarks()
-{
-    m_unmarked.retry([this](const QString &ordem) {
-        markPrinted(ordem);
-        logLine(QStringLiteral("Guia 2: entry %1 marked printed at the retry").arg(ordem));
-    });
-}
-
 bool Guia2::stillWaiting(const Entry &entry)
 {
-    if (m_jobs.inFlight(entry.ordem)) {
-        logLine(QStringLiteral("Guia 2: entry %1 not printed: its job is at the printer").arg(entry.ordem));
-        return false;
-    }
-    const StoredEntry stored = StoredEntry::read(m_conexao, entry.ordem);
-    if (stored.exists && !stored.printedSinceQueued())
-        return true;
-    m_failures.forget(entry.ordem);
-    logLine(QStringLiteral("Guia 2: entry %1 (%2 %3) not printed: %4")
-                .arg(entry.ordem, entry.templateTipo, entry.registro,
-                     stored.exists ? QStringLiteral("already printed at ") + stored.impresso.toString(Qt::ISODate)
-                                   : QStringLiteral("no longer in the queue")));
     // Passed over with the log line only: nobody asked for this print.
-    return false;
+    return m_core.recheck(entry, &StoredEntry::waitsSinceQueued).waiting();
 }
 
 void Guia2::startDueRetry()
 {
     // Only from Searching: a found entry or a reprint goes first, and a
     // search under way is not cut short.
-    if (m_failures.isEmpty() || !m_found.isEmpty() || !m_reprints.isEmpty() || !TimeGuia2Buscar_Ped.isActive())
+    PrintFailures &failures = m_core.failures();
+    if (failures.isEmpty() || !m_found.isEmpty() || !m_reprints.isEmpty() || !TimeGuia2Buscar_Ped.isActive())
         return;
-    m_failures.releaseChangedTemplates(m_conexao);
-    if (m_failures.due(Clock::current().now()).isEmpty())
+    failures.releaseChangedTemplates(m_conexao);
+    if (failures.due(Clock::current().now()).isEmpty())
         return;
     switchOff(TimeGuia2Buscar_Ped);
     switchOn(TimeAuto_Impressora2);
@@ -449,16 +375,25 @@ void Guia2::startDueRetry()
 
 QString Guia2::statusLine() const
 {
+    const PrintFailures &failures = m_core.failures();
     const int foundUnrecorded = int(std::count_if(m_found.cbegin(), m_found.cend(),
-                                                  [this](const Entry &entry) { return !m_failures.find(entry.ordem); }));
-    const int waiting = m_failures.size() + foundUnrecorded;
-    if (const auto stall = m_jobs.stalled())
-        return stoppedPrinterLine(stall->printer, stall->reason, waiting + m_jobs.unfinished());
-    const PrintOutcome &cause = m_failures.causeOutcome();
-    if (!m_failures.cause().isEmpty() && cause.printerStopped)
-        return stoppedPrinterLine(cause.jobPrinter, cause.printerState.isEmpty() ? cause.reason : cause.printerState,
-                                  waiting);
-    return queueStatusLine(m_failures.cause(), waiting);
+                                                  [&](const Entry &entry) { return !failures.find(entry.ordem); }));
+    const int waiting = failures.size() + foundUnrecorded;
+    return m_core.statusLine(waiting, waiting + m_core.jobs().unfinished());
+}
+
+Guia2::State Guia2::state() const
+{
+    const bool search = TimeGuia2Buscar_Ped.isActive();
+    const bool list = TimeGuia2Listar_Reg.isActive();
+    const bool print = TimeAuto_Impressora2.isActive();
+    if (search && (print || !list))
+        return State::Mixed;
+    if (search)
+        return State::Searching;
+    if (print)
+        return list ? State::WaitingToPrint : State::Reprinting;
+    return list ? State::Stopped : State::Off;
 }
 
 void Guia2::resumeTimers()

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "PrintFailures.h"
-#include "PrintJobs.h"
-#include "QueueEntry.h"
-#include "UnmarkedPrints.h"
+#include "QueueCore.h"
 #include "connection/ResultSet.h"
-#include "ReportPrinting.h"
 
 #include <QDate>
 #include <QObject>
@@ -14,9 +10,6 @@
 #include <QTimer>
 
 #include <functional>
-
-class Conexao;
-struct ProgramState;
 
 // Queue 2: each open order of the chosen day that is new or changed since
 // it was last queued becomes (again) its "1_2" entry, together with its
@@ -37,6 +30,21 @@ class Guia2 : public QObject {
     Q_OBJECT
 public:
     Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
+
+    // Where queue 2 stands between events, as its three timers tell it
+    // (search, list, print run). The pause after a search is told apart by
+    // paused(): its timers run on, their handlers wait for its end.
+    enum class State {
+        Off,            // none on: no printer, the window not shown yet, or a reprint question open
+        Searching,      // search and list on
+        WaitingToPrint, // list and print run on: found entries, reprints or a due retry wait
+        Stopped,        // list only: no report for "1_2"; a reprint leaves it
+        Reprinting,     // print run only: a reprint confirmed from the printed list
+        Mixed,          // the search and the print run on together, or the search without the list: never
+                        // the case between events
+    };
+    Q_ENUM(State)
+    State state() const;
 
     // Orders one search queues at most; those left over are found by the
     // next search.
@@ -66,10 +74,10 @@ public:
     // Found entries whose print produced no paper (tried again from the
     // list tick once due), and entries printed whose mark is still to be
     // written.
-    const PrintFailures &failures() const { return m_failures; }
-    const UnmarkedPrints &unmarked() const { return m_unmarked; }
+    const PrintFailures &failures() const { return m_core.failures(); }
+    const UnmarkedPrints &unmarked() const { return m_core.unmarked(); }
     // The queue's print jobs, followed until the printer printed them.
-    PrintJobs &jobs() { return m_jobs; }
+    PrintJobs &jobs() { return m_core.jobs(); }
     // While the queue cannot print: the cause and how many documents wait
     // ("Impressora X parada: ..." while its printer holds them).
     QString statusLine() const;
@@ -131,9 +139,6 @@ private:
     void printFound();
     void drain();
     void markPrinted(const QString &ordem);
-    void retryMarks();
-    void jobCompleted(const Entry &entry);
-    void jobFailed(const Entry &entry, const PrintOutcome &outcome);
     // Reads the entry again: false, with a log line, when it was printed
     // after its last queuing (by queue 1), is gone or has a job at the
     // printer.
@@ -151,14 +156,11 @@ private:
 
     Conexao &m_conexao;
     ProgramState &m_state;
-    ReportPrinting &m_printing;
     ResultSet m_impressos;
     QList<Entry> m_found; // found by the search, in the order they print
     QTimer m_drain;       // the next found entry, as soon as one printed
     QList<Entry> m_reprints; // confirmed reprints, oldest first
-    PrintFailures m_failures;
-    UnmarkedPrints m_unmarked;
-    PrintJobs m_jobs;
+    QueueCore m_core;
     QDate m_lastSearchDay;
     QDate m_endedDay; // the day that ended, searched until it has nothing left
     bool m_paused = false;

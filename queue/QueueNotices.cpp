@@ -39,6 +39,11 @@ QString alreadyPrintedNotice(const QueueEntry &entry, const StoredEntry &stored)
         .arg(describe(entry), stored.impresso.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 
+QString atPrinterNotice(const QueueEntry &entry)
+{
+    return QStringLiteral("%1 já está na impressora e não será enviado de novo.").arg(describe(entry));
+}
+
 namespace {
 QString waitingText(int waiting)
 {

@@ -19,6 +19,8 @@ QString printFailedNotice(const QString &document, const PrintOutcome &outcome);
 QString unmarkedNotice(const QueueEntry &entry);
 // Not printed because the entry was printed meanwhile (or is gone).
 QString alreadyPrintedNotice(const QueueEntry &entry, const StoredEntry &stored);
+// Not sent again because a job of the entry is at the printer.
+QString atPrinterNotice(const QueueEntry &entry);
 // The line in a queue's tab while it cannot print; empty without a cause.
 QString queueStatusLine(const QString &cause, int waiting);
 // The line while a printer holds the queue's documents: paused, stopped,

@@ -19,6 +19,7 @@ struct StoredEntry {
     // Queue 2 re-queues a changed order on its printed entry: that entry
     // waits again until a print later than its queuing.
     bool printedSinceQueued() const { return impresso.isValid() && (!gerada.isValid() || impresso >= gerada); }
+    bool waitsSinceQueued() const { return exists && !printedSinceQueued(); }
 
     static StoredEntry read(Conexao &conexao, const QString &ordem);
 };

@@ -11,16 +11,7 @@
 namespace {
 QDateTime at(const QDate &day, int hour, int minute) { return QDateTime(day, QTime(hour, minute)); }
 
-// "search list print" as on/off, e.g. "110".
-QString timerState(const Guia2 &guia)
-{
-    auto bit = [](const QTimer &timer) { return timer.isActive() ? QLatin1Char('1') : QLatin1Char('0'); };
-    return QString() + bit(guia.TimeGuia2Buscar_Ped) + bit(guia.TimeGuia2Listar_Reg) + bit(guia.TimeAuto_Impressora2);
-}
-
-const char *const searching = "110";
-const char *const waitingToPrint = "011";
-const char *const stopped = "010";
+using State = Guia2::State;
 }
 
 class TestGuia2 : public QObject {
@@ -154,7 +145,7 @@ private slots:
         addLine(2001, 200, 1);                 // another document
 
         guia->TimeGuia2Buscar_PedTimer();
-        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(guia->state(), State::WaitingToPrint);
         QCOMPARE(fx->pause.calls, 1);
         QCOMPARE(fx->pause.total, 3000);
         QCOMPARE(entries(), 1);
@@ -172,7 +163,7 @@ private slots:
         QCOMPARE(recordedLines(ordem), QStringList({"1001", "1003", "1005"}));
 
         guia->TimeAuto_Impressora2Timer();
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         QCOMPARE(fx->printing.requests.size(), 1);
         const PrintRequest &request = fx->printing.requests.first();
         QCOMPARE(request.itemId, QStringLiteral("12"));
@@ -183,7 +174,7 @@ private slots:
         QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList());
 
         guia->TimeGuia2Buscar_PedTimer(); // printed and unchanged: nothing to do
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         QCOMPARE(entries(), 1);
     }
 
@@ -241,7 +232,7 @@ private slots:
         guia->TimeGuia2Buscar_PedTimer();
         QCOMPARE(entries(), 3);
         QCOMPARE(fx->pause.calls, 1);
-        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(guia->state(), State::WaitingToPrint);
         QCOMPARE(guia->foundEntries().size(), 3);
         for (const QString &registro : printedMeanwhile)
             fx->exec(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate() "
@@ -250,7 +241,7 @@ private slots:
 
         guia->TimeAuto_Impressora2Timer();
         QTRY_COMPARE(fx->printing.printedRegistros(), printed);
-        QTRY_COMPARE(timerState(*guia), QString(searching));
+        QTRY_COMPARE(guia->state(), State::Searching);
         QVERIFY(guia->foundEntries().isEmpty());
         QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
         // Queue 2's print stamps the lines too (queue 1's stamps the entry).
@@ -277,7 +268,7 @@ private slots:
         guia->TimeGuia2Buscar_PedTimer();
         guia->TimeAuto_Impressora2Timer();
         QTRY_COMPARE(fx->printing.printedRegistros(), QStringList({"300", "200"}));
-        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(guia->state(), State::WaitingToPrint);
         QCOMPARE(guia->foundEntries().size(), 2);
         QCOMPARE(guia->foundEntries().first().registro, QStringLiteral("200"));
         QCOMPARE(guia->foundEntries().first().templateTipo, QStringLiteral("1_2"));
@@ -285,7 +276,7 @@ private slots:
 
         guia->TimeAuto_Impressora2Timer();
         QTRY_COMPARE(fx->printing.printedRegistros(), QStringList({"300", "200", "200", "100"}));
-        QTRY_COMPARE(timerState(*guia), QString(searching));
+        QTRY_COMPARE(guia->state(), State::Searching);
         QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
     }
 
@@ -354,7 +345,7 @@ private slots:
 
         guia->TimeGuia2Buscar_PedTimer();
         QCOMPARE(entries(), 0);
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
     }
 
     void reprintFlagAndOwnReport()
@@ -365,10 +356,10 @@ private slots:
         QCOMPARE(guia->impressos().rowCount(), 1);
 
         guia->DBGridGuia2ImpressosDblClick(0);
-        QCOMPARE(timerState(*guia), QStringLiteral("001"));
+        QCOMPARE(guia->state(), State::Reprinting);
         QVERIFY(fx->state.Reimpressao);
         guia->TimeAuto_Impressora2Timer();
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         const PrintRequest reprint = fx->printing.requests.last();
         QVERIFY(reprint.reimpressao);
         QCOMPARE(reprint.itemId, QStringLiteral("11"));
@@ -398,12 +389,12 @@ private slots:
         QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
         QVERIFY(!fx->printing.requests.last().reimpressao);
         QVERIFY(entryValue("Impresso", found).isValid());
-        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(guia->state(), State::WaitingToPrint);
 
         guia->TimeAuto_Impressora2Timer();
         QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "300"}));
         QVERIFY(fx->printing.requests.last().reimpressao);
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         Q_UNUSED(old);
     }
 
@@ -428,7 +419,7 @@ private slots:
         fx->dialogs.answers = {answer};
 
         guia->DBGridGuia2ImpressosDblClick(listed ? 0 : -1);
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         QVERIFY(fx->printing.requests.isEmpty());
     }
 
@@ -438,7 +429,7 @@ private slots:
         addOrder(100);
         guia->TimeGuia2Buscar_PedTimer();
         QCOMPARE(entries(), 0);
-        QCOMPARE(timerState(*guia), QString(stopped));
+        QCOMPARE(guia->state(), State::Stopped);
         QCOMPARE(fx->pause.calls, 1);
         QVERIFY(fx->dialogs.messages.isEmpty());
     }
@@ -465,7 +456,7 @@ private slots:
 
         guarded([&] { guia->TimeGuia2Buscar_PedTimer(); });
         QCOMPARE(fx->dialogs.messages, QStringList{"Injected failure"});
-        QCOMPARE(timerState(*guia), QString(searching)); // tries again by itself
+        QCOMPARE(guia->state(), State::Searching); // tries again by itself
         QCOMPARE(fx->pause.calls, queuedBefore ? 2 : 1);
         QCOMPARE(entries(), entriesBefore);
         QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), linesBefore);
@@ -489,7 +480,7 @@ private slots:
         guarded([&] { guia->TimeAuto_Impressora2Timer(); });
         QCOMPARE(fx->dialogs.messages, QStringList{"Injected failure"});
         QVERIFY(fx->dialogs.notices.last().contains(QStringLiteral("não será impresso de novo")));
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         QVERIFY(!entryValue("Impresso", ordem).isValid());
         QCOMPARE(guia->unmarked().ordens(), QStringList{ordem});
 
@@ -536,7 +527,7 @@ private slots:
         // The queue that comes second passes it over with a log line only:
         // nobody asked for that print, so nobody is told.
         QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         QVERIFY(!guia->foundEntryWaiting());
 
         // Changed again later, it is queued and printed again by queue 2.
@@ -572,11 +563,11 @@ private slots:
         QCOMPARE(recordedLines(ordem, "and Impresso is null").isEmpty(), marked);
         QCOMPARE(fx->dialogs.notices.size(), marked ? 0 : 1);
         if (marked) {
-            QCOMPARE(timerState(*guia), QString(searching));
+            QCOMPARE(guia->state(), State::Searching);
             return;
         }
         QCOMPARE(guia->statusLine(), QStringLiteral("Sem impressão: modelo 12: defeituoso (1 documento aguardando)"));
-        QCOMPARE(timerState(*guia), QString(printerFault ? waitingToPrint : searching));
+        QCOMPARE(guia->state(), printerFault ? State::WaitingToPrint : State::Searching);
         guia->TimeGuia2Listar_RegTimer();
         QCOMPARE(guia->impressos().text(0, "Falha"), QStringLiteral("modelo 12: defeituoso"));
 
@@ -590,16 +581,16 @@ private slots:
             cycle();
             QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "200"}));
             guia->TimeGuia2Listar_RegTimer();
-            QCOMPARE(timerState(*guia), QString(searching));
+            QCOMPARE(guia->state(), State::Searching);
             fx->clock.advance(1000LL * PrintFailures::backoffSeconds);
             guia->TimeGuia2Listar_RegTimer();
-            QCOMPARE(timerState(*guia), QString(waitingToPrint));
+            QCOMPARE(guia->state(), State::WaitingToPrint);
             guia->TimeAuto_Impressora2Timer();
         }
         QCOMPARE(fx->printing.printedRegistros().count("100"), 2);
         QVERIFY(entryValue("Impresso", ordem).isValid());
         QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList());
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
         QVERIFY(guia->statusLine().isEmpty());
     }
 
@@ -616,7 +607,7 @@ private slots:
         guia->TimeGuia2Buscar_PedTimer();
         QVERIFY(pause.running());
         QCOMPARE(pause.lastMilliseconds(), 3000);
-        QCOMPARE(timerState(*guia), QString(waitingToPrint));
+        QCOMPARE(guia->state(), State::WaitingToPrint);
 
         // The event loop goes on during the pause: a posted event is handled
         // at once, and queue 1 lists as usual.
@@ -645,7 +636,7 @@ private slots:
         QVERIFY(!guia->paused());
         QCOMPARE(guia->impressos().rowCount(), 1);
         QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
     }
 
     // Each statement of queue 2 failing once: the box (which waits for
@@ -656,27 +647,27 @@ private slots:
         QTest::addColumn<QString>("marker");
         QTest::addColumn<QString>("handler");
         QTest::addColumn<bool>("queuedBefore");
-        QTest::addColumn<QString>("after");
+        QTest::addColumn<State>("after");
         QTest::addColumn<int>("printsAfterRetry");
 
-        QTest::newRow("report lookup") << "From VX_PRINCIPAL..VX_Bandeli_Template" << "search" << false << searching << 1;
-        QTest::newRow("search") << "Select top 1" << "search" << false << searching << 1;
-        QTest::newRow("new entry") << "output Inserted.Ordem" << "search" << false << searching << 1;
-        QTest::newRow("re-stamp") << "Set Gerada = Getdate()" << "search" << true << searching << 2;
-        QTest::newRow("lines search") << "Movimento_Prod_Serv MPS" << "search" << false << searching << 1;
-        QTest::newRow("line insert") << "Insert Into VX_Principal..VX_Bandeli_Registros_Produtos" << "search" << false << searching << 1;
-        QTest::newRow("commit") << "commit" << "search" << false << searching << 1;
-        QTest::newRow("printed list") << "R.Gerada >=" << "list" << false << searching << 1;
+        QTest::newRow("report lookup") << "From VX_PRINCIPAL..VX_Bandeli_Template" << "search" << false << State::Searching << 1;
+        QTest::newRow("search") << "Select top 1" << "search" << false << State::Searching << 1;
+        QTest::newRow("new entry") << "output Inserted.Ordem" << "search" << false << State::Searching << 1;
+        QTest::newRow("re-stamp") << "Set Gerada = Getdate()" << "search" << true << State::Searching << 2;
+        QTest::newRow("lines search") << "Movimento_Prod_Serv MPS" << "search" << false << State::Searching << 1;
+        QTest::newRow("line insert") << "Insert Into VX_Principal..VX_Bandeli_Registros_Produtos" << "search" << false << State::Searching << 1;
+        QTest::newRow("commit") << "commit" << "search" << false << State::Searching << 1;
+        QTest::newRow("printed list") << "R.Gerada >=" << "list" << false << State::Searching << 1;
         // Printed but not marked: the entry stays pending and the order is
         // found again only after its next change.
-        QTest::newRow("marking") << "Set Impresso" << "print" << false << searching << 1;
+        QTest::newRow("marking") << "Set Impresso" << "print" << false << State::Searching << 1;
     }
     void databaseErrorInEachStatement()
     {
         QFETCH(QString, marker);
         QFETCH(QString, handler);
         QFETCH(bool, queuedBefore);
-        QFETCH(QString, after);
+        QFETCH(State, after);
         QFETCH(int, printsAfterRetry);
         fx->dialogs.holdErrorBoxes = true; // nobody answers
         addOrder(100);
@@ -699,7 +690,7 @@ private slots:
         else
             guarded([&] { guia->TimeAuto_Impressora2Timer(); });
         QCOMPARE(fx->dialogs.messages, QStringList{marker == "commit" ? "database is locked" : "Injected failure"});
-        QCOMPARE(timerState(*guia), after);
+        QCOMPARE(guia->state(), after);
         QVERIFY(fx->dialogs.lasting.isEmpty());
 
         // The same error again while its box is open: no second box, a
@@ -732,7 +723,7 @@ private slots:
         QCOMPARE(entries(), 0);
         QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros_Produtos"), 0);
         QVERIFY(!fx->conexao.inTransaction());
-        QCOMPARE(timerState(*guia), QString(searching));
+        QCOMPARE(guia->state(), State::Searching);
 
         cycle();
         QCOMPARE(entries(), 1);
@@ -760,7 +751,7 @@ private slots:
             guarded([&] { guia1.TimeGuia1Listar_RegTimer(); });
             guarded([&] { guia->TimeGuia2Buscar_PedTimer(); });
             guarded([&] { guia->TimeGuia2Listar_RegTimer(); });
-            QCOMPARE(timerState(*guia), QString(searching));
+            QCOMPARE(guia->state(), State::Searching);
             QVERIFY(guia1.TimeGuia1Buscar_Ped.isActive() && guia1.TimeGuia1Listar_Reg.isActive());
         }
         // One lasting notice, no box.
