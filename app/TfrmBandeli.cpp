@@ -317,9 +317,21 @@ bool TfrmBandeli::startSingleConsole(Conexao &conexao)
 
 void TfrmBandeli::showConsoleState()
 {
-    m_status->setHeldElsewhere(!m_console->held(), m_console->holder());
+    const QString problem = m_console->held() ? QString() : m_console->problem();
+    // Held elsewhere first: a problem that ends into another holder then
+    // never passes through "printing".
+    m_status->setHeldElsewhere(!m_console->held() && problem.isEmpty(), m_console->holder());
+    m_status->setClaimProblem(problem);
     if (m_console->held()) {
         m_consoleLine->hide();
+        return;
+    }
+    if (!problem.isEmpty()) {
+        m_consoleLine->setText(QStringLiteral("Não foi possível confirmar qual estação imprime as filas (%1). As "
+                                              "filas ficam paradas nesta estação e voltam sozinhas quando o banco "
+                                              "de dados responder de novo.")
+                                   .arg(problem));
+        m_consoleLine->show();
         return;
     }
     const QString where = m_console->holder().isEmpty() ? QStringLiteral("em outra estação")

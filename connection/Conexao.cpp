@@ -125,7 +125,7 @@ void Conexao::reconnect()
     takeClaimAgain();
 }
 
-bool Conexao::claimConsole(QString *holder)
+bool Conexao::claimConsole(QString *holder, QString *problem)
 {
     const QMutexLocker lock(&m_use);
     m_claimWanted = true;
@@ -138,8 +138,11 @@ bool Conexao::claimConsole(QString *holder)
         m_claim->release();
         m_claimHeld = false;
     }
-    if (!isConnected())
+    if (!isConnected()) {
+        if (problem)
+            *problem = QStringLiteral("sem conexão com o banco de dados");
         return false;
+    }
     if (!m_claim)
         m_claim = std::make_unique<ConsoleClaim>();
     try {
@@ -151,6 +154,8 @@ bool Conexao::claimConsole(QString *holder)
     } catch (const DbError &error) {
         m_claimHeld = false;
         logLine(QStringLiteral("console claim not taken: %1").arg(error.message()));
+        if (problem)
+            *problem = error.message();
         if (error.connectionLost()) {
             // As for any statement: the next one makes the link again.
             m_linkLost = true;

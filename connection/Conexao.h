@@ -83,8 +83,9 @@ public:
     // for again each time the link is opened anew, since a dropped session
     // loses it. While held on the embedded engine, each call first checks
     // that the claim still stands (ConsoleClaim::stillHeld). Never throws: a refusal or an error leaves it not held,
-    // with the holding workstation in `holder` when it can be told.
-    bool claimConsole(QString *holder = nullptr);
+    // with the holding workstation in `holder` when it can be told. When the claim could not even be asked
+    // (no link, the store unreachable), `problem` says why: nobody else is known to hold it then.
+    bool claimConsole(QString *holder = nullptr, QString *problem = nullptr);
     bool holdsConsole() const { return m_claimHeld; }
 
     // How many times the link was re-established (for tests and the log).

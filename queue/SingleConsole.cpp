@@ -64,13 +64,19 @@ bool SingleConsole::lockWorkstation(const QString &folder)
 bool SingleConsole::mayRun()
 {
     QString holder;
-    const bool held = m_conexao.claimConsole(&holder);
-    if (!m_asked || held != m_held || (!held && holder != m_holder)) {
+    QString problem;
+    const bool held = m_conexao.claimConsole(&holder, &problem);
+    if (held)
+        problem.clear();
+    if (!m_asked || held != m_held || (!held && (holder != m_holder || problem != m_problem))) {
         m_asked = true;
         m_held = held;
         m_holder = held ? QString() : holder;
+        m_problem = problem;
         if (held)
             logLine(QStringLiteral("console claim held: this console runs the queues"));
+        else if (!m_problem.isEmpty())
+            logLine(QStringLiteral("console claim could not be asked (%1): queues stopped here").arg(m_problem));
         else
             logLine(QStringLiteral("console claim held elsewhere (%1): lists only")
                         .arg(m_holder.isEmpty() ? QStringLiteral("workstation unknown") : m_holder));

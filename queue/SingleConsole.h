@@ -37,6 +37,9 @@ public:
     // The workstation that holds the claim while this one does not; empty
     // when it cannot be told.
     QString holder() const { return m_holder; }
+    // Why the claim could not be asked (the store or server unreachable);
+    // empty when it was asked. No one is known to hold the queues then.
+    QString problem() const { return m_problem; }
 
 signals:
     // The claim was taken, lost, or is now held by another workstation.
@@ -48,4 +51,5 @@ private:
     bool m_asked = false;
     bool m_held = false;
     QString m_holder;
+    QString m_problem;
 };

@@ -37,6 +37,12 @@ void ConsoleStatus::setHeldElsewhere(bool elsewhere, const QString &holder)
     update();
 }
 
+void ConsoleStatus::setClaimProblem(const QString &problem)
+{
+    m_claimProblem = problem;
+    update();
+}
+
 QString ConsoleStatus::cause() const { return m_cause; }
 
 QString ConsoleStatus::toolTip() const
@@ -68,6 +74,10 @@ void ConsoleStatus::update()
     if (m_connectionLost) {
         kind = Kind::NoConnection;
         cause = noConnectionCause;
+    } else if (!m_claimProblem.isEmpty()) {
+        kind = Kind::QueueStopped;
+        cause = QStringLiteral("filas paradas: não foi possível confirmar qual estação as imprime (%1)")
+                    .arg(m_claimProblem);
     } else if (m_heldElsewhere) {
         kind = Kind::HeldElsewhere;
     } else if (!guia1.isEmpty()) {

@@ -40,6 +40,9 @@ public:
     void setConnectionLost(bool lost);
     // holder: the workstation that holds the queues; may be empty.
     void setHeldElsewhere(bool elsewhere, const QString &holder = QString());
+    // Why this console could not ask whether it may run the queues (the
+    // store unreachable); empty once it could. Both queues stand still.
+    void setClaimProblem(const QString &problem);
 
     Kind kind() const { return m_kind; }
     // One line for the tooltip, in the user's language.
@@ -67,6 +70,7 @@ private:
     bool m_connectionLost = false;
     bool m_heldElsewhere = false;
     QString m_holder;
+    QString m_claimProblem;
     Kind m_kind = Kind::Printing;
     QString m_cause;
     QString m_notifiedCause; // the stop last notified and not yet over

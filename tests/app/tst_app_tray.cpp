@@ -6,7 +6,10 @@
 #include "app/ClickableLabel.h"
 #include "app/ConsoleTray.h"
 #include "app/TrayBackend.h"
+#include "connection/Conexao.h"
+#include "demo/DemoStore.h"
 #include "queue/Guia1.h"
+#include "queue/SingleConsole.h"
 #include "util/Clock.h"
 #include "util/ConsoleStatus.h"
 #include "util/ErrorNotices.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -67,6 +71,7 @@ private slots:
     void trayThatGoesAwayGivesTheWindowBack();
     void queueFailureReachesTheTray();
     void pausedPrinterReachesTheTrayBeforeAFailure();
+    void unreachableStoreIsNotAnotherHolder();
     void picturesOfTheStates();
 };
 
@@ -298,6 +303,41 @@ void TestAppTray::picturesOfTheStates()
     save(QStringLiteral("held-elsewhere"));
     tray.menu()->adjustSize();
     QVERIFY(tray.menu()->grab().save(folder + QStringLiteral("/tray-menu.png")));
+}
+
+void TestAppTray::unreachableStoreIsNotAnotherHolder()
+{
+    // The store folder taken away under a running console: its claim cannot
+    // be asked, which says nothing of another workstation; the queues stand
+    // still with the reason, and no one is named as their holder.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    DemoStore::createEmpty(folder);
+    Conexao conexao;
+    conexao.setServer(DemoStore::serverFor(folder));
+    conexao.open();
+    SingleConsole console(conexao);
+    QVERIFY(console.mayRun());
+    QVERIFY(console.problem().isEmpty());
+
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral("-fora")));
+    QVERIFY(!console.mayRun());
+    QVERIFY(!console.held());
+    QVERIFY(console.holder().isEmpty());
+    QVERIFY2(!console.problem().isEmpty(), "the reason the claim could not be asked");
+
+    ConsoleStatus status;
+    QSignalSpy notes(&status, &ConsoleStatus::notify);
+    status.setHeldElsewhere(false);
+    status.setClaimProblem(console.problem());
+    QCOMPARE(status.kind(), ConsoleStatus::Kind::QueueStopped);
+    QVERIFY2(status.cause().contains(console.problem()), qPrintable(status.cause()));
+    QCOMPARE(notes.size(), 1);
+    // It answers again and the claim is held: printing, told once.
+    status.setClaimProblem(QString());
+    QCOMPARE(status.kind(), ConsoleStatus::Kind::Printing);
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(1).at(0).toString(), ConsoleStatus::worksAgainTitle);
 }
 
 QTEST_MAIN(TestAppTray)
