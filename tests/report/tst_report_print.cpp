@@ -901,11 +901,13 @@ private slots:
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("first"); // start of the text
         using P = PdfOutput::FolderProblem;
+        // The folder is named as the system writes paths (\srv\pdf on Windows).
+        const QString folder = QDir::toNativeSeparators(QStringLiteral("/srv/pdf"));
         QTest::newRow("no permission") << int(P::NoPermission)
-                                       << QStringLiteral("O Bandeli não tem permissão para gravar na pasta \"/srv/pdf\". "
-                                                         "Peça ao responsável pelo computador");
+                                       << QStringLiteral("O Bandeli não tem permissão para gravar na pasta \"%1\". "
+                                                         "Peça ao responsável pelo computador").arg(folder);
         QTest::newRow("disk full") << int(P::DiskFull)
-                                   << QStringLiteral("O disco da pasta \"/srv/pdf\" está cheio. Libere espaço nele");
+                                   << QStringLiteral("O disco da pasta \"%1\" está cheio. Libere espaço nele").arg(folder);
         QTest::newRow("anything else: the system's words alone") << int(P::Other) << QStringLiteral("No such device");
     }
     void pdfFolderFailureSaysWhatToDo()
