@@ -26,12 +26,14 @@ public:
     virtual ResultSet run(const QString &batch) = 0;
 
     // Throws DbError of kind NotARead unless `statement` is one statement
-    // that only reads; runs nothing. The server's engine judges the text
-    // (ReadOnlyStatement); an engine that can ask its database does so.
+    // that only reads; runs nothing. The text is judged by the read
+    // grammar (ReadOnlyStatement), whose refusal says where it stopped; an
+    // engine that can ask its database does so as well.
     virtual void checkRead(const QString &statement)
     {
-        if (!ReadOnlyStatement::isOneRead(statement))
-            throw DbError(ReadOnlyStatement::refusal, DbError::Kind::NotARead);
+        const ReadOnlyStatement::Verdict verdict = ReadOnlyStatement::judge(statement);
+        if (!verdict.read)
+            throw DbError(ReadOnlyStatement::refusalFor(verdict), DbError::Kind::NotARead);
     }
 
     // Whether the session may be used from another thread than the one

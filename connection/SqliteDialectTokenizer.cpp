@@ -9,7 +9,8 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Index just past a quoted piece that starts at `from` with `open` and
 // ends with `close`, where a doubled `close` stands for one inside.
-qsizetype endOfQuoted(QStringView s, qsizetype from, QChar close)
+// `*open` tells whether the text ended first.
+qsizetype endOfQuoted(QStringView s, qsizetype from, QChar close, bool *open)
 {
     qsizetype i = from + 1;
     while (i < s.size()) {
@@ -22,10 +23,11 @@ qsizetype endOfQuoted(QStringView s, qsizetype from, QChar close)
         }
         ++i;
     }
+    *open = true;
     return s.size();
 }
 
-qsizetype endOfBlockComment(QStringView s, qsizetype from)
+qsizetype endOfBlockComment(QStringView s, qsizetype from, bool *open)
 {
     int depth = 0;
     qsizetype i = from;
@@ -41,6 +43,7 @@ qsizetype endOfBlockComment(QStringView s, qsizetype from)
             ++i;
         }
     }
+    *open = true;
     return s.size();
 }
 
@@ -84,29 +87,33 @@ QList<SqlToken> tokenizeSql(QStringView s)
         const QChar next = i + 1 < s.size() ? s.at(i + 1) : QChar();
         SqlToken::Kind kind = SqlToken::Kind::Symbol;
         qsizetype end = i + 1;
+        bool open = false;
         if (c.isSpace()) {
             kind = SqlToken::Kind::Space;
             while (end < s.size() && s.at(end).isSpace())
                 ++end;
         } else if (c == u'-' && next == u'-') {
             kind = SqlToken::Kind::Comment;
-            end = s.indexOf(u'\n', i);
-            end = end < 0 ? s.size() : end;
+            // The server ends it at a carriage return too, also one
+            // without a line feed after it.
+            end = i + 2;
+            while (end < s.size() && s.at(end) != u'\n' && s.at(end) != u'\r')
+                ++end;
         } else if (c == u'/' && next == u'*') {
             kind = SqlToken::Kind::Comment;
-            end = endOfBlockComment(s, i);
+            end = endOfBlockComment(s, i, &open);
         } else if (c == u'\'') {
             kind = SqlToken::Kind::String;
-            end = endOfQuoted(s, i, u'\'');
+            end = endOfQuoted(s, i, u'\'', &open);
         } else if ((c == u'N' || c == u'n') && next == u'\'') {
             kind = SqlToken::Kind::String;
-            end = endOfQuoted(s, i + 1, u'\'');
+            end = endOfQuoted(s, i + 1, u'\'', &open);
         } else if (c == u'[') {
             kind = SqlToken::Kind::Identifier;
-            end = endOfQuoted(s, i, u']');
+            end = endOfQuoted(s, i, u']', &open);
         } else if (c == u'"') {
             kind = SqlToken::Kind::Identifier;
-            end = endOfQuoted(s, i, u'"');
+            end = endOfQuoted(s, i, u'"', &open);
         } else if (isWordStart(c)) {
             kind = SqlToken::Kind::Word;
             while (end < s.size() && isWordChar(s.at(end)))
@@ -136,7 +143,7 @@ QList<SqlToken> tokenizeSql(QStringView s)
                 }
             }
         }
-        tokens.append(SqlToken{kind, s.mid(i, end - i).toString()});
+        tokens.append(SqlToken{kind, s.mid(i, end - i).toString(), open});
         i = end;
     }
     return tokens;

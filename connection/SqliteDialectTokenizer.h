@@ -10,7 +10,8 @@
 struct SqlToken {
     enum class Kind {
         Space,      // blanks and line breaks
-        Comment,    // -- to the end of the line, or /* */ (nested)
+        Comment,    // -- to the end of the line (CR or LF, as the server ends
+                    // it), or /* */ (nested)
         String,     // '...' with '' for a quote inside; N'...' too
         Identifier, // [name] with ]] inside, or "name" with "" inside
         Word,       // a name or keyword: letters, digits, _ @ # $
@@ -20,6 +21,8 @@ struct SqlToken {
 
     Kind kind = Kind::Symbol;
     QString text;
+    // A literal, bracketed name or block comment that the text ends inside.
+    bool open = false;
 
     bool isBlank() const { return kind == Kind::Space || kind == Kind::Comment; }
     bool isName() const { return kind == Kind::Word || kind == Kind::Identifier; }

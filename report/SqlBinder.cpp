@@ -54,8 +54,10 @@ SqlBinder::SqlBinder(const QString &sql)
         else if (c == QLatin1Char('['))
             end = skipQuoted(sql, i, QLatin1Char(']'));
         else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            end = int(sql.indexOf(QLatin1Char('\n'), i));
-            end = end < 0 ? n : end;
+            // To the end of the line, a lone carriage return included, as the server reads it.
+            end = i + 2;
+            while (end < n && sql.at(end) != QLatin1Char('\n') && sql.at(end) != QLatin1Char('\r'))
+                ++end;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             end = int(sql.indexOf(QLatin1String("*/"), i + 2));
             end = end < 0 ? n : end + 2;

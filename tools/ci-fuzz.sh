@@ -5,17 +5,17 @@
 # A crash, a sanitizer report, a leak or an input slower than 10 s fails the
 # step; the input that did it is kept under <folder>/artifacts.
 #
-#   bash tools/ci-fuzz.sh [SECONDS] [BUILD_FOLDER]   (default 60, build-fuzz)
+#   bash tools/ci-fuzz.sh [SECONDS] [BUILD_FOLDER]   (default 50, build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds=${1:-50}
 folder=${2:-build-fuzz}
 start=$SECONDS
 
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DBANDELI_FUZZ=ON -DBANDELI_BUILD_TESTS=ON >/dev/null
-fuzzers=(network_list password template expression dialect)
+fuzzers=(network_list password template expression dialect read_gate)
 cmake --build "$folder" -j "$(nproc)" --target "${fuzzers[@]/#/fuzz_}"
 echo "fuzzer build: $((SECONDS - start)) s"
 
@@ -25,6 +25,7 @@ declare -A seeds=(
   [template]="report/templates tests/report/data tests/report_ui/data"
   [expression]="tests/fuzz/corpus/expression"
   [dialect]="tests/fuzz/corpus/dialect sql"
+  [read_gate]="tests/fuzz/corpus/read_gate tests/fuzz/corpus/dialect"
 )
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

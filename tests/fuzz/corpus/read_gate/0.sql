@@ -1,0 +1,1 @@
+Select M.Ordem, M.Sequencia, C.Nome As Cliente From M7_Real..Movimento M Left Join M7_Real..Cli_For C On C.Ordem = M.Ordem_Cli_For Where M.Ordem = 4711

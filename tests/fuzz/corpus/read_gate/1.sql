@@ -1,0 +1,1 @@
+Set DateFormat dmy; Select Top 1 R.Ordem From VX_Principal..VX_Bandeli_Registros R With (NoLock) Where R.Template_Tipo = '1_2' Order By R.Ordem Desc

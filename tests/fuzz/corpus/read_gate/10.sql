@@ -1,0 +1,1 @@
+Select 1; Delete From M7_Real..Cli_For

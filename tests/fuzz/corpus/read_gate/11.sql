@@ -1,0 +1,1 @@
+Select * Into Copia From M7_Real..Cli_For

@@ -1,0 +1,1 @@
+Select @x = Ordem From M7_Real..Cli_For

@@ -1,0 +1,1 @@
+Exec ('Delete From M7_Real..Cli_For')

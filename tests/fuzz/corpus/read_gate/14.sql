@@ -1,0 +1,1 @@
+With C As (Select 1 As N) Delete From T

@@ -1,0 +1,1 @@
+Select 1 From T

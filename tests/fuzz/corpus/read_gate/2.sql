@@ -1,0 +1,1 @@
+;With V (N) As (Select Ordem From M7_Real..Movimento) Select N From V Union All Select 1 Except (Select 2) Intersect Select 3 Order By 1 Offset 0 Rows Fetch Next 5 Rows Only

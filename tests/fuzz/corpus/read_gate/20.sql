@@ -1,0 +1,1 @@
+Select * From Outro.M7_Real.dbo.Cli_For

@@ -1,0 +1,1 @@
+Select Next Value For dbo.Seq

@@ -1,0 +1,1 @@
+Waitfor Delay '00:00:10'

@@ -1,0 +1,1 @@
+Begin Tran Select 1 Commit

@@ -1,0 +1,1 @@
+Select Case When Q > 1 Then 'a' Else 'b' End As X, Cast(Q As Numeric(15, 2)) As Y, Convert(Varchar(10), D, 103) As Z, Row_Number() Over (Partition By A Order By B Desc) As R From T Cross Apply (Select 1 As U) A Outer Apply dbo.F(T.X) B

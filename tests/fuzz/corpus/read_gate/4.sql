@@ -1,0 +1,1 @@
+Select Count(*) As Itens, Sum(MPS.Quantidade * MPS.Preco_Unitario) As Total From M7_Real..Movimento_Prod_Serv MPS Where MPS.Ordem_Movimento = :Venda.Ordem And MPS.Linha_Excluida = 0 Group By X Having Count(Distinct Y) > 0

@@ -1,0 +1,1 @@
+Select Nome From M7_Real..Cli_For Where Exists (Select 1 From T Where T.A = Cli_For.Ordem) And Ordem Not In (1, 2) And Nome Like N'%ç%' Escape '!' And Ordem Between 1 And 9 And X Is Not Null For Xml Path(''), Type

@@ -1,0 +1,1 @@
+Select 1 As a Raiserror('x', 10, 1) With Log

@@ -1,0 +1,1 @@
+Select 1 As Um -- xDelete From M7_Real..Cli_For
