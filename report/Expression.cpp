@@ -419,6 +419,8 @@ private:
             node->column = m_token.text;
             if (!m_out->m_views.contains(name, Qt::CaseInsensitive))
                 m_out->m_views << name;
+            if (!m_out->m_fields.contains(name + u'.' + node->column, Qt::CaseInsensitive))
+                m_out->m_fields << name + u'.' + node->column;
             advance();
             return node;
         }

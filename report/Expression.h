@@ -70,12 +70,15 @@ public:
     // What the expression refers to, for checks when a template is prepared.
     const QStringList &parameters() const { return m_parameters; }
     const QStringList &views() const { return m_views; }
+    // "View.Column" of every field, each once, in the order written.
+    const QStringList &fields() const { return m_fields; }
     bool usesPageCount() const { return m_usesPageCount; }
 
 private:
     std::unique_ptr<Node> m_root;
     QStringList m_parameters;
     QStringList m_views;
+    QStringList m_fields;
     bool m_usesPageCount = false;
     friend class ExpressionParser;
 };

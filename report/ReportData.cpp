@@ -96,6 +96,12 @@ int ReportData::rowCount(int view)
     return m_states[size_t(view)].rows.rowCount();
 }
 
+QStringList ReportData::columns(int view)
+{
+    ensure(view);
+    return m_states[size_t(view)].rows.columns();
+}
+
 void ReportData::setCurrentRow(int view, int row)
 {
     ensure(view);

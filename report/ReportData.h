@@ -28,6 +28,8 @@ public:
     // The views' rows at their masters' current rows; throw ReportError
     // when a view's statement fails or a column is missing.
     int rowCount(int view);
+    // The view's columns, as it gives them also without a row.
+    QStringList columns(int view);
     void setCurrentRow(int view, int row);
     QVariant field(int view, const QString &column);
     // Back to the first row of every view, keeping what was read.

@@ -5,6 +5,7 @@
 
 #include "StoreFixture.h"
 #include "WritingViews.h"
+#include "tests/connection/ReadGateCases.h"
 
 #include "connection/DbError.h"
 #include "connection/ReadOnlyStatement.h"
@@ -80,6 +81,27 @@ private slots:
         const ResultSet after = fx->conexao.query(customersSql);
         QCOMPARE(after.rows(), before.rows());
         QVERIFY(fx->conexao.query(copyTableSql).isEmpty());
+        QVERIFY(!fx->conexao.inTransaction());
+    }
+
+    // Batches, writes and every other kind of statement are refused by the
+    // read grammar itself, with its words and where it stopped, before
+    // the engine sees them.
+    void gateRefusesBeforeTheEngine_data() { ReadGateCases::addRefusedRows(); }
+    void gateRefusesBeforeTheEngine()
+    {
+        QFETCH(QString, sql);
+        const ReadOnlyStatement::Verdict verdict = ReadOnlyStatement::judge(sql);
+        QVERIFY(!verdict.read);
+        const ResultSet before = fx->conexao.query(customersSql);
+        try {
+            fx->conexao.read(sql);
+            QFAIL("the statement ran");
+        } catch (const DbError &error) {
+            QCOMPARE(error.kind(), DbError::Kind::NotARead);
+            QCOMPARE(error.message(), ReadOnlyStatement::refusalFor(verdict));
+        }
+        QCOMPARE(fx->conexao.query(customersSql).rows(), before.rows());
         QVERIFY(!fx->conexao.inTransaction());
     }
 

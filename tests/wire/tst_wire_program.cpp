@@ -15,6 +15,8 @@
 #include "schema/TGerenciadorTabela.h"
 #include "tests/report/PdfText.h"
 #include "tests/report/WritingViews.h"
+#include "tests/connection/ReadGateCases.h"
+#include "connection/DbError.h"
 #include "util/ErrorNotices.h"
 #include "util/HandlerGuard.h"
 
@@ -461,6 +463,25 @@ private slots:
         for (const QString &line : peer->log())
             QVERIFY2(!line.contains(QLatin1String("Cli_For")), qPrintable(line));
         QVERIFY(QDir(pdfFolder.path()).isEmpty());
+    }
+
+    // Batches, writes and every other kind of statement are refused by the
+    // read grammar itself: the server receives nothing of them.
+    void gateRefusesBeforeTheServer_data() { ReadGateCases::addRefusedRows(); }
+    void gateRefusesBeforeTheServer()
+    {
+        QFETCH(QString, sql);
+        const ReadOnlyStatement::Verdict verdict = ReadOnlyStatement::judge(sql);
+        QVERIFY(!verdict.read);
+        peer->clearLog();
+        try {
+            fx->conexao.read(sql);
+            QFAIL("the statement ran");
+        } catch (const DbError &error) {
+            QCOMPARE(error.kind(), DbError::Kind::NotARead);
+            QCOMPARE(error.message(), ReadOnlyStatement::refusalFor(verdict));
+        }
+        QCOMPARE(peer->log(), QStringList());
     }
 
     // Every read of the program passes and runs in a transaction that ends
