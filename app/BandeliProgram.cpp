@@ -1,17 +1,21 @@
 #include "BandeliProgram.h"
 
 #include "ApplicationEnd.h"
+#include "CommandLineActions.h"
 #include "DemoSetup.h"
 #include "SessionEnd.h"
 #include "TrayBackend.h"
 #include "Guia1Page.h"
 #include "TfrmBandeli.h"
+#include "TFrmEscolhaRede.h"
 #include "connection/NetworkList.h"
 #include "connection/TDM.h"
 #include "report/explorer/ExplorerWindow.h"
 #include "report/devices/TDMrb.h"
+#include "report/TemplateProof.h"
 #include "schema/TGerenciadorTabela.h"
 #include "util/AppError.h"
+#include "util/Clock.h"
 #include "util/Log.h"
 
 #include <QApplication>
@@ -52,6 +56,8 @@ int BandeliProgram::start()
         NetworkList::setPathOverride(m_commandLine.networkListPath);
     if (m_commandLine.demo && !prepareDemo())
         return demoFailedStatus;
+    if (m_commandLine.checkTemplates)
+        return checkTemplates();
 
     m_dmrb = std::make_unique<TDMrb>(m_dm->Conexao);
 
@@ -102,6 +108,34 @@ int BandeliProgram::run()
         return status;
     const int loopStatus = QApplication::exec();
     return ApplicationEnd::terminated() ? ApplicationEnd::status() : loopStatus;
+}
+
+int BandeliProgram::checkTemplates()
+{
+    // The network is chosen as at any start (by itself when the list holds
+    // one); nothing of the queues starts, nothing is printed or marked.
+    auto *chooser = new TFrmEscolhaRede(*m_dm, NetworkList::path(), nullptr);
+    chooser->exec();
+    if (ApplicationEnd::terminated())
+        return ApplicationEnd::status();
+    if (!m_dm->Conexao.isConnected())
+        return 1;
+    QList<TemplateProof::Line> lines;
+    try {
+        lines = TemplateProof::checkAll(m_dm->Conexao, Clock::current().now());
+    } catch (const AppError &error) {
+        CommandLineActions::print(QStringLiteral("os modelos não puderam ser lidos: %1\n").arg(error.message()));
+        return CommandLineActions::templatesFailedStatus;
+    }
+    bool failed = false;
+    for (const TemplateProof::Line &line : std::as_const(lines)) {
+        CommandLineActions::print(line.text() + u'\n');
+        failed = failed || line.outcome.failed();
+    }
+    if (lines.isEmpty())
+        CommandLineActions::print(QStringLiteral("nenhum modelo cadastrado em VX_Bandeli_Template\n"));
+    logLine(QStringLiteral("templates checked: %1, %2").arg(lines.size()).arg(failed ? QStringLiteral("some failed") : QStringLiteral("all pass")));
+    return failed ? CommandLineActions::templatesFailedStatus : 0;
 }
 
 bool BandeliProgram::prepareDemo()

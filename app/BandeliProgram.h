@@ -32,6 +32,10 @@ public:
 
 private:
     bool prepareDemo();
+    // --check-templates: connects through the chooser, proves every
+    // template the queues use and prints one line each. Returns the exit
+    // status.
+    int checkTemplates();
 
     CommandLine m_commandLine;
     WidgetDialogs m_dialogs;

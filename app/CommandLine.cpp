@@ -14,7 +14,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption logFile(QStringLiteral("log-file"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption autostart(QStringLiteral("autostart"), QString(), QStringLiteral("on|off"));
     const QCommandLineOption atLogin(QStringLiteral("at-login"), QString());
-    parser.addOptions({help, version, demo, networkList, logFile, autostart, atLogin});
+    const QCommandLineOption checkTemplates(QStringLiteral("check-templates"), QString());
+    parser.addOptions({help, version, demo, networkList, logFile, autostart, atLogin, checkTemplates});
 
     CommandLine line;
     if (!parser.parse(QStringList{QStringLiteral("bandeli")} + arguments)) {
@@ -29,6 +30,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.version = parser.isSet(version);
     line.demo = parser.isSet(demo);
     line.atLogin = parser.isSet(atLogin);
+    line.checkTemplates = parser.isSet(checkTemplates);
     line.networkListPath = parser.value(networkList);
     line.logFilePath = parser.value(logFile);
     if ((parser.isSet(networkList) && line.networkListPath.isEmpty())
@@ -63,6 +65,7 @@ QString CommandLine::usage()
 {
     return QStringLiteral(
         "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
+        "     bandeli --check-templates [--network-list CAMINHO] [--demo [PASTA]]\n"
         "     bandeli --autostart on|off\n"
         "     bandeli --version | --help\n"
         "\n"
@@ -74,9 +77,17 @@ QString CommandLine::usage()
         "                          só para o usuário atual\n"
         "  --at-login              (usada pelo início automático) espera o servidor responder\n"
         "                          em vez de encerrar\n"
+        "  --check-templates       confere cada modelo que as filas usam com o documento mais\n"
+        "                          recente do seu tipo, sem imprimir nem marcar nada; escreve\n"
+        "                          uma linha por modelo e termina\n"
         "  -v, --version           mostra a versão e termina\n"
         "  -h, --help              mostra esta ajuda e termina\n"
         "\n"
         "Sem terminal (iniciado pela área de trabalho), o registro vai para\n"
-        "~/.local/state/bandeli/bandeli.log.\n");
+        "~/.local/state/bandeli/bandeli.log.\n"
+        "\n"
+        "Saída: 0 ao terminar normalmente; 1 sem conexão ou sem lista de redes; 2 para\n"
+        "argumentos errados ou demonstração que não pôde ser preparada; 3 quando outra cópia\n"
+        "já roda nesta estação para a rede escolhida; 4 quando o início automático não pôde\n"
+        "ser gravado; 5 quando --check-templates encontra um modelo com erro.\n");
 }

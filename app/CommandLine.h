@@ -5,6 +5,7 @@
 
 // What the program was started with.
 //   bandeli [--network-list PATH] [--demo [FOLDER]] [--log-file PATH] [--at-login]
+//   bandeli --check-templates [--network-list PATH] [--demo [FOLDER]]
 //   bandeli --autostart on|off | --version | --help
 // --demo prepares a demo store in FOLDER (default: the "Banco" data folder
 // beside the program) and runs on it; --network-list reads the list of
@@ -12,7 +13,9 @@
 // to PATH as well as to standard error. --autostart switches starting at
 // login on or off for the current user and ends. --at-login (written into
 // the autostart entry) waits for a server that does not answer yet
-// instead of ending.
+// instead of ending. --check-templates connects as any start does (the
+// chooser, or the demo), proves every template the queues use against the
+// latest document of its kind, prints one line each and ends.
 struct CommandLine {
     enum class Autostart { Unchanged, On, Off };
 
@@ -22,6 +25,7 @@ struct CommandLine {
     QString logFilePath;     // empty: the usual place, when there is one
     Autostart autostart = Autostart::Unchanged;
     bool atLogin = false;
+    bool checkTemplates = false;
     bool help = false;
     bool version = false;
     QString error; // not empty: the arguments could not be understood

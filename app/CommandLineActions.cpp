@@ -30,6 +30,8 @@ void write(FILE *stream, const QString &text)
 }
 }
 
+void print(const QString &text) { write(stdout, text); }
+
 int runEarly(const CommandLine &commandLine, const QString &programPath)
 {
     if (!commandLine.error.isEmpty()) {

@@ -13,6 +13,13 @@ namespace CommandLineActions {
 constexpr int badArgumentsStatus = 2;
 // The exit status of an autostart entry that could not be written.
 constexpr int autostartFailedStatus = 4;
+// The exit status of --check-templates when a template fails (or the
+// templates cannot be read).
+constexpr int templatesFailedStatus = 5;
+
+// Writes to standard output, as the actions below do (lines end in "\n"
+// on every system).
+void print(const QString &text);
 
 // Runs the actions that end the program before any window: prints help,
 // version or the argument error, or switches the autostart entry for

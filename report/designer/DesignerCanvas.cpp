@@ -201,7 +201,7 @@ void DesignerCanvas::clearHidden()
 
 void DesignerCanvas::markProblems()
 {
-    const QList<DesignerPlacement::Problem> problems = DesignerPlacement::problems(*m_report);
+    const QList<DesignerPlacement::Problem> problems = DesignerPlacement::problems(*m_report, m_names ? m_names() : nullptr);
     const bool roll = m_report->page.isRoll();
     for (DesignerElementItem *item : std::as_const(m_elements)) {
         QString text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignerRefs.h"
+#include "report/TemplateCheck.h"
 
 #include <QGraphicsView>
 #include <QHash>
@@ -40,8 +41,13 @@ public:
     // element still exists.
     void rebuild();
     void refreshElement(const DesignerElementRef &ref);
-    // Frames every element past the usable width or over another.
+    // Frames every element past the usable width or over another, and
+    // every one that names a column or parameter that is not there (when
+    // the names are known: see setNames).
     void markProblems();
+    // What the data views and parameters give; null while unknown.
+    using NamesSource = std::function<const TemplateCheck::Names *()>;
+    void setNames(NamesSource names) { m_names = std::move(names); }
     // Hides an element on the page while designing (kept through redraws
     // until clearHidden(), which the window calls when elements are added
     // or removed and the references move).
@@ -125,6 +131,7 @@ private:
     QList<DesignerElementRef> m_selectionOrder;
     QList<DesignerElementRef> m_hidden;
     ShownText m_shownText;
+    NamesSource m_names;
     double m_gridStepMm = 0.5;
     bool m_snap = true;
     bool m_gridVisible = true;

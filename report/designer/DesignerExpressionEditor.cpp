@@ -30,9 +30,18 @@ void entry(QTreeWidgetItem *parent, const QString &caption, const QString &inser
 }
 }
 
+TemplateCheck::Names DesignerExpressionSources::names() const
+{
+    TemplateCheck::Names out;
+    for (const View &view : views)
+        out.views.append({view.name, view.columns, view.unavailable.isEmpty()});
+    out.parameters = parameters;
+    return out;
+}
+
 DesignerExpressionEditor::DesignerExpressionEditor(const QString &title, const QString &text,
                                                    const DesignerExpressionSources &sources, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), m_names(sources.names())
 {
     setWindowTitle(title);
     resize(720, 420);
@@ -133,11 +142,17 @@ void DesignerExpressionEditor::checkText()
     if (now.trimmed().isEmpty()) {
         m_check->setText(QStringLiteral("Escreva a expressão ou escolha à esquerda o que inserir."));
         m_check->setStyleSheet(QString());
-    } else if (Expression::parse(now, &parsed, &error)) {
-        m_check->setText(QStringLiteral("Expressão válida"));
-        m_check->setStyleSheet(QStringLiteral("color: #006000"));
-    } else {
+    } else if (!Expression::parse(now, &parsed, &error)) {
         m_check->setText(error);
         m_check->setStyleSheet(QStringLiteral("color: #c00000"));
+    } else if (const QStringList unknown = TemplateCheck::unknownNames(parsed, m_names); !unknown.isEmpty()) {
+        QStringList lines;
+        for (const QString &why : unknown)
+            lines << why.at(0).toUpper() + why.mid(1);
+        m_check->setText(lines.join(u'\n'));
+        m_check->setStyleSheet(QStringLiteral("color: #c00000"));
+    } else {
+        m_check->setText(QStringLiteral("Expressão válida"));
+        m_check->setStyleSheet(QStringLiteral("color: #006000"));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/TemplateCheck.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -19,12 +21,17 @@ struct DesignerExpressionSources {
     };
     QList<View> views;
     QStringList parameters;
+
+    // For TemplateCheck: a view whose columns are unavailable is not checked.
+    TemplateCheck::Names names() const;
 };
 
 // Writes an expression with the report's data columns, its parameters and
 // the engine's functions to pick from (a double click, or "Inserir",
 // puts the choice at the cursor), checked as it is typed by the engine's
-// own parser, whose error text is shown as it stands.
+// own parser, whose error text is shown as it stands, and then for names:
+// a field or parameter that the report's views and parameters do not give
+// is an error that offers the nearest known names.
 class DesignerExpressionEditor : public QDialog {
     Q_OBJECT
 public:
@@ -47,4 +54,5 @@ private:
     QPlainTextEdit *m_edit;
     QLabel *m_check;
     QTreeWidget *m_picker;
+    TemplateCheck::Names m_names;
 };

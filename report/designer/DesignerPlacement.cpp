@@ -77,7 +77,7 @@ QRectF DesignerPlacement::freeRect(const ReportBand &band, const QSizeF &size, d
     return QRectF(QPointF(0, ceilToGrid(lowest, gridMm)), size);
 }
 
-QList<DesignerPlacement::Problem> DesignerPlacement::problems(const ReportTemplate &report)
+QList<DesignerPlacement::Problem> DesignerPlacement::problems(const ReportTemplate &report, const TemplateCheck::Names *names)
 {
     const double width = report.page.contentSizeMm().width();
     QList<Problem> found;
@@ -85,14 +85,17 @@ QList<DesignerPlacement::Problem> DesignerPlacement::problems(const ReportTempla
         const ReportBand &band = *bandRef.in(report);
         for (int i = 0; i < band.elements.size(); ++i) {
             const ReportElement &e = band.elements.at(i);
-            Problem p{{bandRef, i}, false, false, {}};
+            Problem p{{bandRef, i}, false, false, {}, {}};
             p.pastWidth = e.rectMm.normalized().right() > width + toleranceMm;
             if (holdsContent(e))
                 for (int j = 0; j < band.elements.size() && !p.overlaps; ++j)
                     p.overlaps = j != i && holdsContent(band.elements.at(j)) && !sharedLine(e, band.elements.at(j))
                         && overlap(e.rectMm, band.elements.at(j).rectMm);
             p.expressionError = expressionError(e);
-            if (p.pastWidth || p.overlaps || !p.expressionError.isEmpty())
+            if (names)
+                for (const TemplateCheck::Problem &unknown : TemplateCheck::elementProblems(e, *names))
+                    p.unknownNames << unknown.what;
+            if (p.pastWidth || p.overlaps || !p.expressionError.isEmpty() || !p.unknownNames.isEmpty())
                 found.append(p);
         }
     }
@@ -121,6 +124,13 @@ QString DesignerPlacement::summary(const QList<Problem> &problems, bool roll)
         parts << QStringLiteral("1 expressão com erro");
     else if (broken > 1)
         parts << QStringLiteral("%1 expressões com erro").arg(broken);
+    qsizetype unknown = 0;
+    for (const Problem &p : problems)
+        unknown += p.unknownNames.size();
+    if (unknown == 1)
+        parts << QStringLiteral("1 nome desconhecido");
+    else if (unknown > 1)
+        parts << QStringLiteral("%1 nomes desconhecidos").arg(unknown);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -134,5 +144,7 @@ QString DesignerPlacement::describe(const Problem &problem, bool roll)
         parts << QStringLiteral("Está sobre outro elemento.");
     if (!problem.expressionError.isEmpty())
         parts << QStringLiteral("Expressão com erro: %1.").arg(problem.expressionError);
+    for (const QString &unknown : problem.unknownNames)
+        parts << QStringLiteral("Nome desconhecido: %1").arg(unknown);
     return parts.join(u' ');
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignerRefs.h"
+#include "report/TemplateCheck.h"
 
 #include <QList>
 #include <QPointF>
@@ -30,11 +31,15 @@ public:
         bool pastWidth = false; // reaches past the usable width of the page or roll
         bool overlaps = false;  // covers another text, field, image or bar code of its band
         QString expressionError; // the parser's reason when its expression or condition does not parse
+        QStringList unknownNames; // fields and parameters that name nothing (TemplateCheck)
     };
-    // Every element with a problem, bands in the order shown.
-    static QList<Problem> problems(const ReportTemplate &report);
+    // Every element with a problem, bands in the order shown. With the
+    // names the data views and parameters give, fields and parameters
+    // that name nothing are problems too.
+    static QList<Problem> problems(const ReportTemplate &report, const TemplateCheck::Names *names = nullptr);
     // One line for the user: "2 elementos passam da largura útil da
-    // bobina; 2 elementos se sobrepõem; 1 expressão com erro". Empty
+    // bobina; 2 elementos se sobrepõem; 1 expressão com erro; 1 nome
+    // desconhecido". Empty
     // without problems.
     static QString summary(const QList<Problem> &problems, bool roll);
     // What the canvas says of one element when the mouse rests on it.

@@ -309,18 +309,25 @@ void DesignerPropertyPanel::showExample()
 
 void DesignerPropertyPanel::checkExpression()
 {
-    // The report's own parser, so that what it accepts here prints; names
-    // of views and parameters are checked when the report is saved.
+    // The report's own parser, so that what it accepts here prints; then
+    // the names against the report's views and parameters.
     Expression parsed;
     QString error;
+    const TemplateCheck::Names *names = m_names ? m_names() : nullptr;
+    QStringList unknown;
     if (m_expression->text().trimmed().isEmpty()) {
         m_expressionCheck->clear();
-    } else if (Expression::parse(m_expression->text(), &parsed, &error)) {
-        m_expressionCheck->setText(QStringLiteral("Expressão válida"));
-        m_expressionCheck->setStyleSheet(QStringLiteral("color: #006000"));
-    } else {
+    } else if (!Expression::parse(m_expression->text(), &parsed, &error)) {
         m_expressionCheck->setText(error);
         m_expressionCheck->setStyleSheet(QStringLiteral("color: #c00000"));
+    } else if (names && !(unknown = TemplateCheck::unknownNames(parsed, *names)).isEmpty()) {
+        for (QString &why : unknown)
+            why = why.at(0).toUpper() + why.mid(1);
+        m_expressionCheck->setText(unknown.join(u'\n'));
+        m_expressionCheck->setStyleSheet(QStringLiteral("color: #c00000"));
+    } else {
+        m_expressionCheck->setText(QStringLiteral("Expressão válida"));
+        m_expressionCheck->setStyleSheet(QStringLiteral("color: #006000"));
     }
 }
 

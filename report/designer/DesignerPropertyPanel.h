@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ReportElement.h"
+#include "report/TemplateCheck.h"
 
 #include <QList>
 #include <QWidget>
@@ -69,6 +70,9 @@ public:
     QAction *visibleWhenEditorAction() const { return m_editVisibleWhen; }
     // What the editor offers to pick from, asked each time it opens.
     void setExpressionSources(std::function<DesignerExpressionSources()> sources) { m_sources = std::move(sources); }
+    // The names the expression field is checked against as it is typed
+    // (null: only its syntax is).
+    void setNames(std::function<const TemplateCheck::Names *()> names) { m_names = std::move(names); }
     // Shows the editor and says whether it was confirmed (a seam: tests
     // answer it themselves).
     using EditorRunner = std::function<bool(DesignerExpressionEditor &)>;
@@ -118,5 +122,6 @@ private:
     QAction *m_editExpression;
     QAction *m_editVisibleWhen;
     std::function<DesignerExpressionSources()> m_sources;
+    std::function<const TemplateCheck::Names *()> m_names;
     EditorRunner m_runEditor;
 };

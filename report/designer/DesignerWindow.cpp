@@ -15,6 +15,7 @@
 #include "DesignerPlacement.h"
 #include "DesignerPropertyPanel.h"
 #include "report/PreparedReport.h"
+#include "report/TemplateProof.h"
 #include "report/preview/PreviewWindow.h"
 #include "report/RenderWorker.h"
 #include "report/Report.h"
@@ -137,6 +138,10 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
 
     m_canvas = new DesignerCanvas(&m_report);
     setCentralWidget(m_canvas);
+    m_problemsTimer = new QTimer(this);
+    m_problemsTimer->setSingleShot(true);
+    m_problemsTimer->setInterval(600);
+    connect(m_problemsTimer, &QTimer::timeout, m_canvas, &DesignerCanvas::markProblems);
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(previewDelayMs);
@@ -217,6 +222,10 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
     const DesignerBandRef first = DesignerBandRef::displayOrder(m_report).value(0);
     m_canvas->setCurrentBand(first);
     m_bands->setCurrentBand(first);
+    // From here on the page also marks fields that name nothing.
+    m_canvas->setNames([this] { return &checkedNames(); });
+    m_properties->setNames([this] { return &checkedNames(); });
+    m_canvas->markProblems();
 }
 
 DesignerWindow::~DesignerWindow()
@@ -448,6 +457,7 @@ void DesignerWindow::recordChange(const QString &text, const QString &mergeKey)
         return;
     if (m_report.dataViews != m_committed.dataViews || m_report.parameters != m_committed.parameters) {
         m_samples.clear();
+        forgetNames();
     }
     ReportTemplate now = detachedCopy(m_report);
     auto *change = new DesignerChange(text, m_committed, now, mergeKey,
@@ -466,6 +476,7 @@ void DesignerWindow::applyState(const ReportTemplate &state)
     m_committed = detachedCopy(state);
     m_canvas->clearHidden();
     m_samples.clear();
+    m_names.reset();
     m_page->setPage(&m_report.page);
     m_parameters->setParameters(&m_report.parameters);
     m_data->setTemplate(&m_report);
@@ -848,6 +859,63 @@ DesignerExpressionSources DesignerWindow::expressionSources()
     return sources;
 }
 
+const TemplateCheck::Names &DesignerWindow::checkedNames()
+{
+    if (!m_names) {
+        TemplateCheck::Names names;
+        const DesignerExpressionSources sources = expressionSources();
+        for (const DesignerExpressionSources::View &view : sources.views)
+            names.views.append({view.name, view.columns, view.unavailable.isEmpty()});
+        names.parameters = sources.parameters;
+        m_names = std::move(names);
+    }
+    return *m_names;
+}
+
+void DesignerWindow::forgetNames()
+{
+    // The views run again only once typing in them has paused.
+    m_names.reset();
+    m_problemsTimer->start();
+}
+
+QStringList DesignerWindow::proveForSave(QString *note)
+{
+    try {
+        PreparedReport check(m_report);
+    } catch (const ReportError &e) {
+        return {e.message()};
+    }
+    Conexao *db = connection();
+    QStringList kinds;
+    if (db && m_itemId >= 0) {
+        try {
+            kinds = TemplateProof::kindsOfItem(*db, m_itemId);
+        } catch (const AppError &e) {
+            *note = QStringLiteral("os tipos de documento do modelo não puderam ser lidos: %1").arg(e.message());
+        }
+    }
+    QStringList failures;
+    if (kinds.isEmpty()) {
+        // No queue prints it: its names against the document shown.
+        for (const TemplateCheck::Problem &p : TemplateCheck::problems(m_report, checkedNames()))
+            failures << QStringLiteral("%1: %2").arg(p.where, p.what);
+        return failures;
+    }
+    QStringList unproven;
+    const QDateTime now = Clock::current().now();
+    for (const QString &kind : std::as_const(kinds)) {
+        const TemplateProof::Outcome outcome = TemplateProof::prove(m_report, *db, kind, now);
+        if (outcome.failed())
+            failures << outcome.summary();
+        else if (!outcome.unproven.isEmpty())
+            unproven << outcome.unproven;
+    }
+    if (!unproven.isEmpty())
+        *note = QStringLiteral("não provado: %1").arg(unproven.join(QStringLiteral("; ")));
+    return failures;
+}
+
 void DesignerWindow::refreshFieldList()
 {
     m_fields->clear();
@@ -872,14 +940,22 @@ bool DesignerWindow::save()
 {
     if (!m_saveHandler)
         return false;
-    try {
-        PreparedReport check(m_report);
-    } catch (const ReportError &e) {
+    QString note;
+    QStringList failures = proveForSave(&note);
+    if (!failures.isEmpty()) {
         // Work in progress may be kept, but not without the user knowing
         // that it will not print as it stands.
-        if (!UserDialogs::current().question(
-                QStringLiteral("O relatório não poderá ser impresso assim: %1\n\nGravar assim mesmo?").arg(e.message()),
-                TDMrb::CaptionDesigner))
+        constexpr int shown = 8;
+        if (failures.size() > shown) {
+            const qsizetype more = failures.size() - shown;
+            failures = failures.mid(0, shown);
+            failures << QStringLiteral("e mais %1").arg(more);
+        }
+        enum { Yes, No };
+        const int choice = UserDialogs::current().choose(
+            QStringLiteral("O relatório não poderá ser impresso assim:\n%1\n\nSalvar mesmo assim?").arg(failures.join(u'\n')),
+            TDMrb::CaptionDesigner, {QStringLiteral("Sim"), QStringLiteral("Não")}, No, No);
+        if (choice != Yes)
             return false;
     }
     try {
@@ -891,10 +967,12 @@ bool DesignerWindow::save()
     }
     m_undo->setClean();
     // Saved all the same: the list says what the print will cut or cover.
-    m_saveWarning = DesignerPlacement::summary(DesignerPlacement::problems(m_report), m_report.page.isRoll());
+    m_saveWarning = DesignerPlacement::summary(DesignerPlacement::problems(m_report, &checkedNames()), m_report.page.isRoll());
     QString text = QStringLiteral("Relatório gravado às %1.").arg(Clock::current().now().toString(QStringLiteral("HH:mm:ss")));
     if (!m_saveWarning.isEmpty())
         text += QStringLiteral(" Atenção: %1.").arg(m_saveWarning);
+    if (!note.isEmpty())
+        text += QStringLiteral(" %1.").arg(note.at(0).toUpper() + note.mid(1));
     statusBar()->showMessage(text);
     return true;
 }
@@ -961,7 +1039,11 @@ RenderedDocument DesignerWindow::renderForPreview()
     return doc;
 }
 
-void DesignerWindow::setItemId(qint64 itemId) { m_documentPicker->load(connection(), itemId); }
+void DesignerWindow::setItemId(qint64 itemId)
+{
+    m_itemId = itemId;
+    m_documentPicker->load(connection(), itemId);
+}
 
 void DesignerWindow::onDocumentChosen()
 {
@@ -971,6 +1053,7 @@ void DesignerWindow::onDocumentChosen()
         m_parameterOverrides.insert(QStringLiteral("ordem_registro"), ordem);
     m_data->setParameterOverrides(m_parameterOverrides);
     m_samples.clear();
+    forgetNames();
     if (m_showSamples)
         setShowSamples(true);
     if (m_preview->isVisible())

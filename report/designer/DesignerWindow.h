@@ -5,6 +5,7 @@
 #include "DesignerSamples.h"
 #include "DesignerRefs.h"
 #include "report/RenderedDocument.h"
+#include "report/TemplateCheck.h"
 #include "report/ReportTemplate.h"
 
 #include "connection/ResultSet.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class Conexao;
 class DesignerBandPanel;
@@ -72,8 +74,14 @@ public:
     DesignerBandPanel *bandPanel() const { return m_bands; }
 
     // Saves through the handler; false after telling the user why not.
-    // Elements past the usable width or over one another do not stop it:
-    // they are listed in the status bar (and in saveWarning()).
+    // First the template is proven: laid out in memory against the latest
+    // document of every kind whose queue prints this item (TemplateProof),
+    // or, for an item no queue prints, its names checked against the data
+    // views' columns. When that fails the user is told what and where and
+    // asked "Salvar mesmo assim?", "Não" by default (Escape too): the
+    // designer then stays open with the change unsaved. Elements past the
+    // usable width or over one another do not stop it: they are listed in
+    // the status bar (and in saveWarning()).
     bool save();
     QString saveWarning() const { return m_saveWarning; }
     // Adds an element of a kind to the current band (the first band when
@@ -116,6 +124,9 @@ public:
     // The views' columns (by running them), the parameters: what the
     // expression editor offers.
     DesignerExpressionSources expressionSources();
+    // The same names, for checking fields and parameters; kept until the
+    // views, the parameters or the document shown change.
+    const TemplateCheck::Names &checkedNames();
 
     // "Novo relatório a partir dos dados": offers the views (those that
     // follow no other) with their columns, each with its guessed format;
@@ -161,6 +172,10 @@ private:
     RenderedDocument renderForPreview();
     Conexao *connection() const;
     QStringList viewNames() const;
+    void forgetNames();
+    // What stops the template from printing, for the save question; empty
+    // when it holds. *note says why it could not be proven, if so.
+    QStringList proveForSave(QString *note);
 
     ReportTemplate m_report;
     TDMrb *m_dmrb;
@@ -194,6 +209,9 @@ private:
     // The data views' first rows for sample mode; emptied whenever the
     // views, the parameters or the document shown change.
     DesignerSamples m_samples;
+    std::optional<TemplateCheck::Names> m_names;
+    QTimer *m_problemsTimer; // marks the page again a moment after the names change
+    qint64 m_itemId = -1;
     QLabel *m_preview;
     QScrollArea *m_previewScroll;
     int m_previewWidth = 0; // the width the preview was last drawn at

@@ -9,6 +9,7 @@
 #include "report/designer/DesignerDocumentPicker.h"
 #include "report/designer/DesignerExpressionEditor.h"
 #include "report/designer/DesignerObjectTree.h"
+#include "report/designer/DesignerPlacement.h"
 #include "report/explorer/ExplorerParameterDialog.h"
 #include "report/RecentDocuments.h"
 #include "report/designer/DesignerElementItem.h"
@@ -128,6 +129,9 @@ private slots:
     void objectsRenamedInTheTree();
     void expressionEditorPicksAndChecks();
     void reportBuiltFromItsData();
+    void unknownColumnIsAnErrorInTheEditor();
+    void saveProvesTheTemplateFirst_data();
+    void saveProvesTheTemplateFirst();
 
 private:
     qint64 folderId(const QString &name);
@@ -1524,7 +1528,8 @@ void TestReportUi::expressionCheckedAsTyped()
     QCOMPARE(panel->expressionCheck()->text(), parserSays);
     QVERIFY(designer.canvas()->itemFor(ref)->problem().contains(parserSays));
 
-    // Work in progress may be saved, after the question, and is listed.
+    // Work in progress may be saved, after the question ("Sim"), and is listed.
+    m_dialogs.choices = {0};
     QVERIFY(designer.save());
     QCOMPARE(m_dialogs.questions.size(), 1);
     QVERIFY(designer.saveWarning().contains(QStringLiteral("1 expressão com erro")));
@@ -1711,6 +1716,116 @@ void TestReportUi::reportBuiltFromItsData()
     designer.undoStack()->undo();
     QCOMPARE(designer.reportTemplate().bands.size(), 1);
     QVERIFY(!designer.isModified());
+}
+
+
+// A field that names no column of the report's views is an error where the
+// editor shows the parser's, with the nearest names offered, and on the page.
+void TestReportUi::unknownColumnIsAnErrorInTheEditor()
+{
+    ReportTemplate receipt;
+    QString error;
+    QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &receipt, &error));
+    DesignerWindow designer(receipt, m_dmrb.get());
+    const DesignerElementRef ref = designer.addElement(ReportElement::Kind::Expression);
+    DesignerPropertyPanel *panel = designer.propertyPanel();
+    const QString said = QStringLiteral("A consulta \"Venda\" não tem a coluna \"Clientex\"; você quis dizer Venda.Cliente?");
+
+    QString editorSaid;
+    panel->setEditorRunner([&](DesignerExpressionEditor &editor) {
+        editor.editor()->setPlainText(QStringLiteral("'Cliente: ' & Venda.Clientex"));
+        editorSaid = editor.check()->text();
+        if (editor.check()->styleSheet().contains(QStringLiteral("#c00000"))) {
+            editor.resize(720, 300);
+            const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+            QDir().mkpath(folder);
+            editor.grab().save(folder + QStringLiteral("/editor-unknown-column.png"));
+        } else {
+            editorSaid += QStringLiteral(" (not in red)");
+        }
+        return true;
+    });
+    panel->expressionEditorAction()->trigger();
+    QCOMPARE(editorSaid, said);
+    QCOMPARE(panel->expressionCheck()->text(), said);
+    QVERIFY2(designer.canvas()->itemFor(ref)->problem().contains(QStringLiteral("Nome desconhecido: a consulta \"Venda\"")),
+             qPrintable(designer.canvas()->itemFor(ref)->problem()));
+    QVERIFY(DesignerPlacement::summary(DesignerPlacement::problems(designer.reportTemplate(), &designer.checkedNames()), true)
+                .contains(QStringLiteral("1 nome desconhecido")));
+
+    // Another case is the same column; the other view's column is offered.
+    panel->expressionEdit()->selectAll();
+    QTest::keyClicks(panel->expressionEdit(), QStringLiteral("VENDA.cliente & Itens.Cliente"));
+    QCOMPARE(panel->expressionCheck()->text(),
+             QStringLiteral("A consulta \"Itens\" não tem a coluna \"Cliente\"; você quis dizer Venda.Cliente?"));
+    panel->expressionEdit()->selectAll();
+    QTest::keyClicks(panel->expressionEdit(), QStringLiteral("VENDA.cliente"));
+    QCOMPARE(panel->expressionCheck()->text(), QStringLiteral("Expressão válida"));
+    QCOMPARE(designer.canvas()->itemFor(ref)->problem(), QString());
+}
+
+// Saving lays the template out against the latest sale of the kind that
+// prints with it; when that fails, the user is asked, "Não" by default.
+void TestReportUi::saveProvesTheTemplateFirst_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QList<int>>("answers"); // empty: the default button
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("holds: saved without a question") << "Venda.Cliente" << QList<int>{} << false << true;
+    QTest::newRow("fails: default is Não") << "Venda.Clientex" << QList<int>{} << true << false;
+    QTest::newRow("fails: Escape") << "Venda.Clientex" << QList<int>{ScriptedDialogs::escape} << true << false;
+    QTest::newRow("fails: Sim") << "Venda.Clientex" << QList<int>{0} << true << true;
+}
+
+void TestReportUi::saveProvesTheTemplateFirst()
+{
+    QFETCH(QString, expression);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, stored);
+    const qint64 receipt = m_shipped.value(QStringLiteral("1_1"));
+    DemoStore::addTemplate(*m_conexao, QStringLiteral("1_1"), receipt);
+    DemoStore::addPeople(*m_conexao, {1});
+    DemoStore::Document sale = DemoStore::Document::settledSale(4711, QDateTime(QDate(2026, 12, 12), QTime(10, 15)));
+    sale.Sequencia = 90817;
+    DemoStore::addDocument(*m_conexao, sale);
+    const QByteArray before = item(receipt).bytes(0, QStringLiteral("template"));
+
+    QString error;
+    QVERIFY(m_explorer->execute(&error));
+    QPointer<DesignerWindow> designer = m_explorer->design(receipt);
+    QVERIFY(designer);
+    designer->addElement(ReportElement::Kind::Expression);
+    designer->propertyPanel()->expressionEdit()->selectAll();
+    QTest::keyClicks(designer->propertyPanel()->expressionEdit(), expression);
+    m_dialogs.questions.clear();
+    m_dialogs.choices = answers;
+    QCOMPARE(designer->save(), stored);
+    QCOMPARE(m_dialogs.questions.size(), asked ? 1 : 0);
+    if (asked) {
+        const QString question = m_dialogs.questions.first();
+        for (const QString &words : {QStringLiteral("Salvar mesmo assim?"), QStringLiteral("\"Clientex\""),
+                                     QStringLiteral("você quis dizer Venda.Cliente?"), QStringLiteral("Venda nº 90817"),
+                                     QStringLiteral("expressão \"Venda.Clientex\"")})
+            QVERIFY2(question.contains(words), qPrintable(question));
+    }
+    QCOMPARE(designer->isModified(), !stored);
+    QCOMPARE(item(receipt).bytes(0, QStringLiteral("template")) == before, !stored);
+
+    if (!stored) {
+        // Closing: "Gravar", then Escape at the question keeps the window
+        // open with the change unsaved.
+        m_dialogs.choices = {0, ScriptedDialogs::escape};
+        designer->close();
+        QTest::qWait(0);
+        QVERIFY(designer);
+        QVERIFY(designer->isVisible());
+        QVERIFY(designer->isModified());
+        QCOMPARE(item(receipt).bytes(0, QStringLiteral("template")), before);
+    }
+    m_dialogs.choices = {1}; // Descartar
+    designer->close();
 }
 
 QTEST_MAIN(TestReportUi)
