@@ -142,7 +142,9 @@ TemplateCheck::Names TemplateProof::names(const ReportTemplate &report, Conexao 
             names.views[i].columns = data.columns(int(i));
             names.views[i].known = true;
         } catch (const AppError &e) {
-            errors->append(e.message());
+            // A master that fails fails the views that follow it alike.
+            if (!errors->contains(e.message()))
+                errors->append(e.message());
         }
     }
     return names;

@@ -4,6 +4,10 @@
 // log goes.
 #include "app/CommandLine.h"
 #include "app/CommandLineActions.h"
+#include "app/DemoSetup.h"
+#include "connection/Conexao.h"
+#include "demo/DemoStore.h"
+#include "report/SqlBinder.h"
 #include "util/Autostart.h"
 
 #include <QDir>
@@ -73,9 +77,64 @@ private slots:
     void windowsProgramFilesKeepsItsDataInTheUserFolder_data();
     void windowsProgramFilesKeepsItsDataInTheUserFolder();
     void installedProgramKeepsItsDataInTheUserFolder();
+    void checkTemplatesOnTheDemo_data();
+    void checkTemplatesOnTheDemo();
     void stopSignalEndsCleanly_data();
     void stopSignalEndsCleanly();
 };
+
+// --check-templates proves the templates the queues use against the demo's
+// latest documents and says which fail, with the exit status.
+void TestAppCommandLine::checkTemplatesOnTheDemo_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("shipped templates") << QString() << QString() << 0
+                                       << QStringList{"1_1 1_1 Cupom de venda: ok (Venda nº", "1_2 1_2 Pedido: ok",
+                                                      "2_1 2_1 Ordem de serviço: ok"};
+    QTest::newRow("misspelt column in the receipt")
+        << "Venda.Cliente," << "Venda.Clientex," << CommandLineActions::templatesFailedStatus
+        << QStringList{"1_1 1_1 Cupom de venda: ERRO: faixa 1 (title), elemento 6",
+                       "a consulta \"Venda\" não tem a coluna \"Clientex\"; você quis dizer Venda.Cliente?",
+                       "1_2 1_2 Pedido: ok"};
+    QTest::newRow("data view that is not one read")
+        << "Where M.Ordem = :Ordem_Registro" << "Where M.Ordem = :Ordem_Registro Setuser 'dbo'"
+        << CommandLineActions::templatesFailedStatus
+        << QStringList{"1_1 1_1 Cupom de venda: ERRO: a consulta \"Venda\" foi recusada: a consulta do relatório só pode "
+                       "ler dados: parou em \"Setuser\""};
+}
+
+void TestAppCommandLine::checkTemplatesOnTheDemo()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, status);
+    QFETCH(QStringList, said);
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("demo"));
+    DemoSetup::prepare(folder);
+    if (!from.isEmpty()) {
+        Conexao store;
+        store.setServer(DemoStore::serverFor(folder));
+        store.open();
+        const ResultSet item = store.query(QStringLiteral(
+            "Select I.item_id, I.template From VX_Principal..rb_item I Inner Join VX_Principal..VX_Bandeli_Template T "
+            "On T.ID_Template = I.item_id Where T.Template_Tipo = '1_1'"));
+        QByteArray bytes = item.bytes(0, QStringLiteral("template"));
+        QVERIFY(bytes.contains(from.toUtf8()));
+        bytes.replace(from.toUtf8(), to.toUtf8());
+        store.execute(QStringLiteral("Update VX_Principal..rb_item Set template = %1 Where item_id = %2")
+                          .arg(SqlBinder::literal(bytes, SqlBinder::Dialect::Sqlite))
+                          .arg(item.value(0, QStringLiteral("item_id")).toLongLong()));
+    }
+    const Run run = runProgram({QStringLiteral("--check-templates"), QStringLiteral("--demo"), folder}, home.path());
+    QCOMPARE(run.status, status);
+    for (const QString &words : said)
+        QVERIFY2(run.out.contains(words), qPrintable(run.out));
+    QCOMPARE(run.out.count(u'\n'), 3); // one line per template
+}
 
 void TestAppCommandLine::parses_data()
 {
