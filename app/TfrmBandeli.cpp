@@ -292,8 +292,7 @@ void TfrmBandeli::FormShow()
         logLine(QStringLiteral("queue 1 has no printer: off"));
     }
     if (!m_state.Impressora_Guia2.isEmpty()) {
-        switchOn(m_guia2->TimeGuia2Buscar_Ped);
-        switchOn(m_guia2->TimeGuia2Listar_Reg);
+        m_guia2->start();
         logLine(QStringLiteral("queue 2 runs, printer %1").arg(m_state.Impressora_Guia2));
     } else {
         PgCtrl->setTabVisible(PgCtrl->indexOf(TabGuia2), false);
@@ -415,9 +414,9 @@ void TfrmBandeli::showPrinterLine(int guia)
 
 void TfrmBandeli::stopQueues()
 {
-    for (QTimer *timer : {&m_guia1->TimeGuia1Buscar_Ped, &m_guia1->TimeGuia1Listar_Reg, &m_guia1->TimeAuto_Impressora1,
-                          &m_guia2->TimeGuia2Buscar_Ped, &m_guia2->TimeGuia2Listar_Reg, &m_guia2->TimeAuto_Impressora2})
+    for (QTimer *timer : {&m_guia1->TimeGuia1Buscar_Ped, &m_guia1->TimeGuia1Listar_Reg, &m_guia1->TimeAuto_Impressora1})
         switchOff(*timer);
+    m_guia2->stop();
 }
 
 void TfrmBandeli::finishEnd()

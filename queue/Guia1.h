@@ -115,10 +115,12 @@ private:
     // the entry is kept as printed-but-unmarked and the error goes on.
     PrintOutcome print(Entry &entry, bool marks);
     void markPrinted(const QString &ordem);
-    // Reads the entry again: false once it has been printed (by queue 2, by
-    // another print of this queue), is gone or has a job at the printer;
-    // with a notice unless quiet (the automatic print only logs it).
-    bool stillPending(const Entry &entry, bool quiet = false);
+    // Reads the entry again before a print the user asked for: false, with
+    // a notice, once it has been printed (by queue 2, by another print of
+    // this queue), is gone or has a job at the printer.
+    bool stillPending(const Entry &entry);
+    // The entry is no longer the automatic print's to print.
+    void forgetCurrent(const Entry &entry);
     // The first pending row not held back by a failed print nor at the
     // printer; -1 if none.
     int firstPrintableRow() const;
