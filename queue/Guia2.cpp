@@ -75,6 +75,15 @@ const QString marcarProdutosSql = QStringLiteral(
 const QString impressosSql = QStringLiteral(
     " Set DateFormat dmy;   Select R.Ordem,M.Sequencia, R.Gerada,R.Template_Tipo,   R.Ordem_Registro Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T      On R.Template_Tipo = T.Template_Tipo   Inner Join M7_Real..Movimento M On M.Ordem = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1     and R.Gerada >= ");
 
+// The look between searches: how many documents created on the chosen day
+// have not passed to stock settlement, and the latest change among them,
+// found through the index on the creation column (the day's documents
+// only, whatever the size of the history). A new order, or a change of
+// one, moves them.
+const QString probeSql = QStringLiteral(
+    " Set DateFormat dmy;  Select Count(*) Pedidos, Max(M.Data_Alteracao) Ultima  From M7_Real..Movimento M  Where M.Data_Criacao >= ");
+const QString probeAte = QStringLiteral(" and M.Data_Criacao < ");
+const QString probeFiltro = QStringLiteral(" and M.Data_Passou_Efetivacao_Estoque is null ");
 
 // The timers each state runs, in the order of Guia2::State.
 struct StateTimers {
@@ -112,6 +121,11 @@ QString Guia2::produtosStatement(const QString &ordemBandeli, const QString &ord
     return produtosSql + SqlValues::key(ordemBandeli) + produtosWhere + SqlValues::key(ordemRegistro) + produtosFim;
 }
 
+QString Guia2::probeStatement(const QDate &day)
+{
+    return probeSql + SqlValues::dayRange(day, probeAte, day) + probeFiltro;
+}
+
 QString Guia2::impressosStatement(const QDate &first, const QDate &last)
 {
     return QueueCore::impressosStatement(impressosSql, first, last);
@@ -119,6 +133,13 @@ QString Guia2::impressosStatement(const QDate &first, const QDate &last)
 
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state),
+      m_probe(conexao,
+              {.statement = [this] { return probeStatement(DtGuia2RegPendentes); },
+               // Only while searching: whatever the search found waits
+               // for its print first, and nothing runs during the pause.
+               .mayLook = [this] { return m_stateNow == State::Searching && !m_paused && m_state.queuesMayRun(); },
+               .moved = [this] { TimeGuia2Buscar_PedTimer(); }},
+              this),
       m_core(conexao, state, printing, 2, &StoredEntry::waitsSinceQueued,
              {.mark = [this](const QString &ordem) { markPrinted(ordem); },
               // The printer has room again for the orders still found.
@@ -279,11 +300,13 @@ void Guia2::TimeAuto_Impressora2Timer()
     });
     // What waits, in its order: the orders the search found (queue 1 may
     // have printed some since: each is passed over with a log line only),
-    // then the reprints, each in a run of its own, then a failed entry
-    // that is due.
+    // then the reprints, each in a run of its own, then the first failed
+    // entry that is due (one a run: passed over, it waits for the next).
     enum class Source { Found, Reprint, Retry } source = Source::Found;
     m_core.tick({
-        .next = [&](int) -> std::optional<Entry> {
+        .next = [&](int passed) -> std::optional<Entry> {
+            if (passed > 0 && source == Source::Retry)
+                return std::nullopt;
             if (!m_found.isEmpty()) {
                 source = Source::Found;
                 return m_found.first();
@@ -400,6 +423,7 @@ void Guia2::start()
 
 void Guia2::stop()
 {
+    m_probe.stop();
     on(Event::Stop);
 }
 
@@ -462,4 +486,7 @@ void Guia2::endPause()
         const std::function<void()> handler = m_deferred.takeFirst();
         guarded(handler);
     }
+    // What the search found prints now, not at the print run's next tick.
+    if (!m_paused && m_stateNow == State::WaitingToPrint && !m_found.isEmpty())
+        m_drain.start();
 }
