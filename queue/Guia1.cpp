@@ -51,6 +51,15 @@ const QString impressosSql = QStringLiteral(
 const QString marcarImpressoSql = QStringLiteral(
     " Update VX_Principal..VX_Bandeli_Registros  Set Impresso = GetDate()  Where Ordem = ");
 
+// The look between searches: how many documents were settled on the chosen
+// day and the latest settlement. Both come from the index on the settlement
+// column alone (a seek to the day and a scan of its entries, no row of the
+// table), so the look costs the same at any size of the history; a new
+// settlement moves one of them.
+const QString probeSql = QStringLiteral(
+    " Set DateFormat dmy;  Select Count(*) Liquidadas, Max(M.Data_Efetivado_Financeiro) Ultima  From M7_Real..Movimento M  Where M.Data_Efetivado_Financeiro >= ");
+const QString probeAte = QStringLiteral(" and M.Data_Efetivado_Financeiro < ");
+
 
 // A value the insert cannot take (a null key) is an error of the insert
 // like one the server reports: the user sees the same "Erro: " box before
@@ -72,6 +81,11 @@ QString Guia1::buscarPedidosStatement(const QDate &day)
         + buscarPedidosOrdem;
 }
 
+QString Guia1::probeStatement(const QDate &day)
+{
+    return probeSql + SqlValues::dayRange(day, probeAte, day);
+}
+
 QString Guia1::pendentesStatement(const QDate &day)
 {
     return pendentesSql + SqlValues::dayRange(day, pendentesAte, day) + pendentesOrdem;
@@ -79,6 +93,13 @@ QString Guia1::pendentesStatement(const QDate &day)
 
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state),
+      m_probe(conexao,
+              {.statement = [this] { return probeStatement(DtGuia1RegPendentes); },
+               // Only while the search runs by itself: not during a reprint
+               // question, nor on a console that does not print.
+               .mayLook = [this] { return TimeGuia1Buscar_Ped.isActive() && m_state.queuesMayRun(); },
+               .moved = [this] { TimeGuia1Buscar_PedTimer(); }},
+              this),
       m_core(conexao, state, printing, 1, &StoredEntry::neverPrinted,
              {.mark = [this](const QString &ordem) { markPrinted(ordem); },
               // Only a job that completed lets the next one start at once:
@@ -99,6 +120,19 @@ Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
     connectQueueTimers(this, {TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg, TimeAuto_Impressora1, m_drain},
                        {[this] { TimeGuia1Buscar_PedTimer(); }, [this] { TimeGuia1Listar_RegTimer(); },
                         [this] { TimeAuto_Impressora1Timer(); }, [this] { drain(); }});
+}
+
+void Guia1::start()
+{
+    switchOn(TimeGuia1Buscar_Ped);
+    switchOn(TimeGuia1Listar_Reg);
+}
+
+void Guia1::stop()
+{
+    m_probe.stop();
+    for (QTimer *timer : {&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg, &TimeAuto_Impressora1, &m_drain})
+        switchOff(*timer);
 }
 
 void Guia1::Buscar_Pedidos_Guia1()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QueueCore.h"
+#include "SearchProbe.h"
 #include "connection/ResultSet.h"
 
 #include <QDate>
@@ -50,6 +51,8 @@ public:
     // it when the console ends (Off).
     void start();
     void stop();
+    // The look between searches; the window starts it with the queue.
+    SearchProbe &probe() { return m_probe; }
 
     // Orders one search queues at most; those left over are found by the
     // next search.
@@ -103,6 +106,9 @@ public:
     static QString buscarPedidoStatement(const QString &templateTipo, const QDate &day);
     static QString produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro);
     static QString impressosStatement(const QDate &first, const QDate &last);
+    // The look between searches (see SearchProbe): moves when an order of
+    // the day is created or changed. Read-only.
+    static QString probeStatement(const QDate &day);
 
     // One search; queues every order it finds (up to ordersPerSearch) and
     // then starts the print run.
@@ -171,6 +177,7 @@ private:
 
     Conexao &m_conexao;
     ProgramState &m_state;
+    SearchProbe m_probe;
     ResultSet m_impressos;
     QList<Entry> m_found; // found by the search, in the order they print
     QTimer m_drain;       // the next found entry, as soon as one printed
