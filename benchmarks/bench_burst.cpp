@@ -42,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -58,6 +59,7 @@ constexpr int linesPerSale = 3;
 // How long the burst may take before the run gives up (the aim is 60 s).
 constexpr int burstGiveUpMs = 15 * 60 * 1000;
 
+#ifndef BANDELI_BENCH_WIRE
 double processCpuSeconds()
 {
     rusage usage{};
@@ -65,6 +67,7 @@ double processCpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+#endif
 
 // A store with the shipped templates, queue 1 printing to a PDF folder,
 // its search and list timers switched on as the window does.
@@ -188,6 +191,7 @@ private:
 #endif
 };
 
+#ifndef BANDELI_BENCH_WIRE
 void burst(benchmark::State &state)
 {
     ScriptedDialogs dialogs;
@@ -245,7 +249,7 @@ void settlementToPdf(benchmark::State &state)
     }
     UserDialogs::install(nullptr);
 }
-}
+#endif
 
 // The sale a PDF of queue 1 was written for: its file is named after the
 // print's title, which ends with the entry's code and the sale's key.
@@ -314,6 +318,7 @@ void saleEvery2s(benchmark::State &state)
             state.SkipWithError("not every sale was printed within five minutes");
     }
     UserDialogs::install(nullptr);
+}
 }
 
 #ifndef BANDELI_BENCH_WIRE

@@ -28,6 +28,7 @@
 #include "demo/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
+#include "queue/ProgramState.h"
 #include "util/Log.h"
 
 #include <benchmark/benchmark.h>
