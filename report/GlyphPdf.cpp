@@ -184,41 +184,65 @@ const FontData &fontFor(const QRawFont &raw)
 }
 
 // The glyphs a document uses of one font, with the composite glyphs'
-// parts, as a TrueType font of the same glyph numbers whose other glyphs
-// are empty: the PDF addresses glyphs by their numbers (Identity).
-QByteArray subset(const FontData &font, const QSet<quint32> &used)
+// parts, as a TrueType font of its own: those glyphs only, numbered anew
+// from 0 in their old order. `newNumber` gets each old number's new one
+// (0 for a glyph left out), for the PDF's map from the document's glyph
+// numbers to the subset's.
+QByteArray subset(const FontData &font, const QSet<quint32> &used, std::vector<quint16> *newNumber)
 {
     const quint32 glyphs = quint32(font.offsets.size() - 1);
     std::vector<bool> keep(glyphs, false);
     std::vector<quint32> pending(used.begin(), used.end());
     pending.push_back(0);
+    // The parts of a composite glyph: (offset of its number, number).
+    const auto parts = [&](quint32 g) {
+        std::vector<std::pair<qsizetype, quint16>> found;
+        const qsizetype start = font.offsets[g], end = font.offsets[g + 1];
+        if (end - start < 10 || s16(font.glyf, start) >= 0)
+            return found;
+        qsizetype at = start + 10;
+        for (quint16 flags = 0x20; (flags & 0x20) && at + 4 <= end;) {
+            flags = u16(font.glyf, at);
+            found.emplace_back(at + 2 - start, u16(font.glyf, at + 2));
+            at += 4 + ((flags & 0x1) ? 4 : 2);
+            at += (flags & 0x8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+        }
+        return found;
+    };
     while (!pending.empty()) {
         const quint32 g = pending.back();
         pending.pop_back();
         if (g >= glyphs || keep[g])
             continue;
         keep[g] = true;
-        const qsizetype start = font.offsets[g], end = font.offsets[g + 1];
-        if (end - start < 10 || s16(font.glyf, start) >= 0)
-            continue;
-        // A composite glyph: each part is a glyph of its own.
-        qsizetype at = start + 10;
-        for (quint16 flags = 0x20; (flags & 0x20) && at + 4 <= end;) {
-            flags = u16(font.glyf, at);
-            pending.push_back(u16(font.glyf, at + 2));
-            at += 4 + ((flags & 0x1) ? 4 : 2);
-            at += (flags & 0x8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-        }
+        for (const auto &part : parts(g))
+            pending.push_back(part.second);
     }
-    QByteArray glyf;
-    QByteArray loca;
+    newNumber->assign(glyphs, 0);
+    quint16 kept = 0;
     for (quint32 g = 0; g < glyphs; ++g) {
+        if (keep[g])
+            (*newNumber)[g] = kept++;
+    }
+
+    QByteArray glyf, loca, hmtx;
+    const QByteArray &oldMetrics = font.tables.value("hmtx");
+    const int metrics = qMax(font.numberOfHMetrics, 1);
+    for (quint32 g = 0; g < glyphs; ++g) {
+        if (!keep[g])
+            continue;
         append32(loca, quint32(glyf.size()));
-        if (keep[g] && font.offsets[g + 1] > font.offsets[g]) {
-            glyf.append(font.glyf.mid(font.offsets[g], font.offsets[g + 1] - font.offsets[g]));
-            while (glyf.size() % 4)
-                glyf.append('\0');
-        }
+        QByteArray data = font.glyf.mid(font.offsets[g], qsizetype(font.offsets[g + 1]) - font.offsets[g]);
+        for (const auto &[at, part] : parts(g))
+            put16(data, at, part < glyphs ? (*newNumber)[part] : 0);
+        glyf.append(data);
+        while (glyf.size() % 4)
+            glyf.append('\0');
+        append16(hmtx, font.advance(g));
+        // The left side bearing: beside the advance, or in the list after
+        // the last full metric.
+        const qsizetype bearing = g < quint32(metrics) ? qsizetype(g) * 4 + 2 : qsizetype(metrics) * 4 + qsizetype(g - quint32(metrics)) * 2;
+        append16(hmtx, u16(oldMetrics, bearing));
     }
     append32(loca, quint32(glyf.size()));
 
@@ -227,6 +251,9 @@ QByteArray subset(const FontData &font, const QSet<quint32> &used)
     put16(head, 8, 0); // checkSumAdjustment: not needed inside a PDF
     put16(head, 10, 0);
     put16(head, 50, 1); // the long loca written here
+    put16(tables["hhea"], 34, kept);
+    put16(tables["maxp"], 4, kept);
+    tables.insert("hmtx", hmtx);
     tables.insert("glyf", glyf);
     tables.insert("loca", loca);
 
@@ -600,8 +627,16 @@ int writeFont(PdfFile &file, const Resources::UsedFont &used, int number)
         tag += char('A' + n % 26);
     const QByteArray name = tag + '+' + font.postScriptName.toLatin1();
 
-    const QByteArray sfnt = subset(font, used.glyphs);
+    std::vector<quint16> newNumber;
+    const QByteArray sfnt = subset(font, used.glyphs, &newNumber);
     const int fontFile = file.addStream("/Length1 " + QByteArray::number(sfnt.size()), sfnt);
+    // The document's glyph numbers (its CIDs) to the subset's.
+    std::vector<quint32> glyphs(used.glyphs.begin(), used.glyphs.end());
+    std::sort(glyphs.begin(), glyphs.end());
+    QByteArray toSubset;
+    for (quint32 cid = 0; !glyphs.empty() && cid <= glyphs.back(); ++cid)
+        append16(toSubset, cid < newNumber.size() ? newNumber[cid] : 0);
+    const int cidToGid = file.addStream(QByteArray(), toSubset);
     const int descriptor = file.add(
         "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + num(font.xMin * scale) + ' '
         + num(font.yMin * scale) + ' ' + num(font.xMax * scale) + ' ' + num(font.yMax * scale)
@@ -609,15 +644,14 @@ int writeFont(PdfFile &file, const Resources::UsedFont &used, int number)
         + " /CapHeight " + num(font.ascender * scale) + " /StemV 80 /FontFile2 " + QByteArray::number(fontFile)
         + " 0 R >>");
 
-    std::vector<quint32> glyphs(used.glyphs.begin(), used.glyphs.end());
-    std::sort(glyphs.begin(), glyphs.end());
     QByteArray widths;
     for (const quint32 g : glyphs)
         widths += QByteArray::number(g) + " [" + num(font.advance(g) * scale) + "] ";
     const int cidFont = file.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
                                  + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                                    " /FontDescriptor "
-                                 + QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /W [" + widths + "] >>");
+                                 + QByteArray::number(descriptor) + " 0 R /CIDToGIDMap " + QByteArray::number(cidToGid)
+                                 + " 0 R /W [" + widths + "] >>");
 
     // Each glyph's letter, so that the text reads back.
     QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
