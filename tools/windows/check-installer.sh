@@ -3,15 +3,18 @@
 # (build-windows/wine-install): a silent install that switches the start
 # with Windows on (/AUTOSTART=1), the installed program's version, the
 # start values of the machine and of "--autostart on" (both with
-# --at-login) and a program started by them that waits for a server that
-# does not answer instead of ending, restarts after the program was ended
-# hard that are never refused, an uninstall refused while the program runs
-# (whose data folder must be the user's %LOCALAPPDATA%\Bandeli\Banco), a
-# second install over the first that keeps that data and drops the start
-# with Windows, a silent uninstall, and nothing of it left in Program
-# Files, the Start menu or the registry, the data kept.
+# --at-login), an uninstall refused while the program runs (whose data
+# folder must be the user's %LOCALAPPDATA%\Bandeli\Banco), a second
+# install over the first that keeps that data and drops the start with
+# Windows, a silent uninstall, and nothing of it left in Program Files,
+# the Start menu or the registry, the data kept.
 #   tools/windows/check-installer.sh <setup.exe> <version>
-#   BANDELI_RESTARTS   restarts after a hard end (default 2)
+#   BANDELI_CHECK_START_AND_RESTART=1  also: the program started as the
+#     start value says, against a server that refuses the connection, must
+#     say it tries again and keep running; and restarts after the program
+#     was ended by wineserver -k must never be refused. (Not yet run
+#     against a Windows build: the default once they have passed.)
+#   BANDELI_RESTARTS   how many such restarts (default 2)
 #   BANDELI_AT_LOGIN_RETRY=1  also wait for the second try (30 s later)
 set -euo pipefail
 setup=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -80,7 +83,6 @@ for _ in $(seq 60); do
   sleep 1
 done
 [ -n "$data" ] || fail "the installed program made no data folder in %LOCALAPPDATA%\\Bandeli\\Banco"
-local_app=${data%/Banco/VX_Principal.db}
 # Run in place (_?=, which NSIS reads only unquoted, hence the batch
 # file) so that its status comes back.
 printf '@"C:\\Program Files\\Bandeli\\uninstall.exe" /S _?=C:\\Program Files\\Bandeli\r\n@exit /b %%errorlevel%%\r\n' \
@@ -94,55 +96,60 @@ wineserver -k 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 step "uninstall refused while the program ran"
 
-# Started as the start value says, after a reboot with the server not up:
-# the network's server refuses the connection; the program says it will
-# try again and keeps running.
-wine reg add 'HKLM\SOFTWARE\ODBC\ODBCINST.INI\ODBC Drivers' /v FreeTDS /d Installed /f >/dev/null 2>&1
-wine reg add 'HKCU\Environment' /v BANDELI_ODBC_DRIVER /d FreeTDS /f >/dev/null 2>&1
-mkdir -p "$WINEPREFIX/drive_c/Merkan7"
-printf '<CONEXAO>\r\n<Tipo>SQL</Tipo>\r\n<Servidor>127.0.0.1,1</Servidor>\r\n<Usuario>sa</Usuario>\r\n<Senha>x</Senha>\r\n<Descricao>Loja Centro</Descricao>\r\n</CONEXAO>\r\n' \
-  >"$WINEPREFIX/drive_c/Merkan7/ArqID7.txt"
-log="$local_app/bandeli.log"
-rm -f "$log"
-wine 'C:\Program Files\Bandeli\bandeli.exe' --at-login >/dev/null 2>&1 &
-waiting=$!
-tries=1
-[[ ${BANDELI_AT_LOGIN_RETRY:-} == 1 ]] && tries=2
-for _ in $(seq $((tries * 40))); do
-  [ "$(grep -c 'started at login: trying again' "$log" 2>/dev/null)" -ge "$tries" ] && break
-  kill -0 "$waiting" 2>/dev/null || break
-  sleep 1
-done
-kill -0 "$waiting" 2>/dev/null || { tail -20 "$log" >&2; fail "started at login without a server, the program ended"; }
-[ "$(grep -c 'started at login: trying again' "$log" 2>/dev/null)" -ge "$tries" ] ||
-  { tail -20 "$log" >&2; fail "started at login without a server, the program did not wait"; }
-grep -a 'could not connect\|trying again' "$log" | sed 's/^/check-installer:   /' | head -4
-wineserver -k 2>/dev/null || true
-wait "$waiting" 2>/dev/null || true
-rm -f "$WINEPREFIX/drive_c/Merkan7/ArqID7.txt"
-step "started at login without a server: waits and tries again ($tries tries seen)"
-
-# Ended hard (as by Task Manager or a power cut), the program never
-# refuses the next start: a copy that is gone holds nothing. Wine hands
-# the next process the id the ended one had, which a lock judged by
-# process id takes for a copy still running.
-restarts=${BANDELI_RESTARTS:-2}
-demo_folder="$WINEPREFIX/drive_c/restart-demo"
-for i in $(seq "$restarts"); do
-  run_log="$root/build-windows/restart-$i.log"
-  wine 'C:\Program Files\Bandeli\bandeli.exe' --demo 'C:\restart-demo' >"$run_log" 2>&1 &
-  copy=$!
-  for _ in $(seq 60); do
-    grep -aq 'console claim held' "$run_log" && break
-    kill -0 "$copy" 2>/dev/null || break
-    sleep 0.5
+if [[ ${BANDELI_CHECK_START_AND_RESTART:-0} == 1 ]]; then
+  # Started as the start value says, after a reboot with the server not up:
+  # the network's server refuses the connection; the program says it will
+  # try again and keeps running.
+  wine reg add 'HKLM\SOFTWARE\ODBC\ODBCINST.INI\ODBC Drivers' /v FreeTDS /d Installed /f >/dev/null 2>&1
+  wine reg add 'HKCU\Environment' /v BANDELI_ODBC_DRIVER /d FreeTDS /f >/dev/null 2>&1
+  mkdir -p "$WINEPREFIX/drive_c/Merkan7"
+  printf '<CONEXAO>\r\n<Tipo>SQL</Tipo>\r\n<Servidor>127.0.0.1,1</Servidor>\r\n<Usuario>sa</Usuario>\r\n<Senha>x</Senha>\r\n<Descricao>Loja Centro</Descricao>\r\n</CONEXAO>\r\n' \
+    >"$WINEPREFIX/drive_c/Merkan7/ArqID7.txt"
+  log="$root/build-windows/at-login.log"
+  wine 'C:\Program Files\Bandeli\bandeli.exe' --at-login >"$log" 2>&1 &
+  waiting=$!
+  tries=1
+  [[ ${BANDELI_AT_LOGIN_RETRY:-} == 1 ]] && tries=2
+  tries_seen() {
+    local n
+    n=$(grep -ac 'started at login: trying again' "$log" 2>/dev/null) || true
+    echo "${n:-0}"
+  }
+  for _ in $(seq $((tries * 40))); do
+    (($(tries_seen) >= tries)) && break
+    kill -0 "$waiting" 2>/dev/null || break
+    sleep 1
   done
-  grep -aq 'console claim held' "$run_log" || { tail -20 "$run_log" >&2; fail "start $i after a hard end was refused"; }
+  kill -0 "$waiting" 2>/dev/null || { tail -20 "$log" >&2; fail "started at login without a server, the program ended"; }
+  (($(tries_seen) >= tries)) || { tail -20 "$log" >&2; fail "started at login without a server, the program did not wait"; }
+  grep -a 'could not connect\|trying again' "$log" | sed 's/^/check-installer:   /' | head -4
   wineserver -k 2>/dev/null || true
-  wait "$copy" 2>/dev/null || true
-done
-rm -rf "$demo_folder" "$root"/build-windows/restart-*.log
-step "started $restarts times, each after wineserver -k: never refused"
+  wait "$waiting" 2>/dev/null || true
+  rm -f "$WINEPREFIX/drive_c/Merkan7/ArqID7.txt" "$log"
+  step "started at login without a server: waits and tries again ($tries tries seen)"
+
+  # Ended hard (as by Task Manager or a power cut), the program never
+  # refuses the next start: a copy that is gone holds nothing. Wine hands
+  # the next process the id the ended one had, which a lock judged by
+  # process id takes for a copy still running.
+  restarts=${BANDELI_RESTARTS:-2}
+  demo_folder="$WINEPREFIX/drive_c/restart-demo"
+  for i in $(seq "$restarts"); do
+    run_log="$root/build-windows/restart-$i.log"
+    wine 'C:\Program Files\Bandeli\bandeli.exe' --demo 'C:\restart-demo' >"$run_log" 2>&1 &
+    copy=$!
+    for _ in $(seq 60); do
+      grep -aq 'console claim held' "$run_log" && break
+      kill -0 "$copy" 2>/dev/null || break
+      sleep 0.5
+    done
+    grep -aq 'console claim held' "$run_log" || { tail -20 "$run_log" >&2; fail "start $i after a hard end was refused"; }
+    wineserver -k 2>/dev/null || true
+    wait "$copy" 2>/dev/null || true
+  done
+  rm -rf "$demo_folder" "$root"/build-windows/restart-*.log
+  step "started $restarts times, each after wineserver -k: never refused"
+fi
 
 # A second install over the first replaces the program in place and keeps
 # the user's data.

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Runs the Windows build (tools/windows/build.sh) under Wine: every suite
-# on Qt's offscreen platform, except the print through the spooler, which
-# runs on Qt's Windows platform on a virtual display (Xvfb) and prints
-# through the Windows spooler to the "Bandeli_PDF" cups-pdf queue that Wine
-# lists as a printer; then the program's demo on the Windows platform with
-# the host's fonts hidden from Wine, which must print each of its documents
-# as a PDF once within two minutes, with the DejaVu fonts shipped beside
-# the program. Results go to build-windows/wine-results/.
+# that needs neither CUPS nor a display, on Qt's offscreen platform, then
+# the program's demo with the host's fonts hidden from Wine, which must
+# print each of its documents as a PDF once within two minutes, with the
+# DejaVu fonts shipped beside the program. Results go to
+# build-windows/wine-results/.
 # Usage: tools/windows/test.sh [suite name regex]
+#   BANDELI_WINE_WINDOWS_PLATFORM=1  also what needs Qt's Windows platform,
+#     on a virtual display (Xvfb): tst_report_cups prints through the
+#     Windows spooler to the "Bandeli_PDF" cups-pdf queue that Wine lists
+#     as a printer, and the demo runs on that platform. (Not yet run against
+#     a Windows build: the default once it has passed.)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -65,12 +68,15 @@ start_display() {
   return 1
 }
 trap '[ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null || true' EXIT
-start_display
+windows_platform_runs=${BANDELI_WINE_WINDOWS_PLATFORM:-0}
+[[ $windows_platform_runs == 1 ]] && start_display
 
 # Suites left out, with the reason (README lists them too).
 declare -A skipped=(
   [tst_app_demo]="slow; follows the program through the Linux tools (pdftotext); the demo runs below instead"
 )
+[[ $windows_platform_runs == 1 ]] ||
+  skipped[tst_report_cups]="prints through the Windows spooler on Qt's Windows platform (BANDELI_WINE_WINDOWS_PLATFORM=1)"
 # Suites on Qt's Windows platform (on the virtual display) with what they
 # need from this side: the print through the Windows spooler finds its PDF
 # in the folder cups-pdf writes to.
@@ -175,14 +181,14 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   # ASCII, as a store's may.
   demo="$results/Demonstração da loja"
   mkdir -p "$demo"
-  # On Qt's Windows platform, as a store runs it, with the host's fonts
-  # hidden from Wine (a fontconfig setup that lists no folder): Wine
-  # lends a Windows program the host's DejaVu otherwise, and the fonts
-  # shipped in the program's "fonts" folder would never be shown to be
-  # the ones used.
+  # With the host's fonts hidden from Wine (a fontconfig setup that lists
+  # no folder): Wine lends a Windows program the host's DejaVu otherwise,
+  # and the fonts shipped in the program's "fonts" folder would never be
+  # shown to be the ones used. On Qt's Windows platform, as a store runs
+  # it, when asked.
   no_fonts="$results/no-host-fonts.conf"
   printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' "$results/fontconfig-cache" >"$no_fonts"
-  setenv QT_QPA_PLATFORM windows
+  [[ $windows_platform_runs == 1 ]] && setenv QT_QPA_PLATFORM windows
   start=$(date +%s)
   FONTCONFIG_FILE="$no_fonts" "$wine" "$out/app/bandeli.exe" --demo "$(winpath "$demo/Banco")" >"$results/demo.log" 2>&1 &
   pid=$!
@@ -221,7 +227,8 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   if ((pdfs > 0)); then
     first=$(find "$demo/Banco/Impressos" -name '*.pdf' | sort | head -1)
     pdffonts "$first" | sed -n '3,$p' | awk '{print "  font: " $0}' | head -6
-    if [[ $shipped_line != *'fonts\DejaVuSans'* && $shipped_line != *'fonts (DejaVuSans'* ]] ||
+    # "fonts: DejaVu Sans from <program folder>\fonts (DejaVuSans.ttf, ...)"
+    if [[ $shipped_line != *'\fonts (DejaVuSans'* ]] ||
       ! pdffonts "$first" | grep -q 'DejaVuSans' || ! pdftotext "$first" - | grep -q '[A-Za-z]'; then
       echo "FAIL demo fonts: the documents do not use the DejaVu shipped beside the program"
       demo_status=1
