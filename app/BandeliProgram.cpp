@@ -57,6 +57,8 @@ int BandeliProgram::start()
 
     TfrmBandeli::Services services;
     services.networkListPath = NetworkList::path();
+    if (m_commandLine.demo)
+        services.dataFolder = QDir::toNativeSeparators(QDir(demoFolder()).absolutePath());
     services.singleConsole = true;
     services.waitForServer = m_commandLine.atLogin;
     services.trayBackend = [] { return new SystemTrayBackend; };
@@ -104,11 +106,15 @@ int BandeliProgram::run()
     return ApplicationEnd::terminated() ? ApplicationEnd::status() : loopStatus;
 }
 
+QString BandeliProgram::demoFolder() const
+{
+    return m_commandLine.demoFolder.isEmpty() ? m_dm->Pasta_Principal + TDM::dataFolderName()
+                                              : m_commandLine.demoFolder;
+}
+
 bool BandeliProgram::prepareDemo()
 {
-    const QString folder = m_commandLine.demoFolder.isEmpty()
-        ? m_dm->Pasta_Principal + TDM::dataFolderName()
-        : m_commandLine.demoFolder;
+    const QString folder = demoFolder();
     try {
         NetworkList::setPathOverride(DemoSetup::prepare(folder));
         return true;

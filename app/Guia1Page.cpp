@@ -20,9 +20,10 @@ const QList<ResultSetModel::Column> listColumns = {
     {QStringLiteral("Template_Tipo"), QStringLiteral("Tipo")},
     {QStringLiteral("Registro"), QStringLiteral("Registro")},
 };
-// The pending list also tells why an entry's last print produced no paper.
+// The pending list also tells why an entry's last print produced no paper,
+// that its job was cancelled, or that it waits for queue 2.
 const QList<ResultSetModel::Column> pendingColumns = listColumns + QList<ResultSetModel::Column>{
-    {PrintFailures::columnName, QStringLiteral("Falha")},
+    {PrintFailures::columnName, QStringLiteral("Situação")},
 };
 }
 
@@ -89,7 +90,7 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     connect(CBoxGuia1PrintAuto, &QCheckBox::toggled, this, [&guia](bool on) { guia.CBoxGuia1PrintAuto = on; });
     connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] {
         const ResultSet &rows = guia.pendentes();
-        // "Falha" takes room from the narrow window only while an entry failed.
+        // The column takes room from the narrow window only while it says something.
         bool failed = false;
         for (int row = 0; row < rows.rowCount() && !failed && rows.hasColumn(PrintFailures::columnName); ++row)
             failed = !rows.text(row, PrintFailures::columnName).isEmpty();

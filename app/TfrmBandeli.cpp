@@ -23,6 +23,7 @@
 #include "util/DayRollover.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
+#include "util/WindowCall.h"
 #include "util/LogSetup.h"
 #include "util/TimerSwitch.h"
 #include "util/WorkInProgress.h"
@@ -304,11 +305,20 @@ void TfrmBandeli::FormShow()
 bool TfrmBandeli::startSingleConsole(Conexao &conexao)
 {
     m_console = new SingleConsole(conexao, this);
+    const QString callPath = WindowCall::pathFor(m_console->workstationLockPath(m_services.workstationLockFolder));
     if (!m_console->lockWorkstation(m_services.workstationLockFolder)) {
+        // The running copy comes forward (out of the tray) before this one ends.
+        WindowCall::call(callPath);
         UserDialogs::current().message(alreadyRunningText, QStringLiteral("Bandeli"), DialogIcon::Warning);
         ApplicationEnd::terminate(alreadyRunningStatus);
         return false;
     }
+    auto *windowCall = new WindowCall(this);
+    if (windowCall->listen(callPath))
+        connect(windowCall, &WindowCall::called, this, [this] {
+            logLine(QStringLiteral("another copy was started: this window comes forward"));
+            showFromTray();
+        });
     m_state.consoleMayRun = [this] { return m_console->mayRun(); };
     connect(m_console, &SingleConsole::changed, this, &TfrmBandeli::showConsoleState);
     m_console->mayRun();
@@ -532,7 +542,8 @@ AboutFacts TfrmBandeli::aboutFacts() const
     AboutFacts facts;
     facts.version = m_state.Versao.isEmpty() ? versionText() : m_state.Versao;
     facts.qtVersion = QString::fromLatin1(qVersion());
-    facts.dataFolder = m_dm.Pasta_Principal + TDM::dataFolderName();
+    facts.dataFolder = m_services.dataFolder.isEmpty() ? m_dm.Pasta_Principal + TDM::dataFolderName()
+                                                       : m_services.dataFolder;
     facts.logFile = logFilePath();
     for (const QString &printer : {m_state.Impressora_Guia1, m_state.Impressora_Guia2})
         if (ReportDevices::isPdfPrinter(printer))

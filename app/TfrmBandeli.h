@@ -54,6 +54,9 @@ public:
         std::function<bool(QString &reason)> explorerExecute;
         // Where the chooser reads the network list.
         QString networkListPath;
+        // The data folder in use (the demo's folder given on the command
+        // line); empty: the "Banco" folder beside the program.
+        QString dataFolder;
         // Keep one console per workstation and network and per store
         // database (the running program does; most tests need not).
         bool singleConsole = false;

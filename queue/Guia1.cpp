@@ -48,6 +48,28 @@ const QString pendentesOrdem = QStringLiteral(" Order by R.Prioridade Asc, R.Ger
 const QString impressosSql = QStringLiteral(
     " Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,   Case When R.Template_Tipo = '2_1'    Then OS.Numero     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T      On R.Template_Tipo = T.Template_Tipo   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is not Null     and R.Gerada >= ");
 
+// Open orders are queue 2's: printed on its printer, their lines marked
+// with them. Queue 1 lists them while they wait, and prints one only when
+// a person double-clicks it.
+const QString templateTipoPedido = QStringLiteral("1_2");
+const QString aguardaGuia2 = QStringLiteral("aguarda a Guia 2");
+
+bool isQueue2s(const QueueEntry &entry) { return entry.templateTipo == templateTipoPedido; }
+
+// The pending rows with queue 2's entries said to be its own in "Falha"
+// (unless they failed here, which says more).
+ResultSet markQueue2s(const ResultSet &rows)
+{
+    const int falha = rows.columnIndex(PrintFailures::columnName);
+    if (falha < 0)
+        return rows;
+    QList<QVariantList> marked = rows.rows();
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (isQueue2s(QueueEntry::fromRow(rows, row)) && rows.text(row, PrintFailures::columnName).isEmpty())
+            marked[row][falha] = aguardaGuia2;
+    return ResultSet(rows.columns(), marked, rows.rowsAffected());
+}
+
 const QString marcarImpressoSql = QStringLiteral(
     " Update VX_Principal..VX_Bandeli_Registros  Set Impresso = GetDate()  Where Ordem = ");
 
@@ -276,7 +298,7 @@ bool Guia1::selectCurrent()
             earlier = m_conexao.query(pendentesStatement(today.addDays(-back)));
             for (int row = 0; row < earlier.rowCount() && earlierRow < 0; ++row) {
                 const Entry entry = Entry::fromRow(earlier, row);
-                if (!m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
+                if (!isQueue2s(entry) && !m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
                     earlierRow = row;
             }
         }
@@ -295,7 +317,7 @@ bool Guia1::selectCurrent()
 
 void Guia1::DBGridGuia1PendentesDblClick(int row)
 {
-    std::optional<Entry> entry = QueueCore::confirmedRow(m_pendentes, row);
+    std::optional<Entry> entry = m_core.confirmedRow(m_pendentes, row);
     if (!entry) {
         resumeTimers();
         return;
@@ -314,7 +336,7 @@ void Guia1::DBGridGuia1PendentesDblClick(int row)
 void Guia1::DBGridGuia1ImpressosDblClick(int row)
 {
     std::optional<Entry> entry =
-        QueueCore::confirmedReprint(m_impressos, row, TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg);
+        m_core.confirmedReprint(m_impressos, row, TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg);
     if (!entry) {
         resumeTimers();
         return;
@@ -360,7 +382,7 @@ int Guia1::firstPrintableRow() const
     const QDateTime now = Clock::current().now();
     for (int row = 0; row < m_pendentes.rowCount(); ++row) {
         const Entry entry = Entry::fromRow(m_pendentes, row);
-        if (!m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
+        if (!isQueue2s(entry) && !m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
             return row;
     }
     return -1;
@@ -385,7 +407,10 @@ void Guia1::refreshPendentes()
 {
     if (m_pendentesStatement.isEmpty())
         return;
-    m_core.refill(m_pendentes, m_pendentesStatement, true, [this] { emit pendentesChanged(); });
+    m_core.refill(m_pendentes, m_pendentesStatement, true, [this] {
+        m_pendentes = markQueue2s(m_pendentes);
+        emit pendentesChanged();
+    });
     emit statusChanged();
 }
 

@@ -53,7 +53,8 @@ public:
     // Rows: Ordem, Gerada, Template_Tipo, Ordem_Registro, Registro,
     // ID_Template. Empty after a failed refresh.
     // The pending rows also carry "Falha": why an entry's last print
-    // produced no paper, empty for the others.
+    // produced no paper, that a person cancelled its job, or, for queue
+    // 2's open orders, that they wait for queue 2; empty for the others.
     const ResultSet &pendentes() const { return m_pendentes; }
     const ResultSet &impressos() const { return m_impressos; }
     // Pending entries of the days before today, as of the last list tick.
@@ -119,8 +120,8 @@ private:
     // another print of this queue), is gone or has a job at the printer;
     // with a notice unless quiet (the automatic print only logs it).
     bool stillPending(const Entry &entry, bool quiet = false);
-    // The first pending row not held back by a failed print nor at the
-    // printer; -1 if none.
+    // The first pending row not held back by a failed or cancelled print,
+    // not at the printer and not queue 2's ("1_2"); -1 if none.
     int firstPrintableRow() const;
     // Makes that row the current entry; when today's list has none and the
     // automatic print is on, the first printable entry of the earlier days

@@ -328,7 +328,7 @@ void Guia2::DBGridGuia2ImpressosDblClick(int row)
     if (deferWhilePaused([this, row] { DBGridGuia2ImpressosDblClick(row); }))
         return;
     std::optional<Entry> entry =
-        QueueCore::confirmedReprint(m_impressos, row, TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg);
+        m_core.confirmedReprint(m_impressos, row, TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg);
     if (!entry) {
         resumeTimers();
         return;

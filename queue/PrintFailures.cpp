@@ -1,5 +1,6 @@
 #include "PrintFailures.h"
 
+#include "QueueNotices.h"
 #include "connection/SqlValues.h"
 #include "connection/Conexao.h"
 #include "util/AppError.h"
@@ -30,13 +31,16 @@ QByteArray PrintFailures::templateMark(Conexao &conexao, const QString &idTempla
 
 void PrintFailures::record(Conexao &conexao, const QueueEntry &entry, const PrintOutcome &outcome, const QDateTime &now)
 {
-    Failure failure{entry, outcome, now.addSecs(backoffSeconds), QByteArray()};
-    if (!failure.printerFault())
+    Failure failure{entry, outcome, now.addSecs(backoffSeconds), QByteArray(), now};
+    if (!failure.printerFault() && !failure.canceled())
         failure.templateMark = templateMark(conexao, entry.idTemplate);
     if (Failure *known = findMutable(entry.ordem))
         *known = failure;
     else
         m_failures << failure;
+    // A cancel says nothing about the printer: the queue prints on.
+    if (failure.canceled())
+        return;
     m_cause = outcome.reason;
     m_causeOutcome = outcome;
 }
@@ -74,6 +78,8 @@ bool PrintFailures::isHeld(const QueueEntry &entry, const QDateTime &now) const
     const Failure *failure = find(entry.ordem);
     if (!failure || failure->printerFault())
         return false;
+    if (failure->canceled())
+        return true;
     if (failure->entry.idTemplate != entry.idTemplate)
         return false;
     return now < failure->retryAt;
@@ -92,7 +98,7 @@ void PrintFailures::releaseChangedTemplates(Conexao &conexao)
 {
     QHash<QString, QByteArray> marks; // one read per item id
     for (Failure &failure : m_failures) {
-        if (failure.printerFault() || !failure.retryAt.isValid())
+        if (failure.printerFault() || failure.canceled() || !failure.retryAt.isValid())
             continue;
         const QString &id = failure.entry.idTemplate;
         if (!marks.contains(id))
@@ -114,7 +120,12 @@ ResultSet PrintFailures::annotate(const ResultSet &rows) const
     for (int row = 0; row < rows.rowCount(); ++row) {
         QVariantList values = rows.rows().at(row);
         const Failure *failure = ordemColumn >= 0 ? find(rows.text(row, QStringLiteral("Ordem"))) : nullptr;
-        values << (failure ? QVariant(failure->outcome.reason) : QVariant());
+        if (!failure)
+            values << QVariant();
+        else if (failure->canceled())
+            values << canceledLine(failure->at);
+        else
+            values << failure->outcome.reason;
         annotated << values;
     }
     return ResultSet(columns, annotated, rows.rowsAffected());

@@ -286,12 +286,22 @@ void PrintJobs::follow()
                 onCompleted(job.entry);
             continue;
         }
-        if (now.state == Spooler::Job::State::Canceled || now.state == Spooler::Job::State::Aborted) {
-            QString why = QStringLiteral("o trabalho %1 foi %2 na impressora %3")
-                              .arg(job.jobId)
-                              .arg(now.state == Spooler::Job::State::Canceled ? QStringLiteral("cancelado")
-                                                                              : QStringLiteral("abortado"),
-                                   job.printer);
+        if (now.state == Spooler::Job::State::Canceled) {
+            // A person cancelled it (the print panel, `cancel`): a
+            // decision, not a fault. The entry stays pending, not retried.
+            QString why = QStringLiteral("o trabalho %1 foi cancelado na impressora %2").arg(job.jobId).arg(job.printer);
+            if (!now.reason.isEmpty())
+                why += QStringLiteral(" (%1)").arg(now.reason);
+            endRow(job.row, Spooler::stateName(now.state), why);
+            stopFollowing(i);
+            changed = true;
+            logLine(QStringLiteral("Guia %1: entry %2: %3; left pending, not retried").arg(m_guia).arg(job.entry.ordem, why));
+            if (onFailed)
+                onFailed(job.entry, {PrintOutcome::Canceled, why});
+            continue;
+        }
+        if (now.state == Spooler::Job::State::Aborted) {
+            QString why = QStringLiteral("o trabalho %1 foi abortado pela impressora %2").arg(job.jobId).arg(job.printer);
             if (!now.reason.isEmpty())
                 why += QStringLiteral(" (%1)").arg(now.reason);
             // A printer that is paused, off line or refusing says first
@@ -413,11 +423,14 @@ void PrintJobs::reconcile()
                                failed.text(row, QStringLiteral("ID_Template"))};
         if (inFlight(entry.ordem))
             continue;
+        const QString estado = failed.text(row, QStringLiteral("Estado"));
         QString reason = failed.text(row, QStringLiteral("Motivo"));
         if (reason.isEmpty())
-            reason = failed.text(row, QStringLiteral("Estado"));
+            reason = estado;
+        // A job a person cancelled stays a decision across a restart.
+        const bool canceled = estado == Spooler::stateName(Spooler::Job::State::Canceled);
         if (onFailed)
-            onFailed(entry, {PrintOutcome::PrinterUnavailable, reason});
+            onFailed(entry, {canceled ? PrintOutcome::Canceled : PrintOutcome::PrinterUnavailable, reason});
     }
     if (onChanged)
         onChanged();

@@ -94,6 +94,7 @@ PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
         break;
     case PrintOutcome::PrinterUnavailable:
     case PrintOutcome::Failed:
+    case PrintOutcome::Canceled:
         // What the user is told is the caller's: the queues give one notice
         // per failed print, with what happens to the entry next.
         logLine(QStringLiteral("print of %1 failed: %2").arg(document, outcome.reason));

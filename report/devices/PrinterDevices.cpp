@@ -138,6 +138,8 @@ PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const Rendere
 PrintOutcome PrinterDevices::preview(const RenderedDocument &doc, const QString &document, const QString &printerName)
 {
     auto *window = new PreviewWindow(doc, document, nullptr, printerName);
+    // A preview counts as the print: the queue marks the entry at once.
+    window->setRecordedBanner(PreviewWindow::recordedText);
     m_previews.append(window);
     window->showFitted();
     return PrintOutcome::printed();

@@ -188,6 +188,7 @@ private slots:
     void demoFolderThatCannotBeMadeEndsTheProgram();
     void damagedTemplateLeavesTheSalePendingUntilRestored();
     void demoStartedTwiceOnOneFolder();
+    void ordersAndSalesEachOnTheirQueuesPrinter();
     void twoWorkstationsOnOneStoreTakeTurns();
     void threeMinutesPrintEachEntryOnce();
     void killedTheMomentAPdfAppearsTenTimes();
@@ -355,7 +356,73 @@ void TestAppDemo::demoStartedTwiceOnOneFolder()
     secondCopyEnds(folder);
     if (QTest::currentTestFailed())
         return;
+    // The running copy was asked to come forward before the second ended.
+    QVERIFY2(first.waitUntil([&] { return first.log().contains(QLatin1String("this window comes forward")); }, 10000),
+             qPrintable(first.log()));
     QVERIFY2(first.running(), qPrintable(first.log()));
+}
+
+// With the two queues on different printers, open orders and sales queued
+// together, round after round: every order comes out of queue 2's printer
+// with its lines marked, every sale out of queue 1's, none on the other.
+void TestAppDemo::ordersAndSalesEachOnTheirQueuesPrinter()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    Conexao store;
+    quietStore(folder, store);
+    const QString ordersFolder = dir.filePath(QStringLiteral("Pedidos"));
+    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Impressoras Set Impressora = 'PDF:%1' Where Guia = 2")
+                      .arg(ordersFolder));
+
+    DemoRun run(folder);
+    QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("queue 2 runs")); }, 20000), qPrintable(run.log()));
+    const auto pdfsIn = [](const QString &printerFolder) {
+        return QDir(printerFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    };
+    const QString salesFolder = folder + QStringLiteral("/Impressos");
+    QList<qint64> orders, sales;
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 2; ++n) {
+            const qint64 order = 9300 + 10 * round + n;
+            DemoStore::addDocument(store, DemoStore::Document::openOrder(order, Clock::current().now()));
+            DemoStore::Line line;
+            line.Ordem = 99000 + order;
+            line.Ordem_Movimento = order;
+            line.Ordem_Prod_Serv = 101;
+            line.Descricao = QStringLiteral("Linha do pedido %1").arg(order);
+            line.Preco_Unitario = 10.0;
+            DemoStore::addLine(store, line);
+            orders << order;
+            const qint64 sale = 9400 + 10 * round + n;
+            addSettledSale(store, sale);
+            sales << sale;
+        }
+        const bool through = run.waitUntil([&] {
+            return pdfsIn(ordersFolder).filter(QStringLiteral("1_2-")).size() == orders.size()
+                && pdfsIn(salesFolder).filter(QStringLiteral("1_1-")).size() == sales.size();
+        }, 60000);
+        if (!through)
+            qWarning().noquote() << run.log() << pdfsIn(salesFolder) << pdfsIn(ordersFolder);
+        QVERIFY(through);
+    }
+    QCOMPARE(pdfsIn(salesFolder).filter(QStringLiteral("1_2-")), QStringList());
+    QCOMPARE(pdfsIn(ordersFolder).filter(QStringLiteral("1_1-")), QStringList());
+    for (qint64 order : std::as_const(orders))
+        QCOMPARE(pdfsIn(ordersFolder).filter(QStringLiteral("1_2-%1").arg(order)).size(), 1);
+    for (qint64 sale : std::as_const(sales))
+        QCOMPARE(pdfsIn(salesFolder).filter(QStringLiteral("1_1-%1").arg(sale)).size(), 1);
+    const QString unmarkedLines = QStringLiteral(
+        "Select P.Ordem From VX_Principal..VX_Bandeli_Registros_Produtos P "
+        "Inner Join VX_Principal..VX_Bandeli_Registros R On R.Ordem = P.Ordem_Bandeli "
+        "Where R.Template_Tipo = '1_2' and R.Ordem_Registro >= 9300 and R.Ordem_Registro < 9400 and P.Impresso Is Null");
+    const QString markedLines = QStringLiteral(
+        "Select P.Ordem From VX_Principal..VX_Bandeli_Registros_Produtos P "
+        "Inner Join VX_Principal..VX_Bandeli_Registros R On R.Ordem = P.Ordem_Bandeli "
+        "Where R.Template_Tipo = '1_2' and R.Ordem_Registro >= 9300 and R.Ordem_Registro < 9400 and P.Impresso Is Not Null");
+    QVERIFY(run.waitUntil([&] { return store.query(unmarkedLines).isEmpty(); }, 5000));
+    QCOMPARE(store.query(markedLines).rowCount(), int(orders.size()));
+    QVERIFY2(!run.log().contains(QLatin1String("not printed: already printed")), qPrintable(run.log()));
 }
 
 void TestAppDemo::threeMinutesPrintEachEntryOnce()

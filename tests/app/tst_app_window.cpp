@@ -702,6 +702,13 @@ void TestAppWindow::aboutTellsVersionFoldersAndServer()
     withLog.logFile = QStringLiteral("/var/log/bandeli/bandeli.log");
     AboutBox logged(withLog, window.get());
     QVERIFY(logged.findChild<QPushButton *>(QStringLiteral("openLogFolder"))->isEnabled());
+
+    // A demo on a folder of its own names that folder, the one in use.
+    window.reset();
+    TfrmBandeli::Services demo;
+    demo.dataFolder = QDir::toNativeSeparators(QStringLiteral("/srv/demo-loja"));
+    const auto onDemo = f.makeWindow(QString(), demo);
+    QVERIFY(onDemo->aboutFacts().text().contains(QStringLiteral("Pasta de dados: ") + demo.dataFolder));
 }
 
 void TestAppWindow::gridsFitTheNarrowWindow()

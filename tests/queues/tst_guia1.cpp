@@ -260,6 +260,142 @@ private slots:
         QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
     }
 
+    // Open orders are queue 2's: queue 1 lists them while they wait and
+    // says whose they are, but its automatic print, its drain and its
+    // earlier days never take one; a person's double-click still prints
+    // one on queue 1's printer.
+    void queue2sOrdersWaitForQueue2()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        addDocument(1);
+        const qint64 order = fx->addEntry("1_2", 500, at(today, 10, 5)); // newest: the first row
+        fx->addEntry("1_2", 501, at(today.addDays(-1), 10, 0));      // an earlier day's
+        const qint64 sale = fx->addEntry("1_1", 1, at(today, 10, 0));
+
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->pendentes().rowCount(), 2);
+        QCOMPARE(guia->pendentes().text(0, "Registro"), QStringLiteral("500"));
+        QCOMPARE(guia->pendentes().text(0, PrintFailures::columnName), QStringLiteral("aguarda a Guia 2"));
+        QVERIFY(guia->pendentes().text(1, PrintFailures::columnName).isEmpty());
+        QCOMPARE(guia->Ordem_Bandeli, QString::number(sale));
+        guia->TimeAuto_Impressora1Timer();
+        QVERIFY(isPrinted(sale));
+
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            guia->TimeGuia1Listar_RegTimer();
+            QVERIFY(!guia->TimeAuto_Impressora1.isActive());
+            guia->TimeAuto_Impressora1Timer();
+        }
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"1"});
+        QVERIFY(!isPrinted(order));
+
+        guia->DBGridGuia1PendentesDblClick(0);
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "500"}));
+        QCOMPARE(fx->printing.requests.last().printer, QStringLiteral("Balcao"));
+        QVERIFY(isPrinted(order));
+    }
+
+    // The question before a print names the document and where it goes;
+    // its first words stay "Confirmar?".
+    void printQuestionNamesTheDocumentAndWhereItGoes_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("inErp");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("named"); // %1: the entry's key
+        QTest::newRow("sale with its customer")
+            << "1_1" << true << false << "Confirmar?\n\nVenda 1, cliente Cliente 1 (registro %1)\nImpressora: Balcao";
+        QTest::newRow("order the ERP does not know")
+            << "1_2" << false << false << "Confirmar?\n\nPedido 1 (registro %1)\nImpressora: Balcao";
+        QTest::newRow("preview ticked") << "1_1" << true << true
+                                        << "Confirmar?\n\nVenda 1, cliente Cliente 1 (registro %1)\nDestino: "
+                                           "visualização em tela";
+    }
+    void printQuestionNamesTheDocumentAndWhereItGoes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, inErp);
+        QFETCH(bool, preview);
+        QFETCH(QString, named);
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        fx->state.CkBoxPreview = preview;
+        if (inErp)
+            addDocument(1);
+        const qint64 entry = fx->addEntry(tipo, 1, at(today, 10, 0));
+        guia->TimeGuia1Listar_RegTimer();
+        fx->dialogs.answers = {false};
+        guia->DBGridGuia1PendentesDblClick(0);
+        QCOMPARE(fx->dialogs.questions, QStringList{named.arg(entry)});
+        QVERIFY(fx->printing.requests.isEmpty());
+    }
+
+    // A job a person cancels is a decision: the entry stays pending, shown
+    // as cancelled, said once, never sent again by itself, and printed by a
+    // double-click. One the printer aborts is a fault, retried as before.
+    void jobEndedByAPersonOrByThePrinter_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("retried");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("cancelled: waits for a person")
+            << int(Spooler::Job::State::Canceled) << false << "foi cancelado na impressora Balcao";
+        QTest::newRow("aborted: printed again") << int(Spooler::Job::State::Aborted) << true << "foi abortado pela impressora Balcao";
+    }
+    void jobEndedByAPersonOrByThePrinter()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, retried);
+        QFETCH(QString, said);
+        FakeSpooler spooler;
+        Spooler::install(&spooler);
+        const auto uninstall = qScopeGuard([] { Spooler::install(nullptr); });
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        addDocument(1);
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        for (int id : {81, 82}) {
+            PrintOutcome handed = PrintOutcome::printed();
+            handed.jobId = id;
+            handed.jobPrinter = QStringLiteral("Balcao");
+            fx->printing.outcomes << handed;
+        }
+        guia->TimeGuia1Listar_RegTimer();
+        guia->TimeAuto_Impressora1Timer();
+        QVERIFY(guia->jobs().inFlight(QString::number(entry)));
+
+        spooler.states[81] = Spooler::Job::State(state);
+        guia->jobs().follow();
+        QVERIFY(!isPrinted(entry));
+        QCOMPARE(fx->dialogs.notices.size(), 1);
+        QVERIFY2(fx->dialogs.notices.first().contains(said), qPrintable(fx->dialogs.notices.first()));
+        QCOMPARE(fx->dialogs.notices.first().contains(QStringLiteral("duplo clique")), !retried);
+
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            fx->clock.advance(8000);
+            guia->TimeGuia1Listar_RegTimer();
+            if (guia->TimeAuto_Impressora1.isActive())
+                guia->TimeAuto_Impressora1Timer();
+        }
+        QCOMPARE(fx->printing.requests.size(), retried ? 2 : 1);
+        QCOMPARE(fx->dialogs.notices.size(), 1);
+        if (retried)
+            return;
+        const QString shown = guia->pendentes().text(0, PrintFailures::columnName);
+        QVERIFY2(shown.startsWith(QStringLiteral("cancelado na impressora em %1").arg(today.toString("dd/MM/yyyy"))),
+                 qPrintable(shown));
+        QVERIFY(guia->statusLine().isEmpty()); // the printer works: nothing stops the queue
+
+        guia->DBGridGuia1PendentesDblClick(0);
+        QCOMPARE(fx->printing.requests.size(), 2);
+        spooler.states[82] = Spooler::Job::State::Completed;
+        guia->jobs().follow();
+        QVERIFY(isPrinted(entry));
+    }
+
     void printedListTakesTheWholeLastDay_data()
     {
         QTest::addColumn<QDate>("first");
