@@ -1,5 +1,6 @@
 #include "Guia1.h"
 
+#include "PrintFailures.h"
 #include "ProgramState.h"
 #include "QueueNotices.h"
 #include "QueuePrint.h"
@@ -56,17 +57,21 @@ const QString aguardaGuia2 = QStringLiteral("aguarda a Guia 2");
 
 bool isQueue2s(const QueueEntry &entry) { return entry.templateTipo == templateTipoPedido; }
 
-// The pending rows with queue 2's entries said to be its own in "Falha"
-// (unless they failed here, which says more).
-ResultSet markQueue2s(const ResultSet &rows)
+// The pending rows with queue 2's entries said to be its own in "Falha":
+// what became of queue 2's print of it (failed, cancelled), else that it
+// waits for queue 2; a failure of its print here says more and stays.
+ResultSet markQueue2s(const ResultSet &rows, const PrintFailures *guia2)
 {
     const int falha = rows.columnIndex(PrintFailures::columnName);
     if (falha < 0)
         return rows;
     QList<QVariantList> marked = rows.rows();
-    for (int row = 0; row < rows.rowCount(); ++row)
-        if (isQueue2s(QueueEntry::fromRow(rows, row)) && rows.text(row, PrintFailures::columnName).isEmpty())
-            marked[row][falha] = aguardaGuia2;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!isQueue2s(QueueEntry::fromRow(rows, row)) || !rows.text(row, PrintFailures::columnName).isEmpty())
+            continue;
+        const QString said = guia2 ? guia2->said(rows.text(row, QStringLiteral("Ordem"))) : QString();
+        marked[row][falha] = said.isEmpty() ? aguardaGuia2 : said;
+    }
     return ResultSet(rows.columns(), marked, rows.rowsAffected());
 }
 
@@ -408,7 +413,7 @@ void Guia1::refreshPendentes()
     if (m_pendentesStatement.isEmpty())
         return;
     m_core.refill(m_pendentes, m_pendentesStatement, true, [this] {
-        m_pendentes = markQueue2s(m_pendentes);
+        m_pendentes = markQueue2s(m_pendentes, m_state.failuresGuia2);
         emit pendentesChanged();
     });
     emit statusChanged();

@@ -114,6 +114,13 @@ Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
     connectQueueTimers(this, {TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg, TimeAuto_Impressora2, m_drain},
                        {[this] { TimeGuia2Buscar_PedTimer(); }, [this] { TimeGuia2Listar_RegTimer(); },
                         [this] { TimeAuto_Impressora2Timer(); }, [this] { drain(); }});
+    m_state.failuresGuia2 = &m_core.failures();
+}
+
+Guia2::~Guia2()
+{
+    if (m_state.failuresGuia2 == &m_core.failures())
+        m_state.failuresGuia2 = nullptr;
 }
 
 void Guia2::Buscar_Pedidos_Guia2()

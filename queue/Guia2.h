@@ -30,6 +30,7 @@ class Guia2 : public QObject {
     Q_OBJECT
 public:
     Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
+    ~Guia2() override;
 
     // Where queue 2 stands between events, as its three timers tell it
     // (search, list, print run). The pause after a search is told apart by

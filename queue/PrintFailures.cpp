@@ -108,6 +108,14 @@ void PrintFailures::releaseChangedTemplates(Conexao &conexao)
     }
 }
 
+QString PrintFailures::said(const QString &ordem) const
+{
+    const Failure *failure = find(ordem);
+    if (!failure)
+        return QString();
+    return failure->canceled() ? canceledLine(failure->at) : failure->outcome.reason;
+}
+
 ResultSet PrintFailures::annotate(const ResultSet &rows) const
 {
     if (rows.hasColumn(columnName))
@@ -119,13 +127,8 @@ ResultSet PrintFailures::annotate(const ResultSet &rows) const
     const int ordemColumn = rows.columnIndex(QStringLiteral("Ordem"));
     for (int row = 0; row < rows.rowCount(); ++row) {
         QVariantList values = rows.rows().at(row);
-        const Failure *failure = ordemColumn >= 0 ? find(rows.text(row, QStringLiteral("Ordem"))) : nullptr;
-        if (!failure)
-            values << QVariant();
-        else if (failure->canceled())
-            values << canceledLine(failure->at);
-        else
-            values << failure->outcome.reason;
+        const QString text = ordemColumn >= 0 ? said(rows.text(row, QStringLiteral("Ordem"))) : QString();
+        values << (text.isEmpty() ? QVariant() : QVariant(text));
         annotated << values;
     }
     return ResultSet(columns, annotated, rows.rowsAffected());

@@ -79,6 +79,8 @@ public:
     // (found by the column "Ordem"); "cancelado na impressora em <when>"
     // for one a person cancelled.
     ResultSet annotate(const ResultSet &rows) const;
+    // What "Falha" says of one entry; empty when it is not failing.
+    QString said(const QString &ordem) const;
 
     // What the stored template of an item id is now (empty: none).
     static QByteArray templateMark(Conexao &conexao, const QString &idTemplate);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class PrintFailures;
+
 // The program-wide values that both queues and the main window share.
 // Each queue keeps its own current entry (see Guia1 and Guia2); what
 // stays shared is what the whole program has one of.
@@ -24,4 +26,7 @@ struct ProgramState {
     // Left empty (one console, as in tests) it always may.
     std::function<bool()> consoleMayRun;
     bool queuesMayRun() const { return !consoleMayRun || consoleMayRun(); }
+    // Queue 2's failed and cancelled prints, while queue 2 exists: queue
+    // 1's pending list, which shows queue 2's entries, tells them too.
+    const PrintFailures *failuresGuia2 = nullptr;
 };

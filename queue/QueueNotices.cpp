@@ -42,7 +42,7 @@ QString canceledLine(const QDateTime &when)
 QString canceledNotice(const QueueEntry &entry, const PrintOutcome &outcome)
 {
     return QStringLiteral("%1 não foi impresso: %2. Continua pendente e não será enviado de novo sozinho; para "
-                          "imprimi-lo, dê um duplo clique nele na lista de pendentes.")
+                          "imprimi-lo, dê um duplo clique nele na lista de pendentes da Guia 1.")
         .arg(describe(entry), outcome.reason);
 }
 
