@@ -29,7 +29,7 @@ QString printQuestion(const QueueEntry &entry, const QString &customer, const QS
     QString document = QStringLiteral("%1 %2").arg(documentKind(entry.templateTipo), entry.registro).trimmed();
     if (!customer.isEmpty())
         document += QStringLiteral(", cliente %1").arg(customer);
-    const QString where = preview ? QStringLiteral("Destino: visualização em tela (caixa \"Preview\" marcada)")
+    const QString where = preview ? QStringLiteral("Destino: visualização em tela")
                                   : QStringLiteral("Impressora: %1").arg(printer);
     return QStringLiteral("%1\n\n%2 (registro %3)\n%4").arg(perguntaTexto, document, entry.ordem, where);
 }

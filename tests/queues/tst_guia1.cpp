@@ -252,12 +252,12 @@ private slots:
         guia->TimeAuto_Impressora1Timer();
         guia->TimeGuia1Listar_RegTimer();
         guia->TimeAuto_Impressora1Timer();
-        QCOMPARE(fx->printing.requests.size(), 2);
-        QCOMPARE(fx->printing.requests[0].itemId, QStringLiteral("12"));
+        // The open order waits for queue 2; only the service order prints.
+        QCOMPARE(fx->printing.requests.size(), 1);
+        QCOMPARE(fx->printing.requests[0].itemId, QStringLiteral("21"));
         QCOMPARE(fx->printing.requests[0].printer, QStringLiteral("Balcao"));
-        QCOMPARE(fx->printing.requests[1].itemId, QStringLiteral("21"));
-        QCOMPARE(fx->printing.requests[1].ordemRegistro, QStringLiteral("4321"));
-        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
+        QCOMPARE(fx->printing.requests[0].ordemRegistro, QStringLiteral("4321"));
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 1);
     }
 
     // Open orders are queue 2's: queue 1 lists them while they wait and
@@ -462,11 +462,13 @@ private slots:
 
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
+        for (qint64 document : {1, 2})
+            addDocument(document);
         guia->DtGuia1RegImpressos1 = today;
         guia->DtGuia1RegImpressos2 = today;
         if (pendingRow) {
-            fx->addEntry("1_2", 1, at(today, 10, 0));
-            fx->addEntry("1_2", 2, at(today, 9, 0), at(today, 9, 30));
+            fx->addEntry("1_1", 1, at(today, 10, 0));
+            fx->addEntry("1_1", 2, at(today, 9, 0), at(today, 9, 30));
         }
         guia->CBoxGuia1PrintAuto = true;
         guia->TimeGuia1Listar_RegTimer(); // fills both lists and the current entry
@@ -493,15 +495,17 @@ private slots:
     {
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
-        const qint64 a = fx->addEntry("1_2", 1, at(today, 10, 0));
-        const qint64 b = fx->addEntry("1_2", 2, at(today, 10, 1));
+        for (qint64 document : {1, 2, 3})
+            addDocument(document);
+        const qint64 a = fx->addEntry("1_1", 1, at(today, 10, 0));
+        const qint64 b = fx->addEntry("1_1", 2, at(today, 10, 1));
         guia->TimeGuia1Listar_RegTimer(); // rows: b, a
         QCOMPARE(guia->Ordem_Registro, QStringLiteral("2"));
 
         // A list tick while the question is open: a newer entry arrives and
         // the grid's row 1 becomes b.
         fx->dialogs.duringQuestion = [&] {
-            fx->addEntry("1_2", 3, at(today, 10, 2));
+            fx->addEntry("1_1", 3, at(today, 10, 2));
             guia->TimeGuia1Listar_RegTimer();
         };
         guia->DBGridGuia1PendentesDblClick(1);
@@ -941,9 +945,11 @@ private slots:
 
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
+        for (qint64 document : {1, 2})
+            addDocument(document);
         guia->CBoxGuia1PrintAuto = true;
-        const qint64 entry = fx->addEntry("1_2", 1, at(today, 10, 0));
-        const qint64 behind = fx->addEntry("1_2", 2, at(today, 9, 0));
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        const qint64 behind = fx->addEntry("1_1", 2, at(today, 9, 0));
         fx->printing.outcomes = {{PrintOutcome::Status(status), QStringLiteral("modelo 12: defeituoso")}};
 
         guia->TimeGuia1Listar_RegTimer();
@@ -957,7 +963,7 @@ private slots:
             return;
         }
         QVERIFY(fx->dialogs.notices.first().contains("modelo 12: defeituoso"));
-        QVERIFY2(fx->dialogs.notices.first().startsWith(QStringLiteral("O registro %1 (1_2 1) não foi impresso").arg(entry)),
+        QVERIFY2(fx->dialogs.notices.first().startsWith(QStringLiteral("O registro %1 (1_1 1) não foi impresso").arg(entry)),
                  qPrintable(fx->dialogs.notices.first()));
         QCOMPARE(guia->pendentes().text(0, "Falha"), QStringLiteral("modelo 12: defeituoso"));
         QCOMPARE(guia->pendentes().text(1, "Falha"), QString());
@@ -1067,16 +1073,18 @@ private slots:
     {
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
+        for (qint64 document : {1, 2})
+            addDocument(document);
         guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
         guia->CBoxGuia1PrintAuto = true;
-        const qint64 entry = fx->addEntry("1_2", 1, at(today, 10, 0));
-        const qint64 printed = fx->addEntry("1_2", 2, at(today, 8, 0), at(today, 8, 30));
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        const qint64 printed = fx->addEntry("1_1", 2, at(today, 8, 0), at(today, 8, 30));
         fx->printing.next = {PrintOutcome::PrinterUnavailable, QStringLiteral("a impressora \"P1\" não está instalada")};
 
         guia->TimeGuia1Listar_RegTimer();
         guia->TimeAuto_Impressora1Timer();
         QCOMPARE(fx->dialogs.notices.size(), 1);
-        QVERIFY2(fx->dialogs.notices.last().startsWith(QStringLiteral("O registro %1 (1_2 1) não foi impresso").arg(entry)),
+        QVERIFY2(fx->dialogs.notices.last().startsWith(QStringLiteral("O registro %1 (1_1 1) não foi impresso").arg(entry)),
                  qPrintable(fx->dialogs.notices.last()));
 
         guia->TimeGuia1Listar_RegTimer();
@@ -1084,7 +1092,7 @@ private slots:
         QCOMPARE(fx->printing.requests.size(), 2);
         QCOMPARE(fx->dialogs.notices.size(), 2);
         QCOMPARE(fx->dialogs.notices.last(),
-                 QStringLiteral("Não foi possível imprimir Guia 1 registro %1 (1_2 1): a impressora \"P1\" não está instalada")
+                 QStringLiteral("Não foi possível imprimir Guia 1 registro %1 (1_1 1): a impressora \"P1\" não está instalada")
                      .arg(entry));
 
         guia->DBGridGuia1ImpressosDblClick(0);
