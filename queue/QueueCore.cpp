@@ -143,7 +143,11 @@ QString QueueCore::statusLine(int waiting, int waitingAtStall) const
 
 QString QueueCore::customerOf(const ResultSet &rows, int row)
 {
-    const QString registro = rows.text(row, QStringLiteral("Ordem_Registro"));
+    // The ERP document's key: "Ordem_Registro" where the list has it (queue
+    // 1's "Registro" is a service order's number for "2_1"), else queue 2's
+    // "Registro", which is that key.
+    const QString registro = rows.text(row, rows.hasColumn(QStringLiteral("Ordem_Registro")) ? QStringLiteral("Ordem_Registro")
+                                                                                             : QStringLiteral("Registro"));
     if (!SqlValues::isKey(registro))
         return QString();
     try {
