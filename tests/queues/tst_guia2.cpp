@@ -356,6 +356,10 @@ private slots:
         QCOMPARE(guia->impressos().rowCount(), 1);
 
         guia->DBGridGuia2ImpressosDblClick(0);
+        // The question names the document and queue 2's printer.
+        QCOMPARE(fx->dialogs.questions,
+                 QStringList{QStringLiteral("Confirmar?\n\nVenda 300, cliente Cliente 1 (registro %1)\nImpressora: Expedicao")
+                                 .arg(sale)});
         QCOMPARE(guia->state(), State::Reprinting);
         QVERIFY(fx->state.Reimpressao);
         guia->TimeAuto_Impressora2Timer();
