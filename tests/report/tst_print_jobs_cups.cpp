@@ -239,7 +239,7 @@ private slots:
     {
         // A device that refuses the connection, given up on after a second;
         // the queue then aborts the job instead of stopping.
-        const QString queue = addQueue(QStringLiteral("Aborta"), QStringLiteral("socket://127.0.0.1:9?contimeout=1"));
+        const QString queue = addQueue(QStringLiteral("Aborta"), QStringLiteral("socket://127.0.0.1:9/?contimeout=1"));
         QVERIFY(!queue.isEmpty());
         QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
                                                 QStringLiteral("printer-error-policy=abort-job")}));
