@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,7 +17,15 @@ WindowCall::WindowCall(QObject *parent) : QObject(parent)
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &WindowCall::onChanged);
 }
 
-QString WindowCall::pathFor(const QString &lockPath) { return lockPath + QStringLiteral(".janela"); }
+QString WindowCall::pathFor(const QString &lockPath)
+{
+    // A lock file: the call file beside it. A lock that is no file (the
+    // Windows build's mutex, "Global\\<name>"): a file of that name in the
+    // user's temporary folder.
+    if (QDir::isAbsolutePath(lockPath) && !lockPath.startsWith(QLatin1String("Global\\")))
+        return lockPath + QStringLiteral(".janela");
+    return QDir::temp().filePath(lockPath.section(QLatin1Char('\\'), -1) + QStringLiteral(".janela"));
+}
 
 bool WindowCall::listen(const QString &path)
 {

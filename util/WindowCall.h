@@ -18,7 +18,8 @@ class WindowCall : public QObject {
 public:
     explicit WindowCall(QObject *parent = nullptr);
 
-    // The file that goes with a lock file.
+    // The file that goes with a workstation lock: beside a lock file; for a
+    // lock that is no file (a Windows mutex name), in the temporary folder.
     static QString pathFor(const QString &lockPath);
 
     // The running copy: creates the file when missing and watches it.
