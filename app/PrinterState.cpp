@@ -5,6 +5,7 @@
 #include "report/devices/CupsQueue.h"
 #endif
 
+#include <QDir>
 #if defined(Q_OS_WIN)
 #include <QPrinterInfo>
 #endif
@@ -76,7 +77,7 @@ QString PrinterState::line(const QString &printerName, const PrinterState &state
         return QStringLiteral("Impressora %1: o sistema de impressão não responde; reinicie o serviço de impressão "
                               "ou o computador")
             .arg(printerName);
-    case PdfFolder: return QStringLiteral("Pasta PDF: %1").arg(state.detail);
+    case PdfFolder: return QStringLiteral("Pasta PDF: %1").arg(QDir::toNativeSeparators(state.detail));
     case Unknown: return QStringLiteral("Impressora %1").arg(printerName);
     }
     QString result = QStringLiteral("Impressora %1: %2").arg(printerName, text);
