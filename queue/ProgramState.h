@@ -25,7 +25,10 @@ struct ProgramState {
     // console holding the store's claim does; the others show the lists.
     // Left empty (one console, as in tests) it always may.
     std::function<bool()> consoleMayRun;
-    bool queuesMayRun() const { return !consoleMayRun || consoleMayRun(); }
+    // Set once the program is asked to end: no print starts after that,
+    // the one in progress finishes with its mark.
+    bool ending = false;
+    bool queuesMayRun() const { return !ending && (!consoleMayRun || consoleMayRun()); }
     // Queue 2's failed and cancelled prints, while queue 2 exists: queue
     // 1's pending list, which shows queue 2's entries, tells them too.
     const PrintFailures *failuresGuia2 = nullptr;
