@@ -16,7 +16,10 @@
 namespace CommandLineActions {
 
 namespace {
-void write(FILE *stream, const QString &text)
+void write(FILE *stream, const QString &text) { writeText(stream, text); }
+}
+
+void writeText(FILE *stream, const QString &text)
 {
 #if defined(Q_OS_WIN)
     // Lines end in "\n" as on Linux: a text-mode stream would make them
@@ -27,7 +30,6 @@ void write(FILE *stream, const QString &text)
     const QByteArray bytes = text.toLocal8Bit();
     std::fputs(bytes.constData(), stream);
     std::fflush(stream);
-}
 }
 
 int runEarly(const CommandLine &commandLine, const QString &programPath)

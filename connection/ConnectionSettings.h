@@ -25,6 +25,10 @@ struct ConnectionSettings {
     bool allowImplicitConnect = false;
     bool localFailover = true;
     LinkEncryption encryption = LinkEncryption::Optional;
+    // The store branch this console prints for. Not part of the link: it
+    // names the console's claim (one console per store database and
+    // branch).
+    int filial = 1;
 
     static inline const QString embeddedPrefix = QStringLiteral("embedded:");
     bool isEmbedded() const { return server.startsWith(embeddedPrefix); }

@@ -10,12 +10,13 @@ class QLockFile;
 
 // Keeps one console running the queues of a store:
 //
-// - one copy per workstation and network: a lock file in the user's
-//   runtime folder, named after the chosen server and database, held until
+// - one copy per workstation, network and branch: a lock file in the
+//   user's runtime folder, named after the chosen server, database and
+//   branch, held until
 //   the program ends (a copy that crashed leaves a file that the next
 //   start finds stale and takes over);
-// - one console per store database across workstations: the connection's
-//   claim (Conexao::claimConsole). The console that does not hold it keeps
+// - one console per store database and branch across workstations: the
+//   connection's claim (Conexao::claimConsole). The console that does not hold it keeps
 //   its lists up to date and asks again at each search tick, so it takes
 //   over within a tick of the holder ending.
 class SingleConsole : public QObject {
