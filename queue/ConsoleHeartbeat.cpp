@@ -2,7 +2,6 @@
 
 #include "connection/Conexao.h"
 #include "connection/SqlValues.h"
-#include "connection/SqliteDateTime.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/Log.h"
@@ -29,7 +28,7 @@ constexpr int printedHorizonDays = 7;
 const QString atualizarSql = QStringLiteral(
     " Set DateFormat dmy;  Update VX_Principal..VX_Bandeli_Consoles  Set Batimento = GetDate(), Executando = 1");
 const QString iniciadoSet = QStringLiteral(", Iniciado = GetDate()");
-const QString problemaEmSet = QStringLiteral("_Problema_Em = GetDate()");
+const QString problemaEmSet = QStringLiteral("Problema_Em = GetDate()");
 const QString whereOrdem = QStringLiteral("  Where Ordem = ");
 
 const QString encerrarSql = QStringLiteral(
@@ -45,17 +44,6 @@ QString dateTime(const QDateTime &value)
 {
     return value.isValid() ? SqlValues::quoted(value.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
                            : QStringLiteral("Null");
-}
-
-// A time the server computed: a date-time, or, where the engine returns an
-// aggregate as its storage text, that text.
-QDateTime serverTime(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    return SqliteDateTime::fromStorage(value.toString());
 }
 }
 
@@ -123,8 +111,8 @@ void ConsoleHeartbeat::write()
             continue;
         ConsoleRoster::Queue &q = counted[size_t(guia - 1)];
         q.pendentes = pending.value(i, QStringLiteral("Pendentes")).toInt();
-        q.maisAntigo = serverTime(pending.value(i, QStringLiteral("Mais_Antigo")));
-        q.ultimaImpressao = serverTime(pending.value(i, QStringLiteral("Ultima_Impressao")));
+        q.maisAntigo = ConsoleRoster::serverTime(pending.value(i, QStringLiteral("Mais_Antigo")));
+        q.ultimaImpressao = ConsoleRoster::serverTime(pending.value(i, QStringLiteral("Ultima_Impressao")));
     }
 
     const Facts now = facts ? facts() : Facts{};
@@ -141,18 +129,18 @@ void ConsoleHeartbeat::write()
     std::array<QString, 2> problems;
     for (int g = 0; g < 2; ++g) {
         const QString p = QStringLiteral("Guia%1_").arg(g + 1);
-        const QueueFacts &facts = now.guias[size_t(g)];
-        set(p + QStringLiteral("Estado"), text(facts.estado, 30));
-        set(p + QStringLiteral("Impressora"), text(facts.impressora, 255));
-        set(p + QStringLiteral("Impressora_Estado"), text(facts.impressoraEstado, 255));
+        const QueueFacts &queue = now.guias[size_t(g)];
+        set(p + QStringLiteral("Estado"), text(queue.estado, 30));
+        set(p + QStringLiteral("Impressora"), text(queue.impressora, 255));
+        set(p + QStringLiteral("Impressora_Estado"), text(queue.impressoraEstado, 255));
         set(p + QStringLiteral("Pendentes"), SqlValues::key(counted[size_t(g)].pendentes));
         set(p + QStringLiteral("Mais_Antigo"), dateTime(counted[size_t(g)].maisAntigo));
         set(p + QStringLiteral("Ultima_Impressao"), dateTime(counted[size_t(g)].ultimaImpressao));
         // The last trouble stays in the row after it passed; a new one
         // is stamped with the server's time.
-        problems[size_t(g)] = facts.problema.isEmpty() ? m_lastProblem[size_t(g)] : facts.problema;
-        if (!facts.problema.isEmpty() && facts.problema != m_lastProblem[size_t(g)]) {
-            set(p + QStringLiteral("Problema"), text(facts.problema, 255));
+        problems[size_t(g)] = queue.problema.isEmpty() ? m_lastProblem[size_t(g)] : queue.problema;
+        if (!queue.problema.isEmpty() && queue.problema != m_lastProblem[size_t(g)]) {
+            set(p + QStringLiteral("Problema"), text(queue.problema, 255));
             statement += QStringLiteral(", ") + p + problemaEmSet;
         }
     }

@@ -1,6 +1,7 @@
 #include "ConsoleRoster.h"
 
 #include "connection/Conexao.h"
+#include "connection/SqliteDateTime.h"
 #include "util/AppError.h"
 
 #include <QStringList>
@@ -49,7 +50,7 @@ const QList<ConsoleRoster::Column> &ConsoleRoster::columns()
             {QStringLiteral("Executando"), QStringLiteral("int")},
             {QStringLiteral("Situacao"), QStringLiteral("Varchar(255)")},
         };
-        for (const QString guia : {QStringLiteral("Guia1_"), QStringLiteral("Guia2_")}) {
+        for (const QString &guia : {QStringLiteral("Guia1_"), QStringLiteral("Guia2_")}) {
             list << Column{guia + QStringLiteral("Estado"), QStringLiteral("Varchar(30)")}
                  << Column{guia + QStringLiteral("Impressora"), QStringLiteral("Varchar(255)")}
                  << Column{guia + QStringLiteral("Impressora_Estado"), QStringLiteral("Varchar(255)")}
@@ -76,7 +77,7 @@ QList<ConsoleRoster::Row> ConsoleRoster::read(Conexao &conexao)
         if (error.connectionLost())
             throw;
     }
-    const auto time = [&](int i, const QString &column) { return rows.value(i, column).toDateTime(); };
+    const auto time = [&](int i, const QString &column) { return serverTime(rows.value(i, column)); };
     QList<Row> result;
     result.reserve(rows.rowCount());
     for (int i = 0; i < rows.rowCount(); ++i) {
@@ -108,6 +109,15 @@ QList<ConsoleRoster::Row> ConsoleRoster::read(Conexao &conexao)
         result << row;
     }
     return result;
+}
+
+QDateTime ConsoleRoster::serverTime(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return SqliteDateTime::fromStorage(value.toString());
 }
 
 qint64 ConsoleRoster::age(const Row &row)

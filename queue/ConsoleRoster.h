@@ -88,6 +88,11 @@ public:
     // One queue in a few words: state, printer and its state, pending
     // count and the oldest one's age, last print, last trouble.
     static QString queueText(const Row &row, int guia);
+    // A time the server computed: a date-time, or, where the embedded
+    // engine returns an expression (GetDate(), an aggregate) as its
+    // storage text, that text read. Invalid for null.
+    static QDateTime serverTime(const QVariant &value);
+
     // "45 s", "3 min", "2 h 05 min", "3 dias".
     static QString duration(qint64 seconds);
 };

@@ -5,6 +5,7 @@
 #include "queue/ConsoleHeartbeat.h"
 #include "queue/ConsoleRoster.h"
 #include "schema/TGerenciadorTabela.h"
+#include "util/AppError.h"
 
 #include <QtTest>
 
