@@ -30,7 +30,7 @@ ConsolesWindow::ConsolesWindow(Conexao &conexao, std::function<QString()> ownPro
 {
     setObjectName(QStringLiteral("ConsolesWindow"));
     setWindowTitle(title);
-    resize(980, 420);
+    resize(1200, 360);
     auto *layout = new QVBoxLayout(this);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("consolesProblem"));
@@ -48,12 +48,12 @@ ConsolesWindow::ConsolesWindow(Conexao &conexao, std::function<QString()> ownPro
     m_tree->setUniformRowHeights(true);
     m_tree->setWordWrap(false);
     m_tree->header()->setStretchLastSection(false);
-    m_tree->setColumnWidth(Estacao, 150);
-    m_tree->setColumnWidth(Estado, 130);
-    m_tree->setColumnWidth(Sinal, 120);
-    m_tree->setColumnWidth(Guia1, 240);
-    m_tree->setColumnWidth(Guia2, 240);
-    m_tree->setColumnWidth(Rede, 120);
+    m_tree->setColumnWidth(Estacao, 120);
+    m_tree->setColumnWidth(Estado, 140);
+    m_tree->setColumnWidth(Sinal, 110);
+    m_tree->setColumnWidth(Guia1, 330);
+    m_tree->setColumnWidth(Guia2, 330);
+    m_tree->setColumnWidth(Rede, 150);
     m_tree->setColumnWidth(Versao, 60);
     auto *buttons = new QHBoxLayout;
     auto *update = new QPushButton(QStringLiteral("Atualizar"), this);
@@ -115,17 +115,23 @@ void ConsolesWindow::showRows(const QList<ConsoleRoster::Row> &rows)
     QTreeWidgetItem *group = nullptr;
     int groupFilial = 0;
     int groupAttention = 0;
+    QString groupTitle;
+    // The branch's line spans the columns: its name, and how many of its
+    // consoles need a look.
     const auto closeGroup = [&] {
-        if (group && groupAttention > 0)
-            group->setText(Estado, groupAttention == 1 ? QStringLiteral("1 precisa de atenção")
-                                                        : QStringLiteral("%1 precisam de atenção").arg(groupAttention));
+        if (!group)
+            return;
+        group->setText(Estacao, groupAttention == 0 ? groupTitle
+                                : groupAttention == 1
+                                ? QStringLiteral("%1: 1 console precisa de atenção").arg(groupTitle)
+                                : QStringLiteral("%1: %2 consoles precisam de atenção").arg(groupTitle).arg(groupAttention));
+        group->setFirstColumnSpanned(true);
     };
     for (const ConsoleRoster::Row &row : ConsoleRoster::ordered(rows)) {
         if (!group || row.filial != groupFilial) {
             closeGroup();
             group = new QTreeWidgetItem(m_tree);
-            group->setText(Estacao, branchTitle(row));
-            group->setFirstColumnSpanned(false);
+            groupTitle = branchTitle(row);
             QFont bold = group->font(Estacao);
             bold.setBold(true);
             group->setFont(Estacao, bold);

@@ -44,7 +44,8 @@ private slots:
         window.showRows(rows);
         QTreeWidget *tree = window.tree();
         QCOMPARE(tree->topLevelItemCount(), 4);
-        QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("Filial 3 — Loja 3"));
+        QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("Filial 3 — Loja 3: 1 console precisa de atenção"));
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Filial 1 — Loja 1"));
         QCOMPARE(tree->topLevelItem(2)->childCount(), 250);
         const QTreeWidgetItem *stale = tree->topLevelItem(2)->child(0);
         QCOMPARE(stale->text(0), QStringLiteral("CAIXA0502"));
