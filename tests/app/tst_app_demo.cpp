@@ -502,14 +502,14 @@ void TestAppDemo::twoBranchesPrintSideBySide()
     // Each once, and never the other branch's.
     const QStringList first = branch1.pdfs(1);
     const QStringList second = branch2.pdfs(2);
-    for (const QString &other : {"-9202", "-9302"})
-        QCOMPARE(first.filter(other).size(), 0);
-    for (const QString &other : {"-9201", "-9301"})
-        QCOMPARE(second.filter(other).size(), 0);
-    for (const QString &document : {"1_1-9201", "1_2-9301"})
-        QCOMPARE(first.filter(document).size(), 1);
-    for (const QString &document : {"1_1-9202", "1_2-9302"})
-        QCOMPARE(second.filter(document).size(), 1);
+    for (const char *other : {"-9202", "-9302"})
+        QCOMPARE(first.filter(QString::fromLatin1(other)).size(), 0);
+    for (const char *other : {"-9201", "-9301"})
+        QCOMPARE(second.filter(QString::fromLatin1(other)).size(), 0);
+    for (const char *document : {"1_1-9201", "1_2-9301"})
+        QCOMPARE(first.filter(QString::fromLatin1(document)).size(), 1);
+    for (const char *document : {"1_1-9202", "1_2-9302"})
+        QCOMPARE(second.filter(QString::fromLatin1(document)).size(), 1);
     QCOMPARE(store.query(QStringLiteral("Select Ordem_Filial From VX_Principal..VX_Bandeli_Registros Where Ordem_Registro = 9302"))
                  .value(0, QStringLiteral("Ordem_Filial")).toInt(), 2);
 
