@@ -1,6 +1,7 @@
 #include "CommandLineActions.h"
 
 #include "util/Autostart.h"
+#include "util/ConsoleText.h"
 #include "util/LogFile.h"
 
 #include <QDir>
@@ -8,14 +9,11 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#if defined(Q_OS_WIN)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace CommandLineActions {
 
 namespace {
+<<<<<<< HEAD
 void write(FILE *stream, const QString &text) { writeText(stream, text); }
 }
 
@@ -30,6 +28,9 @@ void writeText(FILE *stream, const QString &text)
     const QByteArray bytes = text.toLocal8Bit();
     std::fputs(bytes.constData(), stream);
     std::fflush(stream);
+=======
+void write(FILE *stream, const QString &text) { writeConsoleText(stream, text); }
+>>>>>>> main
 }
 
 int runEarly(const CommandLine &commandLine, const QString &programPath)
