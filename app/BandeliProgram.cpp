@@ -1,7 +1,7 @@
 #include "BandeliProgram.h"
 
 #include "ApplicationEnd.h"
-#include "CommandLineActions.h"
+#include "util/ConsoleText.h"
 #include "DemoSetup.h"
 #include "SessionEnd.h"
 #include "StatusCommand.h"
@@ -57,8 +57,8 @@ int BandeliProgram::start()
     if (m_commandLine.status)
         return StatusCommand::run(
             *m_dm, NetworkList::path(), m_commandLine.network, m_commandLine.demo,
-            [](const QString &line) { CommandLineActions::writeText(stdout, line); },
-            [](const QString &line) { CommandLineActions::writeText(stderr, line); });
+            [](const QString &line) { writeConsoleText(stdout, line); },
+            [](const QString &line) { writeConsoleText(stderr, line); });
 
     m_dmrb = std::make_unique<TDMrb>(m_dm->Conexao);
 

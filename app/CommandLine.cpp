@@ -77,32 +77,6 @@ struct PlatformFiles {
 
 PlatformFiles filesOf(CommandLine::Platform platform)
 {
-<<<<<<< HEAD
-    return QStringLiteral(
-        "uso: bandeli [--network-list CAMINHO] [--network REDE] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
-        "     bandeli --status [--network-list CAMINHO] [--network REDE] [--demo [PASTA]]\n"
-        "     bandeli --autostart on|off\n"
-        "     bandeli --version | --help\n"
-        "\n"
-        "  --network-list CAMINHO  lê a lista de redes de CAMINHO\n"
-        "  --network REDE          usa a rede da lista com essa descrição (ou esse número,\n"
-        "                          contando de 1) sem esperar a escolha\n"
-        "  --status                mostra todos os consoles do servidor da rede, uma linha\n"
-        "                          por console, e termina: 0 se todos imprimem, 6 se algum\n"
-        "                          está sem sinal ou com uma fila parada\n"
-        "  --demo [PASTA]          cria uma loja de demonstração em PASTA (padrão: a pasta\n"
-        "                          Banco dos dados do programa) e imprime nela\n"
-        "  --log-file CAMINHO      grava o registro também em CAMINHO (além da saída de erros)\n"
-        "  --autostart on|off      liga ou desliga o início do Bandeli ao entrar na sessão,\n"
-        "                          só para o usuário atual\n"
-        "  --at-login              (usada pelo início automático) espera o servidor responder\n"
-        "                          em vez de encerrar\n"
-        "  -v, --version           mostra a versão e termina\n"
-        "  -h, --help              mostra esta ajuda e termina\n"
-        "\n"
-        "Sem terminal (iniciado pela área de trabalho), o registro vai para\n"
-        "~/.local/state/bandeli/bandeli.log.\n");
-=======
     if (platform == CommandLine::Platform::Windows)
         return {QStringLiteral("C:\\Merkan7\\ArqID7.txt"),
                 QStringLiteral("valor Bandeli de HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
@@ -118,12 +92,18 @@ QString CommandLine::usage(Platform platform)
 {
     const PlatformFiles files = filesOf(platform);
     return QStringLiteral(
-               "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
+               "uso: bandeli [--network-list CAMINHO] [--network REDE] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
+               "     bandeli --status [--network-list CAMINHO] [--network REDE] [--demo [PASTA]]\n"
                "     bandeli --autostart on|off\n"
                "     bandeli --version | --help\n"
                "\n"
                "  --network-list CAMINHO  lê a lista de redes de CAMINHO (padrão:\n"
                "                          %1)\n"
+               "  --network REDE          usa a rede da lista com essa descrição (ou esse número,\n"
+               "                          contando de 1) sem esperar a escolha\n"
+               "  --status                mostra todos os consoles do servidor da rede, uma linha\n"
+               "                          por console, e termina: 0 se todos imprimem, 6 se algum\n"
+               "                          está sem sinal ou com uma fila parada\n"
                "  --demo [PASTA]          cria uma loja de demonstração em PASTA (padrão: a pasta\n"
                "                          Banco dos dados do programa) e imprime nela\n"
                "  --log-file CAMINHO      grava o registro também em CAMINHO (além da saída de erros)\n"
@@ -136,5 +116,4 @@ QString CommandLine::usage(Platform platform)
                "\n")
                .arg(files.networkList, files.autostartEntry)
         + files.logLine;
->>>>>>> main
 }

@@ -13,24 +13,7 @@
 namespace CommandLineActions {
 
 namespace {
-<<<<<<< HEAD
-void write(FILE *stream, const QString &text) { writeText(stream, text); }
-}
-
-void writeText(FILE *stream, const QString &text)
-{
-#if defined(Q_OS_WIN)
-    // Lines end in "\n" as on Linux: a text-mode stream would make them
-    // "\r\n", which scripts reading the version take as part of it.
-    if (_fileno(stream) >= 0)
-        _setmode(_fileno(stream), _O_BINARY);
-#endif
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fputs(bytes.constData(), stream);
-    std::fflush(stream);
-=======
 void write(FILE *stream, const QString &text) { writeConsoleText(stream, text); }
->>>>>>> main
 }
 
 int runEarly(const CommandLine &commandLine, const QString &programPath)

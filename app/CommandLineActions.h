@@ -16,8 +16,6 @@ constexpr int badArgumentsStatus = 2;
 // The exit status of an autostart entry that could not be written.
 constexpr int autostartFailedStatus = 4;
 
-// Writes text as it is (no line ending added) to stdout or stderr.
-void writeText(FILE *stream, const QString &text);
 
 // Runs the actions that end the program before any window: prints help,
 // version or the argument error, or switches the autostart entry for

@@ -173,7 +173,6 @@ void TestAppCommandLine::helpVersionAndMistakes()
     QVERIFY(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
-<<<<<<< HEAD
 // A monitor runs --status unattended: it never waits in a chooser; a list
 // of several networks needs --network, and a network not in the list is
 // said.
@@ -206,7 +205,8 @@ void TestAppCommandLine::statusNeedsAClearNetwork()
     QTEST(run.status, "status");
     QVERIFY2(run.err.contains(err), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
-=======
+}
+
 void TestAppCommandLine::helpNamesTheFilesOfItsSystem_data()
 {
     QTest::addColumn<int>("platform");
@@ -232,7 +232,6 @@ void TestAppCommandLine::helpNamesTheFilesOfItsSystem()
         QVERIFY2(text.contains(path), qPrintable(path));
     for (const QString &path : foreign)
         QVERIFY2(!text.contains(path), qPrintable(path));
->>>>>>> main
 }
 
 void TestAppCommandLine::autostartSwitchesTheUserEntry()
