@@ -29,7 +29,7 @@ QString timerState(const Guia1 &guia)
 // asked about is known.
 class FakeSpooler : public Spooler {
 public:
-    Printer printer(const QString &) override { return {true, true, false, Trouble::None, {}}; }
+    Printer printer(const QString &) override { return {true, true, false, Trouble::None, {}, {}}; }
     int submit(const Document &, QString *) override { return 0; }
     Job job(const QString &, int id) override
     {
@@ -393,6 +393,26 @@ private slots:
         }
         QCOMPARE(entriesOf(100), 0);
         QVERIFY(guia->TimeGuia1Buscar_Ped.isActive());
+    }
+
+    // A store locked by another program, tick after tick: one lasting
+    // notice in Portuguese with the server's words, no box; it goes when a
+    // statement works again, and the sale is queued then.
+    void storeLockedByAnotherProgramIsOneNoticePerOutage()
+    {
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(100, at(chosenDay, 10, 0)));
+        fx->faults = {Faults::StoreBusy, "Order by M.Data_Efetivado_Financeiro", 5};
+        for (int tick = 0; tick < 5; ++tick)
+            guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QVERIFY2(fx->dialogs.messages.isEmpty(), qPrintable(fx->dialogs.messages.join('|')));
+        QCOMPARE(fx->dialogs.lastingHistory,
+                 QStringList{ErrorNotices::databaseUnavailableText.arg(QStringLiteral("database is locked"))});
+        QCOMPARE(entriesOf(100), 0);
+
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QCOMPARE(fx->dialogs.lasting, QString());
+        QCOMPARE(entriesOf(100), 1);
+        QVERIFY(fx->dialogs.messages.isEmpty());
     }
 
     void lostConnectionDuringSearchQueuesNothingTwice()
@@ -986,6 +1006,40 @@ private slots:
         QVERIFY(isPrinted(entry));
         guia->TimeAuto_Impressora1Timer();
         QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2"}));
+    }
+
+    // Between searches a look at the day's settlements starts the search
+    // as soon as a sale is settled. A look that sees nothing new starts
+    // nothing; one that fails is silent (the search reports errors) and the
+    // look after it only records; no look while the search is off.
+    void lookBetweenSearchesStartsTheSearch()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
+        guia->start();
+        SearchProbe &probe = guia->probe();
+        probe.look(); // the first look records
+        probe.look();
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros"), 0);
+
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(700, at(today, 9, 0)));
+        probe.look();
+        QCOMPARE(entriesOf(700), 1);
+
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(701, at(today, 9, 5)));
+        fx->faults = {Faults::FailStatement, "Liquidadas", 1};
+        probe.look();
+        probe.look();
+        QCOMPARE(entriesOf(701), 0);
+        QVERIFY(fx->dialogs.messages.isEmpty());
+        QVERIFY(fx->dialogs.lasting.isEmpty());
+
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(702, at(today, 9, 10)));
+        guia->TimeGuia1Buscar_Ped.stop();
+        const qint64 looks = probe.looks();
+        probe.look();
+        QCOMPARE(probe.looks(), looks);
+        QCOMPARE(entriesOf(702), 0);
     }
 
     void printersOfTheQueues()
