@@ -3,6 +3,7 @@
 #include "PrintFailures.h"
 #include "ProgramState.h"
 #include "QueueNotices.h"
+#include "QueueBranch.h"
 #include "QueuePrint.h"
 #include "StoredEntry.h"
 #include "connection/Conexao.h"
@@ -31,9 +32,11 @@ const QString buscarPedidosAte = QStringLiteral(" and M.Data_Efetivado_Financeir
 const QString buscarPedidosSemRegistro = QStringLiteral(" and BR.Ordem Is Null   ");
 const QString buscarPedidosOrdem = QStringLiteral(" Order by M.Data_Efetivado_Financeiro Desc ");
 
-// One "1_1" entry; Gerada, Impresso and Prioridade take the table's defaults.
+// One "1_1" entry of the branch; Gerada, Impresso and Prioridade take the
+// table's defaults.
 const QString inserirPedidoSql = QStringLiteral(
-    " Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,Ordem_Registro,  Quantidade,Versao)  Values (1,1,'1_1',");
+    " Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,Ordem_Registro,  Quantidade,Versao)  Values (1,");
+const QString inserirPedidoCodigo = QStringLiteral(",'1_1',");
 const QString inserirPedidoFim = QStringLiteral("); ");
 const QString quantidade = QStringLiteral("1");
 
@@ -102,10 +105,10 @@ QString insertStatement(const std::function<QString()> &build)
 }
 }
 
-QString Guia1::buscarPedidosStatement(const QDate &day)
+QString Guia1::buscarPedidosStatement(const QDate &day, int filial)
 {
-    return buscarPedidosSql + SqlValues::dayRange(day, buscarPedidosAte, day) + buscarPedidosSemRegistro
-        + buscarPedidosOrdem;
+    return QueueBranch::forBranch(buscarPedidosSql, filial) + SqlValues::dayRange(day, buscarPedidosAte, day)
+        + buscarPedidosSemRegistro + buscarPedidosOrdem;
 }
 
 QString Guia1::probeStatement(const QDate &day)
@@ -113,9 +116,9 @@ QString Guia1::probeStatement(const QDate &day)
     return probeSql + SqlValues::dayRange(day, probeAte, day);
 }
 
-QString Guia1::pendentesStatement(const QDate &day)
+QString Guia1::pendentesStatement(const QDate &day, int filial)
 {
-    return pendentesSql + SqlValues::dayRange(day, pendentesAte, day) + pendentesOrdem;
+    return QueueBranch::forBranch(pendentesSql, filial) + SqlValues::dayRange(day, pendentesAte, day) + pendentesOrdem;
 }
 
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
@@ -166,12 +169,12 @@ void Guia1::Buscar_Pedidos_Guia1()
 {
     const QDate day = DtGuia1RegPendentes;
     if (m_lastSearchDay.isValid() && m_lastSearchDay == day.addDays(-1)) {
-        const ResultSet ended = m_conexao.query(buscarPedidosStatement(m_lastSearchDay));
+        const ResultSet ended = m_conexao.query(buscarPedidosStatement(m_lastSearchDay, m_state.Filial));
         if (!ended.isEmpty())
             Inserir_Pedido_Guia1(ended);
     }
     m_lastSearchDay = day;
-    const ResultSet qry = m_conexao.query(buscarPedidosStatement(day));
+    const ResultSet qry = m_conexao.query(buscarPedidosStatement(day, m_state.Filial));
     if (!qry.isEmpty())
         Inserir_Pedido_Guia1(qry);
 }
@@ -182,7 +185,8 @@ void Guia1::Inserir_Pedido_Guia1(const ResultSet &qry)
         const QString usuario = qry.text(row, QStringLiteral("Ordem_Usuario"));
         const QString registro = qry.text(row, QStringLiteral("Ordem_Registro"));
         m_gerais.ExecuteQry(m_conexao, insertStatement([&] {
-            return inserirPedidoSql + SqlValues::key(usuario) + QLatin1Char(',') + SqlValues::key(registro)
+            return inserirPedidoSql + SqlValues::key(m_state.Filial) + inserirPedidoCodigo + SqlValues::key(usuario)
+                + QLatin1Char(',') + SqlValues::key(registro)
                 + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao) + inserirPedidoFim;
         }));
         ++m_queued;
@@ -195,7 +199,7 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
 {
     const bool printAuto = CBoxGuia1PrintAuto;
     const QDate today = Clock::current().today();
-    const QString statement = pendentesStatement(DtGuia1RegPendentes);
+    const QString statement = pendentesStatement(DtGuia1RegPendentes, m_state.Filial);
 
     m_pendentesStatement = statement;
     // A template saved again since an entry failed lets it print now.
@@ -218,14 +222,14 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
     }
 }
 
-QString Guia1::impressosStatement(const QDate &first, const QDate &last)
+QString Guia1::impressosStatement(const QDate &first, const QDate &last, int filial)
 {
-    return QueueCore::impressosStatement(impressosSql, first, last);
+    return QueueCore::impressosStatement(QueueBranch::forBranch(impressosSql, filial), first, last);
 }
 
 void Guia1::Listar_Registros_Impressos_Guia1()
 {
-    m_core.refill(m_impressos, impressosStatement(DtGuia1RegImpressos1, DtGuia1RegImpressos2), false,
+    m_core.refill(m_impressos, impressosStatement(DtGuia1RegImpressos1, DtGuia1RegImpressos2, m_state.Filial), false,
                   [this] { emit impressosChanged(); });
 }
 
@@ -252,7 +256,7 @@ void Guia1::TimeGuia1Listar_RegTimer()
 
 void Guia1::Contar_Pendentes_Anteriores_Guia1()
 {
-    const EarlierPending anteriores = EarlierPending::read(m_conexao, Clock::current().today());
+    const EarlierPending anteriores = EarlierPending::read(m_conexao, Clock::current().today(), m_state.Filial);
     if (anteriores.count != m_anteriores.count || anteriores.oldestDay != m_anteriores.oldestDay) {
         m_anteriores = anteriores;
         if (anteriores.count > 0)
@@ -311,7 +315,7 @@ void Guia1::drain()
         return;
     // Also before the first list tick: the list is today's. Right after a
     // print the list was just read again; it is not read a second time.
-    const QString statement = pendentesStatement(DtGuia1RegPendentes);
+    const QString statement = pendentesStatement(DtGuia1RegPendentes, m_state.Filial);
     if (!m_listFresh || statement != m_pendentesStatement) {
         m_pendentesStatement = statement;
         refreshPendentes();
@@ -332,7 +336,7 @@ bool Guia1::selectCurrent()
         // or was closed with entries waiting): in each day's own order.
         const QDateTime now = Clock::current().now();
         for (int back = earlierDaysHorizon; back >= 1 && earlierRow < 0; --back) {
-            earlier = m_conexao.query(pendentesStatement(today.addDays(-back)));
+            earlier = m_conexao.query(pendentesStatement(today.addDays(-back), m_state.Filial));
             for (int row = 0; row < earlier.rowCount() && earlierRow < 0; ++row) {
                 const Entry entry = Entry::fromRow(earlier, row);
                 if (!isQueue2s(entry) && m_core.printable(entry, now))

@@ -75,10 +75,12 @@ public:
     // The polling statements exactly as the queue sends them. A day is
     // tested as a half-open range on the column itself (from its start to
     // the start of the next day), so that an index on the column serves it.
-    // An invalid date throws AppError.
-    static QString buscarPedidosStatement(const QDate &day);
-    static QString pendentesStatement(const QDate &day);
-    static QString impressosStatement(const QDate &first, const QDate &last);
+    // An invalid date throws AppError. Each reads the documents and entries
+    // of one branch (ProgramState::Filial); for branch 1 the texts are those
+    // the queue always sent.
+    static QString buscarPedidosStatement(const QDate &day, int filial = 1);
+    static QString pendentesStatement(const QDate &day, int filial = 1);
+    static QString impressosStatement(const QDate &first, const QDate &last, int filial = 1);
     // The look between searches (see SearchProbe): moves when a sale of
     // the day is settled. Read-only.
     static QString probeStatement(const QDate &day);

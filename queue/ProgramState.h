@@ -13,6 +13,9 @@ struct ProgramState {
     // The program's version text, shown after "V. " and written into each
     // queue entry.
     QString Versao = QStringLiteral("1.1.0.0");
+    // The store branch whose documents the queues search, queue, list and
+    // print (the network list's <Filial>); 1 unless the list says.
+    int Filial = 1;
     // Printer of each queue, read once at start; empty means the queue is off.
     QString Impressora_Guia1;
     QString Impressora_Guia2;

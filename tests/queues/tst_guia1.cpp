@@ -1152,6 +1152,75 @@ private slots:
         QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2"}));
     }
 
+    // A console of branch 2 takes its branch's settled sales only, writes
+    // the branch into the entries, and lists and prints those alone.
+    void consoleOfBranchTwoTakesItsOwnSalesOnly()
+    {
+        fx->state.Filial = 2;
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
+        guia->CBoxGuia1PrintAuto = true;
+        for (int filial : {1, 2}) {
+            DemoStore::Document sale = DemoStore::Document::settledSale(100 + filial, at(today, 9, filial));
+            sale.Ordem_Filial = filial;
+            DemoStore::addDocument(fx->conexao, sale);
+        }
+        fx->addEntry("1_1", 101, at(today, 9, 30)); // branch 1's, queued by its own console
+
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(101), 1);
+        QCOMPARE(entriesOf(102), 1);
+        QCOMPARE(fx->scalar("Select Ordem_Filial From VX_Principal..VX_Bandeli_Registros Where Ordem_Registro = 102").toInt(), 2);
+
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->pendentes().rowCount(), 1);
+        guia->TimeAuto_Impressora1Timer();
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"102"});
+        QCOMPARE(guia->impressos().rowCount(), 1);
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Ordem_Registro = 101 and Impresso is null"), 1);
+    }
+
+    // Printers by branch: without the column branch 1 reads them as it
+    // always did and another branch has none (and says so); with it each
+    // branch reads its own rows.
+    void printersOfEachBranch_data()
+    {
+        QTest::addColumn<bool>("column");
+        QTest::addColumn<int>("filial");
+        QTest::addColumn<QString>("guia1");
+        QTest::addColumn<bool>("problem");
+        QTest::newRow("no column, branch 1") << false << 1 << "Balcao" << false;
+        QTest::newRow("no column, branch 2") << false << 2 << "" << true;
+        QTest::newRow("column, branch 1") << true << 1 << "Balcao" << false;
+        QTest::newRow("column, branch 2") << true << 2 << "Shopping" << false;
+        QTest::newRow("column, branch 3 without printers") << true << 3 << "" << false;
+    }
+    void printersOfEachBranch()
+    {
+        QFETCH(bool, column);
+        QFETCH(int, filial);
+        QFETCH(QString, guia1);
+        QFETCH(bool, problem);
+        // The fixture's table has the column; a store from before it did not.
+        fx->exec("Drop Table VX_Principal..VX_Bandeli_Impressoras");
+        fx->exec(column ? "Create Table VX_Principal..VX_Bandeli_Impressoras (Guia int not null, Impressora varchar(255) "
+                          "null, Ordem_Filial int not null default (1))"
+                        : "Create Table VX_Principal..VX_Bandeli_Impressoras (Guia int not null, Impressora varchar(255) null)");
+        if (column) {
+            DemoStore::addPrinter(fx->conexao, 1, "Shopping", 2);
+            DemoStore::addPrinter(fx->conexao, 2, "Shopping Expedicao", 2);
+        }
+        DemoStore::addPrinter(fx->conexao, 1, "Balcao");
+        fx->state.Filial = filial;
+
+        const QString said = Carregar_Impressora(fx->conexao, fx->state);
+        QCOMPARE(fx->state.Impressora_Guia1, guia1);
+        QCOMPARE(!said.isEmpty(), problem);
+        if (problem)
+            QVERIFY2(said.contains("Ordem_Filial") && said.contains("filial 2"), qPrintable(said));
+    }
+
     // Between searches a look at the day's settlements starts the search
     // as soon as a sale is settled. A look that sees nothing new starts
     // nothing; one that fails is silent (the search reports errors) and the

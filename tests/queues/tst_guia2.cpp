@@ -176,6 +176,23 @@ private slots:
         QCOMPARE(entries(), 1);
     }
 
+    // A console of branch 2 queues and prints its branch's orders only.
+    void consoleOfBranchTwoTakesItsOwnOrdersOnly()
+    {
+        fx->state.Filial = 2;
+        addOrder(100);
+        addOrder(200);
+        fx->exec("Update M7_Real..Movimento Set Ordem_Filial = 2 Where Ordem = 200");
+
+        cycle();
+        cycle();
+        QCOMPARE(entries(), 1);
+        QCOMPARE(fx->scalar("Select Ordem_Filial From VX_Principal..VX_Bandeli_Registros Where Ordem_Registro = 200").toInt(), 2);
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"200"});
+        guia->TimeGuia2Listar_RegTimer();
+        QCOMPARE(guia->impressos().rowCount(), 1);
+    }
+
     void changedOrderIsRequeuedOnItsEntry()
     {
         addOrder(100);
