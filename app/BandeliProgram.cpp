@@ -2,8 +2,10 @@
 
 #include "ApplicationEnd.h"
 #include "CommandLineActions.h"
+#include "util/ConsoleText.h"
 #include "DemoSetup.h"
 #include "SessionEnd.h"
+#include "StatusCommand.h"
 #include "TrayBackend.h"
 #include "Guia1Page.h"
 #include "TfrmBandeli.h"
@@ -58,12 +60,27 @@ int BandeliProgram::start()
         return demoFailedStatus;
     if (m_commandLine.checkTemplates)
         return checkTemplates();
+    if (m_commandLine.status)
+        return StatusCommand::run(
+            *m_dm, NetworkList::path(), m_commandLine.network, m_commandLine.demo,
+            [](const QString &line) { writeConsoleText(stdout, line); },
+            [](const QString &line) { writeConsoleText(stderr, line); });
 
     m_dmrb = std::make_unique<TDMrb>(m_dm->Conexao);
 
     TfrmBandeli::Services services;
     services.networkListPath = NetworkList::path();
+    // The demo's list has one network per branch: it runs on the first
+    // unless told otherwise.
+    services.chosenNetwork = !m_commandLine.network.isEmpty() ? m_commandLine.network
+        : m_commandLine.demo                                  ? QStringLiteral("1")
+                                                              : QString();
+    if (m_commandLine.demo)
+        services.dataFolder = QDir::toNativeSeparators(QDir(demoFolder()).absolutePath());
     services.singleConsole = true;
+    services.consoleHeartbeat = true;
+    // The suites shorten the heartbeat to see a console go stale in seconds.
+    services.heartbeatSeconds = qEnvironmentVariableIntValue("BANDELI_HEARTBEAT_SECONDS");
     services.waitForServer = m_commandLine.atLogin;
     services.trayBackend = [] { return new SystemTrayBackend; };
     services.printerState = [](const QString &printer) { return PrinterState::read(printer); };
@@ -136,13 +153,15 @@ int BandeliProgram::checkTemplates()
         CommandLineActions::print(QStringLiteral("nenhum modelo cadastrado em VX_Bandeli_Template\n"));
     logLine(QStringLiteral("templates checked: %1, %2").arg(lines.size()).arg(failed ? QStringLiteral("some failed") : QStringLiteral("all pass")));
     return failed ? CommandLineActions::templatesFailedStatus : 0;
+QString BandeliProgram::demoFolder() const
+{
+    return m_commandLine.demoFolder.isEmpty() ? m_dm->Pasta_Principal + TDM::dataFolderName()
+                                              : m_commandLine.demoFolder;
 }
 
 bool BandeliProgram::prepareDemo()
 {
-    const QString folder = m_commandLine.demoFolder.isEmpty()
-        ? m_dm->Pasta_Principal + TDM::dataFolderName()
-        : m_commandLine.demoFolder;
+    const QString folder = demoFolder();
     try {
         NetworkList::setPathOverride(DemoSetup::prepare(folder));
         return true;

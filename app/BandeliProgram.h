@@ -36,6 +36,8 @@ private:
     // template the queues use and prints one line each. Returns the exit
     // status.
     int checkTemplates();
+    // The demo's data folder: the one given, or "Banco" beside the program.
+    QString demoFolder() const;
 
     CommandLine m_commandLine;
     WidgetDialogs m_dialogs;

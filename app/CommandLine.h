@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // What the program was started with.
-//   bandeli [--network-list PATH] [--demo [FOLDER]] [--log-file PATH] [--at-login]
 //   bandeli --check-templates [--network-list PATH] [--demo [FOLDER]]
+//   bandeli [--network-list PATH] [--network NAME] [--demo [FOLDER]] [--log-file PATH] [--at-login]
+//   bandeli --status [--network-list PATH] [--network NAME] [--demo [FOLDER]]
 //   bandeli --autostart on|off | --version | --help
 // --demo prepares a demo store in FOLDER (default: the "Banco" data folder
 // beside the program) and runs on it; --network-list reads the list of
@@ -16,12 +17,18 @@
 // instead of ending. --check-templates connects as any start does (the
 // chooser, or the demo), proves every template the queues use against the
 // latest document of its kind, prints one line each and ends.
+// instead of ending. --network chooses a network of the list by its
+// description or its number, without waiting for the user; --status prints
+// every console of the chosen network's server and ends (0 when all print,
+// 6 when one needs a look).
 struct CommandLine {
     enum class Autostart { Unchanged, On, Off };
 
     bool demo = false;
     QString demoFolder;      // empty: the default folder
     QString networkListPath; // empty: the usual place
+    QString network;         // empty: chosen in the chooser (or the demo's first)
+    bool status = false;
     QString logFilePath;     // empty: the usual place, when there is one
     Autostart autostart = Autostart::Unchanged;
     bool atLogin = false;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 // What the command line asks for besides running the program: help,
 // version, a mistake in the arguments, switching the autostart entry, and
 // where the log goes.
@@ -20,6 +22,7 @@ constexpr int templatesFailedStatus = 5;
 // Writes to standard output, as the actions below do (lines end in "\n"
 // on every system).
 void print(const QString &text);
+
 
 // Runs the actions that end the program before any window: prints help,
 // version or the argument error, or switches the autostart entry for

@@ -36,4 +36,5 @@ private:
 
     QString m_connectionName;
     bool m_linkLost = false;
+    int m_timeLimitSeconds = ConnectionSettings::defaultStatementTimeoutSeconds;
 };

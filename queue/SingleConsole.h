@@ -10,15 +10,15 @@ class QLockFile;
 
 // Keeps one console running the queues of a store:
 //
-// - one copy per workstation and network, named after the chosen server
-//   and database and held until the program ends. On Windows a named mutex
+// - one copy per workstation, network and branch, named after the chosen
+//   server, database and branch (a branch above 1) and held until the program ends. On Windows a named mutex
 //   in the session-independent namespace: the system lets go of it when
 //   the process ends in any way, so it can never be left stale, and it
 //   leaves no file behind. Elsewhere a lock file in the user's runtime
 //   folder (a copy that crashed leaves a file that the next start finds
 //   stale by its process id and takes over);
-// - one console per store database across workstations: the connection's
-//   claim (Conexao::claimConsole). The console that does not hold it keeps
+// - one console per store database and branch across workstations: the
+//   connection's claim (Conexao::claimConsole). The console that does not hold it keeps
 //   its lists up to date and asks again at each search tick, so it takes
 //   over within a tick of the holder ending.
 class SingleConsole : public QObject {
@@ -45,6 +45,9 @@ public:
     // Why the claim could not be asked (the store or server unreachable);
     // empty when it was asked. No one is known to hold the queues then.
     QString problem() const { return m_problem; }
+    // The claim was taken on the store's new lock file and counts in a few
+    // seconds: nobody else holds the queues.
+    bool settling() const { return m_settling; }
 
 signals:
     // The claim was taken, lost, or is now held by another workstation.
@@ -59,6 +62,7 @@ private:
 #endif
     bool m_asked = false;
     bool m_held = false;
+    bool m_settling = false;
     QString m_holder;
     QString m_problem;
 };
