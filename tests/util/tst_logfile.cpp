@@ -83,7 +83,7 @@ void TestLogFile::theLogIsTheUsersAlone()
 #else
     constexpr QFile::Permissions file = QFile::ReadOwner | QFile::WriteOwner;
     constexpr QFile::Permissions folder = file | QFile::ExeOwner;
-    const auto permissions = [](const QString &path) {
+    const auto permissions = [folder](const QString &path) {
         // Qt adds the "user" bits beside the "owner" ones; only the owner's count here.
         return QFile::permissions(path) & (folder | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
                                            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);

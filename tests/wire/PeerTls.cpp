@@ -31,8 +31,12 @@ PeerTls::PeerTls(const QByteArray &certificatePem, const QByteArray &keyPem) : m
     m->context = SSL_CTX_new(TLS_server_method());
     if (!m->context)
         throw std::runtime_error("tds peer: no TLS context");
+    // SQL Server speaks TLS 1.2 inside PRELOGIN (1.3 only with TDS 8.0,
+    // where TLS comes first); with 1.3 the client's last handshake message
+    // would have no answer to wait for, and FreeTDS 1.3 does not send it
+    // until then.
+    SSL_CTX_set_max_proto_version(m->context, TLS1_2_VERSION);
     SSL_CTX_set_options(m->context, SSL_OP_NO_TICKET);
-    SSL_CTX_set_num_tickets(m->context, 0);
 
     BIO *certificateBio = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
     X509 *certificate = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);

@@ -7,8 +7,9 @@
 // A test peer, not a product: the server's side of a TLS link kept in
 // memory (OpenSSL), so that the TDS peer can carry the handshake inside
 // PRELOGIN packets and then put the TDS packets inside TLS records, as
-// SQL Server does for TDS 7.x. No session tickets: a ticket sent after the
-// handshake would reach a client still reading PRELOGIN packets.
+// SQL Server does for TDS 7.x: TLS 1.2, no session tickets (a ticket sent
+// after the handshake would reach a client still reading PRELOGIN
+// packets).
 class PeerTls {
 public:
     // Certificate and key in PEM. Throws std::runtime_error when they

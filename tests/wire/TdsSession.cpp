@@ -132,6 +132,27 @@ bool TdsSession::readMessage(quint8 &type, QByteArray &payload)
     }
 }
 
+bool TdsSession::sendRaw(const QByteArray &bytes)
+{
+#ifdef BANDELI_PEER_TLS
+    if (m_encrypted)
+        return sendToSocket(m_tls->encrypt(bytes));
+#endif
+    return sendToSocket(bytes);
+}
+
+bool TdsSession::sendToSocket(const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const qint64 n = PeerSocket::send(m_socket, bytes.constData() + sent, bytes.size() - sent);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
 bool TdsSession::send(quint8 type, const QByteArray &payload)
 {
     return sendRaw(TdsWriter::packets(type, payload, m_packetSize));

@@ -15,6 +15,8 @@ class TestOdbcConnectionString : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: unixODBC looks up its system folder once per process.
+    void driversAsTheDriverManagerReadsThem();
     void freeTdsForm();
     void microsoftForm();
     void encryptionAsTheListAsks_data();
@@ -29,7 +31,6 @@ private slots:
     void missingDriverIsNamed_data();
     void missingDriverIsNamed();
     void missingDriverStopsTheConnect();
-    void driversAsTheDriverManagerReadsThem();
     void checkedLinkNamesItsSection();
     void checkedServerTakenApart_data();
     void checkedServerTakenApart();

@@ -337,7 +337,9 @@ void TestWireEncryption::serverSpeakingTls()
         else if (cut)
             QVERIFY(m_server->logCount(QStringLiteral("tls cut")) >= 1);
         else if (!certificate.isEmpty())
-            QVERIFY(m_server->logCount(QStringLiteral("tls failed")) >= 1);
+            // The handshake broke off on the client's side; the peer's
+            // thread notes it when it reads the closed link.
+            QTRY_VERIFY(m_server->logCount(QStringLiteral("tls failed")) >= 1);
     }
     // Neither the user's password nor its LOGIN7 form ever crossed the wire readable.
     QVERIFY(!wire.contains(loginPassword(password)));
