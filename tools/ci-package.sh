@@ -63,8 +63,9 @@ dpkg -L bandeli >"$installed"
 # lists and the same exit statuses.
 for page in /usr/share/man/man1/bandeli.1.gz /usr/share/man/pt_BR/man1/bandeli.1.gz; do
   [ -f "$page" ] || fail "no manual page $page"
+  text=$(zcat "$page")
   for option in $(/usr/bin/bandeli --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
-    zcat "$page" | grep -qF -- "${option//-/\\-}" || fail "$page does not name $option"
+    grep -qF -- "${option//-/\\-}" <<<"$text" || fail "$page does not name $option"
   done
 done
 statuses() { zcat "$1" | sed -n '/^\.SH "\(EXIT STATUS\|STATUS DE SAÍDA\)"/,/^\.SH/p' | grep -E '^\.B [0-9]+$' | tr '\n' ' '; }
