@@ -3,7 +3,11 @@
 # "layer_links": cmake -DSOURCE_DIR=<the source tree> -P BandeliLayerCheck.cmake
 #
 # A file's layer is its folder; util/ holds two libraries (the query and
-# text helpers, the rest are seams) and report/ one per subfolder. An
+# text helpers, the rest are seams), report/ one per subfolder, and
+# report/designer/ two: the designer's logic (the files of the library
+# bandeli_report_designer_logic, read from that folder's CMakeLists.txt)
+# and the designer's windows, which may use the logic but not the other
+# way round. An
 # include is read as the layer it names ("connection/Conexao.h"), a bare
 # name as a file beside the includer. Includes in angle brackets (Qt, the
 # system) are not this check's business: the link checks of
@@ -15,6 +19,14 @@ endif()
 
 set(_util_helpers TGerais TParametrosSQL TextOps)
 
+# The designer's logic: every file its library lists.
+file(READ ${SOURCE_DIR}/report/designer/CMakeLists.txt _designer_cmake)
+string(REGEX MATCH "add_library\\(bandeli_report_designer_logic[^)]*\\)" _designer_logic_block "${_designer_cmake}")
+string(REGEX MATCHALL "[A-Za-z0-9_]+\\.(h|cpp)" _designer_logic "${_designer_logic_block}")
+if(NOT _designer_logic)
+  message(FATAL_ERROR "report/designer/CMakeLists.txt names no file of bandeli_report_designer_logic")
+endif()
+
 # The layers each layer may include from; its own is always allowed.
 set(_allowed_seams "")
 set(_allowed_connection seams)
@@ -25,12 +37,14 @@ set(_allowed_schema seams connection util queue)
 set(_allowed_report seams connection)
 set(_allowed_report/preview seams connection report)
 set(_allowed_report/devices seams connection report report/preview)
-set(_allowed_report/designer seams connection report report/preview report/devices)
-set(_allowed_report/explorer seams connection report report/preview report/devices report/designer)
+set(_allowed_report/designer/logic seams connection report)
+set(_allowed_report/designer seams connection report report/preview report/devices report/designer/logic)
+set(_allowed_report/explorer seams connection report report/preview report/devices report/designer
+  report/designer/logic)
 # The print routine implements the queues' print interface, a header that
 # needs no library: the report engine and its windows may include it.
 set(_allowed_files_report queue/ReportPrinting.h)
-foreach(_ui preview devices designer explorer)
+foreach(_ui preview devices designer designer/logic explorer)
   set(_allowed_files_report/${_ui} queue/ReportPrinting.h)
 endforeach()
 
@@ -47,6 +61,11 @@ function(_layer_of path out)
     endif()
   elseif(path MATCHES "^report/(preview|devices|designer|explorer)/")
     set(layer "report/${CMAKE_MATCH_1}")
+    get_filename_component(name "${path}" NAME)
+    list(FIND _designer_logic "${name}" logic)
+    if(layer STREQUAL "report/designer" AND logic GREATER -1)
+      set(layer report/designer/logic)
+    endif()
   elseif(path MATCHES "^(connection|queue|demo|schema|report)/[^/]+$")
     set(layer "${CMAKE_MATCH_1}")
   endif()

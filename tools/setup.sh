@@ -16,7 +16,7 @@ PACKAGES=(
   libbenchmark-dev libcairo2-dev libzint-dev zbar-tools
   fonts-wine fonts-dejavu-core qt6-translations-l10n
   file desktop-file-utils lintian librsvg2-bin appstream
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-tidy
 )
 
 missing=()
