@@ -24,7 +24,6 @@
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
 #include "util/LogSetup.h"
-#include "util/TimerSwitch.h"
 #include "util/WorkInProgress.h"
 #include "util/UserDialogs.h"
 
@@ -284,16 +283,16 @@ void TfrmBandeli::FormShow()
     showPrinterLine(2);
 
     if (!m_state.Impressora_Guia1.isEmpty()) {
-        switchOn(m_guia1->TimeGuia1Buscar_Ped);
-        switchOn(m_guia1->TimeGuia1Listar_Reg);
+        m_guia1->start();
+        m_guia1->probe().start();
         logLine(QStringLiteral("queue 1 runs, printer %1").arg(m_state.Impressora_Guia1));
     } else {
         PgCtrl->setTabVisible(PgCtrl->indexOf(TabGuia1), false);
         logLine(QStringLiteral("queue 1 has no printer: off"));
     }
     if (!m_state.Impressora_Guia2.isEmpty()) {
-        switchOn(m_guia2->TimeGuia2Buscar_Ped);
-        switchOn(m_guia2->TimeGuia2Listar_Reg);
+        m_guia2->start();
+        m_guia2->probe().start();
         logLine(QStringLiteral("queue 2 runs, printer %1").arg(m_state.Impressora_Guia2));
     } else {
         PgCtrl->setTabVisible(PgCtrl->indexOf(TabGuia2), false);
@@ -417,9 +416,8 @@ void TfrmBandeli::showPrinterLine(int guia)
 
 void TfrmBandeli::stopQueues()
 {
-    for (QTimer *timer : {&m_guia1->TimeGuia1Buscar_Ped, &m_guia1->TimeGuia1Listar_Reg, &m_guia1->TimeAuto_Impressora1,
-                          &m_guia2->TimeGuia2Buscar_Ped, &m_guia2->TimeGuia2Listar_Reg, &m_guia2->TimeAuto_Impressora2})
-        switchOff(*timer);
+    m_guia1->stop();
+    m_guia2->stop();
 }
 
 void TfrmBandeli::finishEnd()

@@ -18,17 +18,24 @@
 //
 //   bandeli_bench_poll --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //   bandeli_bench_poll --bandeli_store=1000000   builds (or finds) that store, prints its folder, exits
+//   bandeli_bench_poll --bandeli_idle           both queues at rest on the 1M store for a minute, without
+//                                               and with the looks between searches: statements and CPU
+//                                               per minute
 
 #include "connection/Conexao.h"
+#include "connection/SqlEngine.h"
 #include "connection/SqlValues.h"
 #include "demo/DemoStore.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
+#include "queue/ProgramState.h"
 #include "util/Log.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,8 +43,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -290,7 +301,7 @@ OpenStore &openStore(const StoreShape &shape)
     return *s;
 }
 
-enum class Poll { Busca1, Pendentes1, Impressos1, Modelo2, Busca2, Produtos2, Impressos2 };
+enum class Poll { Busca1, Pendentes1, Impressos1, Probe1, Modelo2, Busca2, Produtos2, Impressos2, Probe2 };
 
 QString statementOf(Poll poll, const OpenStore &store)
 {
@@ -299,10 +310,12 @@ QString statementOf(Poll poll, const OpenStore &store)
     case Poll::Busca1: return Guia1::buscarPedidosStatement(day);
     case Poll::Pendentes1: return Guia1::pendentesStatement(day);
     case Poll::Impressos1: return Guia1::impressosStatement(day, day);
+    case Poll::Probe1: return Guia1::probeStatement(day);
     case Poll::Modelo2: return Guia2::templateStatement(QStringLiteral("1_2"));
     case Poll::Busca2: return Guia2::buscarPedidoStatement(QStringLiteral("1_2"), day);
     case Poll::Produtos2: return Guia2::produtosStatement(store.lastOrderEntry, store.lastOrder);
     case Poll::Impressos2: return Guia2::impressosStatement(day, day);
+    case Poll::Probe2: return Guia2::probeStatement(day);
     }
     return {};
 }
@@ -321,13 +334,109 @@ void poll(benchmark::State &state, Poll which)
     state.counters["rows"] = double(rows);
 }
 
+// Counts what reaches the engine: the statements a console sends its
+// server.
+class CountingEngine : public SqlEngine {
+public:
+    explicit CountingEngine(std::unique_ptr<SqlEngine> inner) : m_inner(std::move(inner)) {}
+    void open(const ConnectionSettings &settings) override { m_inner->open(settings); }
+    void close() override { m_inner->close(); }
+    bool isOpen() const override { return m_inner->isOpen(); }
+    ResultSet run(const QString &batch) override
+    {
+        ++statements;
+        return m_inner->run(batch);
+    }
+    void checkRead(const QString &statement) override { m_inner->checkRead(statement); }
+    bool usableFromAnyThread() const override { return m_inner->usableFromAnyThread(); }
+    void beginTransaction() override { m_inner->beginTransaction(); }
+    void commit() override { m_inner->commit(); }
+    void rollback() override { m_inner->rollback(); }
+
+    static inline qint64 statements = 0;
+
+private:
+    std::unique_ptr<SqlEngine> m_inner;
+};
+
+class NoPrinting : public ReportPrinting {
+public:
+    PrintOutcome imprimir(const PrintRequest &) override { return PrintOutcome::printed(); }
+};
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Both queues at rest on a store, their timers running as the window starts
+// them, with the looks between searches (probe 1) or without (probe 0), for
+// idleSeconds: the statements sent per minute and the process's CPU per
+// minute. Nothing is left to print, as in poll stores.
+constexpr int idleSeconds = 60;
+
+void idle(benchmark::State &state)
+{
+    const StoreShape shape{state.range(0), qMax<qint64>(state.range(0) / 1000, 1)};
+    const bool probe = state.range(1) != 0;
+    const QString folder = storeFor(shape, storeDay());
+    Conexao::setEngineFactory([](const ConnectionSettings &settings) -> std::unique_ptr<SqlEngine> {
+        return std::make_unique<CountingEngine>(Conexao::createDefaultEngine(settings));
+    });
+    for (auto _ : state) {
+        Conexao conexao;
+        conexao.setServer(DemoStore::serverFor(folder));
+        conexao.setDatabase(DemoStore::ownDatabase);
+        conexao.open();
+        ProgramState program;
+        program.Impressora_Guia1 = program.Impressora_Guia2 = QStringLiteral("PDF:") + QDir(folder).filePath(QStringLiteral("Impressos"));
+        NoPrinting printing;
+        Guia1 guia1(conexao, program, printing);
+        Guia2 guia2(conexao, program, printing);
+        const QDate day = storeDay();
+        guia1.DtGuia1RegPendentes = guia1.DtGuia1RegImpressos1 = guia1.DtGuia1RegImpressos2 = day;
+        guia1.CBoxGuia1PrintAuto = true;
+        guia2.DtGuia2RegPendentes = guia2.DtGuia2RegImpressos1 = guia2.DtGuia2RegImpressos2 = day;
+        guia1.start();
+        guia2.start();
+        if (probe) {
+            guia1.probe().start();
+            guia2.probe().start();
+        }
+        // The first cycles settle the start (the lists' first fill, the
+        // jobs of an earlier run); the count begins after them.
+        QEventLoop settleLoop;
+        QTimer::singleShot(10000, &settleLoop, &QEventLoop::quit);
+        settleLoop.exec();
+
+        const qint64 statementsBefore = CountingEngine::statements;
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer::singleShot(idleSeconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double minutes = double(clock.elapsed()) / 60000.0;
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["statements_per_min"] = double(CountingEngine::statements - statementsBefore) / minutes;
+        state.counters["cpu_s_per_min"] = (processCpuSeconds() - cpuBefore) / minutes;
+        guia1.stop();
+        guia2.stop();
+    }
+    Conexao::setEngineFactory({});
+}
+
 void registerPolls()
 {
     const std::pair<const char *, Poll> polls[] = {
         {"guia1_busca", Poll::Busca1},       {"guia1_pendentes", Poll::Pendentes1},
         {"guia1_impressos", Poll::Impressos1}, {"guia2_modelo", Poll::Modelo2},
         {"guia2_busca", Poll::Busca2},       {"guia2_produtos", Poll::Produtos2},
-        {"guia2_impressos", Poll::Impressos2},
+        {"guia2_impressos", Poll::Impressos2}, {"guia1_sonda", Poll::Probe1},
+        {"guia2_sonda", Poll::Probe2},
     };
     for (const auto &[name, which] : polls) {
         auto *b = benchmark::RegisterBenchmark(name, [which](benchmark::State &state) { poll(state, which); });
@@ -335,6 +444,18 @@ void registerPolls()
         for (const StoreShape &shape : shapes)
             b->Args({shape.documents, shape.dayDocuments});
     }
+}
+
+// A minute and more each: only with --bandeli_idle.
+void registerIdle()
+{
+    benchmark::RegisterBenchmark("idle", idle)
+        ->ArgNames({"documents", "probe"})
+        ->Args({1000000, 0})
+        ->Args({1000000, 1})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
 }
 
 }
@@ -352,12 +473,26 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-    registerPolls();
+    const QByteArray idleFlag = "--bandeli_idle";
+    bool idleOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == idleFlag) {
+            idleOnly = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    if (idleOnly)
+        registerIdle();
+    else
+        registerPolls();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    for (const StoreShape &shape : shapes)
-        openStore(shape);
+    if (!idleOnly)
+        for (const StoreShape &shape : shapes)
+            openStore(shape);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

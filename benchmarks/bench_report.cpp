@@ -25,10 +25,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QList>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <ctime>
 
 #include <sys/resource.h>
 
@@ -228,6 +232,80 @@ void receiptQPrinterToCupsJobAccepted(benchmark::State &state)
     peakMemory(state);
 }
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double medianOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+// The two above interleaved in one run, so that both meet the same load of
+// the machine and the same scheduler: each iteration prints the receipt
+// once through Imprimir and once through the minimal QPrinter program, and
+// times the process's CPU around each. The medians and their ratio are
+// counters (imprimir_cpu_ms, qprinter_cpu_ms, ratio).
+void imprimirBesideQPrinter(benchmark::State &state)
+{
+    const QString queue = QStringLiteral("Bandeli_PDF");
+    const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+    if (info.isNull()) {
+        state.SkipWithError("no CUPS queue \"Bandeli_PDF\" (tools/start-printing.sh creates it)");
+        return;
+    }
+    ScriptedDialogs dialogs;
+    UserDialogs::install(&dialogs);
+    Report report;
+    PrinterDevices devices;
+    PrintRoutine routine(store().conexao, report, devices);
+    PrintRequest request;
+    request.itemId = QString::number(store().itemId);
+    request.ordemRegistro = QStringLiteral("4711");
+    request.printer = queue;
+    request.document = QStringLiteral("1_1-4711");
+    Report bare;
+    loadReceipt(bare);
+    const RenderedDocument doc = bare.render(&store().conexao, printTime);
+    // One of each first: the first print of a program pays for what it
+    // loads once.
+    routine.imprimir(request);
+    QList<double> imprimir;
+    QList<double> qprinter;
+    for (auto _ : state) {
+        double before = processCpuSeconds();
+        const PrintOutcome outcome = routine.imprimir(request);
+        imprimir << processCpuSeconds() - before;
+        if (outcome.status != PrintOutcome::Printed) {
+            state.SkipWithError(qPrintable(outcome.reason));
+            break;
+        }
+        before = processCpuSeconds();
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setDocName(QStringLiteral("1_1-4711"));
+        DocumentPainter::setPageSize(printer, doc.pageSizeMm);
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            state.SkipWithError("the printer did not open");
+            break;
+        }
+        DocumentPainter::paintAll(painter, printer, doc);
+        painter.end();
+        qprinter << processCpuSeconds() - before;
+    }
+    const double mine = medianOf(imprimir);
+    const double theirs = medianOf(qprinter);
+    state.counters["imprimir_cpu_ms"] = mine * 1000.0;
+    state.counters["qprinter_cpu_ms"] = theirs * 1000.0;
+    state.counters["ratio"] = theirs > 0 ? mine / theirs : 0.0;
+    UserDialogs::install(nullptr);
+}
+
 BENCHMARK(receiptLayoutOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptPdfOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -245,6 +323,7 @@ BENCHMARK(receiptQPrinterToCupsJobAccepted)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Iterations(10);
+BENCHMARK(imprimirBesideQPrinter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char **argv)
 {

@@ -51,6 +51,15 @@ const QString impressosSql = QStringLiteral(
 const QString marcarImpressoSql = QStringLiteral(
     " Update VX_Principal..VX_Bandeli_Registros  Set Impresso = GetDate()  Where Ordem = ");
 
+// The look between searches: how many documents were settled on the chosen
+// day and the latest settlement. Both come from the index on the settlement
+// column alone (a seek to the day and a scan of its entries, no row of the
+// table), so the look costs the same at any size of the history; a new
+// settlement moves one of them.
+const QString probeSql = QStringLiteral(
+    " Set DateFormat dmy;  Select Count(*) Liquidadas, Max(M.Data_Efetivado_Financeiro) Ultima  From M7_Real..Movimento M  Where M.Data_Efetivado_Financeiro >= ");
+const QString probeAte = QStringLiteral(" and M.Data_Efetivado_Financeiro < ");
+
 
 // A value the insert cannot take (a null key) is an error of the insert
 // like one the server reports: the user sees the same "Erro: " box before
@@ -72,6 +81,11 @@ QString Guia1::buscarPedidosStatement(const QDate &day)
         + buscarPedidosOrdem;
 }
 
+QString Guia1::probeStatement(const QDate &day)
+{
+    return probeSql + SqlValues::dayRange(day, probeAte, day);
+}
+
 QString Guia1::pendentesStatement(const QDate &day)
 {
     return pendentesSql + SqlValues::dayRange(day, pendentesAte, day) + pendentesOrdem;
@@ -79,7 +93,14 @@ QString Guia1::pendentesStatement(const QDate &day)
 
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state),
-      m_core(conexao, state, printing, 1,
+      m_probe(conexao,
+              {.statement = [this] { return probeStatement(DtGuia1RegPendentes); },
+               // Only while the search runs by itself: not during a reprint
+               // question, nor on a console that does not print.
+               .mayLook = [this] { return TimeGuia1Buscar_Ped.isActive() && m_state.queuesMayRun(); },
+               .moved = [this] { TimeGuia1Buscar_PedTimer(); }},
+              this),
+      m_core(conexao, state, printing, 1, &StoredEntry::neverPrinted,
              {.mark = [this](const QString &ordem) { markPrinted(ordem); },
               // Only a job that completed lets the next one start at once:
               // one that failed waits for the next cycle, as any printer
@@ -99,6 +120,19 @@ Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
     connectQueueTimers(this, {TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg, TimeAuto_Impressora1, m_drain},
                        {[this] { TimeGuia1Buscar_PedTimer(); }, [this] { TimeGuia1Listar_RegTimer(); },
                         [this] { TimeAuto_Impressora1Timer(); }, [this] { drain(); }});
+}
+
+void Guia1::start()
+{
+    switchOn(TimeGuia1Buscar_Ped);
+    switchOn(TimeGuia1Listar_Reg);
+}
+
+void Guia1::stop()
+{
+    m_probe.stop();
+    for (QTimer *timer : {&TimeGuia1Buscar_Ped, &TimeGuia1Listar_Reg, &TimeAuto_Impressora1, &m_drain})
+        switchOff(*timer);
 }
 
 void Guia1::Buscar_Pedidos_Guia1()
@@ -138,7 +172,7 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
 
     m_pendentesStatement = statement;
     // A template saved again since an entry failed lets it print now.
-    m_core.failures().releaseChangedTemplates(m_conexao);
+    m_core.releaseChangedTemplates();
     refreshPendentes();
     // Entries held back by a failed print stay listed; the first of the
     // others is the current entry.
@@ -183,9 +217,7 @@ void Guia1::TimeGuia1Buscar_PedTimer()
 
 void Guia1::TimeGuia1Listar_RegTimer()
 {
-    if (m_state.queuesMayRun())
-        m_core.jobs().reconcileOnce();
-    m_core.retryMarks();
+    m_core.catchUp();
     Listar_Registros_Nao_Impressos_Guia1();
     Listar_Registros_Impressos_Guia1();
     Contar_Pendentes_Anteriores_Guia1();
@@ -209,34 +241,34 @@ void Guia1::TimeAuto_Impressora1Timer()
     switchOff(TimeAuto_Impressora1);
     if (!m_state.queuesMayRun())
         return;
-    m_core.jobs().reconcileOnce();
-    // Nothing is selected once the current entry has been printed (by a
-    // double-click meanwhile); the next listing selects the next one.
-    if (Ordem_Bandeli.isEmpty())
-        return;
-    // The printer has as many of our jobs as it may hold: the next print
-    // waits for one of them to end.
-    if (m_core.printerFull())
-        return;
-    m_core.retryMarks();
-    Entry entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
-    // An entry printed meanwhile (by queue 2, say) is passed over with a
-    // log line, and the next one is taken in the same tick.
-    for (int passed = 0; !stillPending(entry, true); ++passed) {
-        refreshPendentes();
-        if (passed > m_pendentes.rowCount() || !selectCurrent())
-            return;
-        entry = {Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
-    }
-    switchOff(TimeGuia1Listar_Reg);
-
-    const PrintOutcome outcome = print(entry, true);
-    Template_Tipo = entry.templateTipo;
-    refreshPendentes();
-    if (outcome.marksPrinted()) {
-        m_listFresh = true;
-        scheduleDrain();
-    }
+    m_core.tick({
+        // The current entry; nothing is selected once it has been printed
+        // (by a double-click meanwhile), and the next listing selects the
+        // next one. One printed meanwhile (by queue 2, say) is passed over
+        // with a log line, and the next of the list read again is taken.
+        .next = [this](int passed) -> std::optional<Entry> {
+            if (passed > 0) {
+                refreshPendentes();
+                if (passed > m_pendentes.rowCount() + 1 || !selectCurrent())
+                    return std::nullopt;
+            }
+            if (Ordem_Bandeli.isEmpty())
+                return std::nullopt;
+            return Entry{Ordem_Bandeli, Ordem_Registro, Template_Tipo, ID_Template};
+        },
+        .passedOver = [this](const Entry &entry, const QueueCore::Recheck &) { forgetCurrent(entry); },
+        .print =
+            [this](Entry &entry) {
+                switchOff(TimeGuia1Listar_Reg);
+                const PrintOutcome outcome = print(entry, true);
+                Template_Tipo = entry.templateTipo;
+                refreshPendentes();
+                if (outcome.marksPrinted()) {
+                    m_listFresh = true;
+                    scheduleDrain();
+                }
+            },
+    });
 }
 
 void Guia1::scheduleDrain()
@@ -276,7 +308,7 @@ bool Guia1::selectCurrent()
             earlier = m_conexao.query(pendentesStatement(today.addDays(-back)));
             for (int row = 0; row < earlier.rowCount() && earlierRow < 0; ++row) {
                 const Entry entry = Entry::fromRow(earlier, row);
-                if (!m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
+                if (m_core.printable(entry, now))
                     earlierRow = row;
             }
         }
@@ -301,7 +333,7 @@ void Guia1::DBGridGuia1PendentesDblClick(int row)
         return;
     }
     // The automatic print may have printed it while the question was open.
-    m_core.retryMarks();
+    m_core.catchUp();
     if (!stillPending(*entry)) {
         resumeTimers();
         refreshPendentes();
@@ -320,7 +352,7 @@ void Guia1::DBGridGuia1ImpressosDblClick(int row)
         return;
     }
     try {
-        m_core.retryMarks();
+        m_core.catchUp();
     } catch (...) {
         resumeTimers();
         throw;
@@ -336,23 +368,27 @@ PrintOutcome Guia1::print(Entry &entry, bool marks)
     const auto changed = qScopeGuard([this] { emit statusChanged(); });
     const PrintOutcome outcome = m_core.print(entry, m_state.Reimpressao, timers, marks, marks);
     // At the printer now: the automatic print takes the next one.
-    if (m_core.jobs().inFlight(entry.ordem) && entry.ordem == Ordem_Bandeli)
-        Ordem_Bandeli.clear();
+    if (m_core.atPrinter(entry.ordem))
+        forgetCurrent(entry);
     return outcome;
 }
 
-bool Guia1::stillPending(const Entry &entry, bool quiet)
+bool Guia1::stillPending(const Entry &entry)
 {
-    const QueueCore::Recheck check = m_core.recheck(entry, &StoredEntry::neverPrinted);
+    const QueueCore::Recheck check = m_core.recheck(entry);
     if (check.waiting())
         return true;
+    forgetCurrent(entry);
+    UserDialogs::current().notice(check.result == QueueCore::Recheck::AtPrinter
+                                      ? atPrinterNotice(entry)
+                                      : alreadyPrintedNotice(entry, check.stored));
+    return false;
+}
+
+void Guia1::forgetCurrent(const Entry &entry)
+{
     if (entry.ordem == Ordem_Bandeli)
         Ordem_Bandeli.clear();
-    if (!quiet)
-        UserDialogs::current().notice(check.result == QueueCore::Recheck::AtPrinter
-                                          ? atPrinterNotice(entry)
-                                          : alreadyPrintedNotice(entry, check.stored));
-    return false;
 }
 
 int Guia1::firstPrintableRow() const
@@ -360,7 +396,7 @@ int Guia1::firstPrintableRow() const
     const QDateTime now = Clock::current().now();
     for (int row = 0; row < m_pendentes.rowCount(); ++row) {
         const Entry entry = Entry::fromRow(m_pendentes, row);
-        if (!m_core.failures().isHeld(entry, now) && !m_core.jobs().inFlight(entry.ordem))
+        if (m_core.printable(entry, now))
             return row;
     }
     return -1;

@@ -2,6 +2,7 @@
 
 #include "EarlierPending.h"
 #include "QueueCore.h"
+#include "SearchProbe.h"
 #include "connection/ResultSet.h"
 #include "util/TGerais.h"
 
@@ -33,7 +34,7 @@ public:
     static constexpr int earlierDaysHorizon = 3;
 
     // Search 5000 ms, lists 8000 ms, automatic print 4000 ms; all off until
-    // the window starts the first two.
+    // the window starts the first two (start()).
     QTimer TimeGuia1Buscar_Ped;
     QTimer TimeGuia1Listar_Reg;
     QTimer TimeAuto_Impressora1;
@@ -77,6 +78,16 @@ public:
     static QString buscarPedidosStatement(const QDate &day);
     static QString pendentesStatement(const QDate &day);
     static QString impressosStatement(const QDate &first, const QDate &last);
+    // The look between searches (see SearchProbe): moves when a sale of
+    // the day is settled. Read-only.
+    static QString probeStatement(const QDate &day);
+
+    // The window starts the search and the list once queue 1 has a
+    // printer, and stops every timer of the queue when the console ends.
+    void start();
+    void stop();
+    // The look between searches; the window starts it with the queue.
+    SearchProbe &probe() { return m_probe; }
 
     // Queues every settled sale of the chosen day that has no "1_1" entry.
     // The first search after the day moved on to the next also covers the
@@ -115,10 +126,12 @@ private:
     // the entry is kept as printed-but-unmarked and the error goes on.
     PrintOutcome print(Entry &entry, bool marks);
     void markPrinted(const QString &ordem);
-    // Reads the entry again: false once it has been printed (by queue 2, by
-    // another print of this queue), is gone or has a job at the printer;
-    // with a notice unless quiet (the automatic print only logs it).
-    bool stillPending(const Entry &entry, bool quiet = false);
+    // Reads the entry again before a print the user asked for: false, with
+    // a notice, once it has been printed (by queue 2, by another print of
+    // this queue), is gone or has a job at the printer.
+    bool stillPending(const Entry &entry);
+    // The entry is no longer the automatic print's to print.
+    void forgetCurrent(const Entry &entry);
     // The first pending row not held back by a failed print nor at the
     // printer; -1 if none.
     int firstPrintableRow() const;
@@ -139,6 +152,7 @@ private:
     Conexao &m_conexao;
     TGerais m_gerais; // holds no state: only its ExecuteQry is used
     ProgramState &m_state;
+    SearchProbe m_probe;
     ResultSet m_pendentes;
     QueueCore m_core;
     QTimer m_drain;

@@ -75,6 +75,29 @@ const QString marcarProdutosSql = QStringLiteral(
 const QString impressosSql = QStringLiteral(
     " Set DateFormat dmy;   Select R.Ordem,M.Sequencia, R.Gerada,R.Template_Tipo,   R.Ordem_Registro Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T      On R.Template_Tipo = T.Template_Tipo   Inner Join M7_Real..Movimento M On M.Ordem = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1     and R.Gerada >= ");
 
+// The look between searches: how many documents created on the chosen day
+// have not passed to stock settlement, and the latest change among them,
+// found through the index on the creation column (the day's documents
+// only, whatever the size of the history). A new order, or a change of
+// one, moves them.
+const QString probeSql = QStringLiteral(
+    " Set DateFormat dmy;  Select Count(*) Pedidos, Max(M.Data_Alteracao) Ultima  From M7_Real..Movimento M  Where M.Data_Criacao >= ");
+const QString probeAte = QStringLiteral(" and M.Data_Criacao < ");
+const QString probeFiltro = QStringLiteral(" and M.Data_Passou_Efetivacao_Estoque is null ");
+
+// The timers each state runs, in the order of Guia2::State.
+struct StateTimers {
+    bool search;
+    bool list;
+    bool printRun;
+};
+constexpr StateTimers timersOf[] = {
+    {false, false, false}, // Off
+    {true, true, false},   // Searching
+    {false, true, true},   // WaitingToPrint
+    {false, true, false},  // Stopped
+    {false, false, true},  // Reprinting
+};
 
 // Queue 2 waits this long after every search before anything else of it
 // runs, so that the print run's tick comes well after the queuing. The
@@ -98,6 +121,11 @@ QString Guia2::produtosStatement(const QString &ordemBandeli, const QString &ord
     return produtosSql + SqlValues::key(ordemBandeli) + produtosWhere + SqlValues::key(ordemRegistro) + produtosFim;
 }
 
+QString Guia2::probeStatement(const QDate &day)
+{
+    return probeSql + SqlValues::dayRange(day, probeAte, day) + probeFiltro;
+}
+
 QString Guia2::impressosStatement(const QDate &first, const QDate &last)
 {
     return QueueCore::impressosStatement(impressosSql, first, last);
@@ -105,7 +133,14 @@ QString Guia2::impressosStatement(const QDate &first, const QDate &last)
 
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
     : QObject(parent), m_conexao(conexao), m_state(state),
-      m_core(conexao, state, printing, 2,
+      m_probe(conexao,
+              {.statement = [this] { return probeStatement(DtGuia2RegPendentes); },
+               // Only while searching: whatever the search found waits
+               // for its print first, and nothing runs during the pause.
+               .mayLook = [this] { return m_stateNow == State::Searching && !m_paused && m_state.queuesMayRun(); },
+               .moved = [this] { TimeGuia2Buscar_PedTimer(); }},
+              this),
+      m_core(conexao, state, printing, 2, &StoredEntry::waitsSinceQueued,
              {.mark = [this](const QString &ordem) { markPrinted(ordem); },
               // The printer has room again for the orders still found.
               .marked = [this] { if (!m_found.isEmpty()) m_drain.start(); },
@@ -118,12 +153,12 @@ Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
 
 void Guia2::Buscar_Pedidos_Guia2()
 {
-    switchOff(TimeGuia2Buscar_Ped);
+    on(Event::SearchRuns);
     const auto pauseAtEnd = qScopeGuard([this] { startPause(); });
     // After a database error the search runs again on its own: the queuing
     // is one transaction per order, so a retry cannot queue an order twice.
     // Orders queued before the error print first.
-    auto resumeAfterError = qScopeGuard([this] { resumeTimers(); });
+    auto resumeAfterError = qScopeGuard([this] { on(Event::Settle); });
 
     Template_Tipo = templateTipoPedido;
     const QString codigo = SqlValues::templateCode(Template_Tipo);
@@ -136,6 +171,7 @@ void Guia2::Buscar_Pedidos_Guia2()
         // stays off; the list goes on.
         logLine(QStringLiteral("Guia 2: no report for %1, search stopped").arg(Template_Tipo));
         resumeAfterError.dismiss();
+        on(Event::NoReport);
         return;
     }
 
@@ -172,7 +208,7 @@ void Guia2::Buscar_Pedidos_Guia2()
         m_state.Reimpressao = false;
         logLine(QStringLiteral("Guia 2: %1 orders wait for the print run").arg(m_found.size()));
     }
-    resumeTimers();
+    on(Event::Settle);
 }
 
 void Guia2::Inserir_Pedido_Guia2(const ResultSet &qry)
@@ -248,9 +284,7 @@ void Guia2::TimeGuia2Listar_RegTimer()
 {
     if (deferWhilePaused([this] { TimeGuia2Listar_RegTimer(); }))
         return;
-    if (m_state.queuesMayRun())
-        m_core.jobs().reconcileOnce();
-    m_core.retryMarks();
+    m_core.catchUp();
     Listar_Pedidos_Impressos_Guia2();
     startDueRetry();
 }
@@ -259,49 +293,58 @@ void Guia2::TimeAuto_Impressora2Timer()
 {
     if (deferWhilePaused([this] { TimeAuto_Impressora2Timer(); }))
         return;
-    switchOff(TimeAuto_Impressora2);
-    switchOff(TimeGuia2Buscar_Ped);
-    switchOff(TimeGuia2Listar_Reg);
+    on(Event::PrintRunRuns);
     const auto atEnd = qScopeGuard([this] {
-        resumeTimers();
+        on(Event::Settle);
         emit statusChanged();
     });
-    m_core.jobs().reconcileOnce();
-    // A print whose mark failed is marked before anything else prints.
-    m_core.retryMarks();
-    // The printer has as many of our jobs as it may hold: whatever waits
-    // stays waiting until one of them ends.
-    if (m_core.printerFull())
-        return;
-
-    if (!m_found.isEmpty()) {
-        printFound();
-    } else if (!m_reprints.isEmpty()) {
-        Entry entry = m_reprints.takeFirst();
-        print(entry, false); // a failure has its notice there
-    } else {
-        const QList<Entry> due = m_core.failures().due(Clock::current().now());
-        if (due.isEmpty())
-            return;
-        Entry entry = due.first();
-        if (!stillWaiting(entry))
-            return;
-        print(entry, true);
-    }
+    // What waits, in its order: the orders the search found (queue 1 may
+    // have printed some since: each is passed over with a log line only),
+    // then the reprints, each in a run of its own, then the first failed
+    // entry that is due (one a run: passed over, it waits for the next).
+    enum class Source { Found, Reprint, Retry } source = Source::Found;
+    m_core.tick({
+        .next = [&](int passed) -> std::optional<Entry> {
+            if (passed > 0 && source == Source::Retry)
+                return std::nullopt;
+            if (!m_found.isEmpty()) {
+                source = Source::Found;
+                return m_found.first();
+            }
+            if (!m_reprints.isEmpty()) {
+                source = Source::Reprint;
+                return m_reprints.first();
+            }
+            const QList<Entry> due = m_core.failures().due(Clock::current().now());
+            if (due.isEmpty())
+                return std::nullopt;
+            source = Source::Retry;
+            return due.first();
+        },
+        .passedOver =
+            [&](const Entry &, const QueueCore::Recheck &) {
+                if (source == Source::Found)
+                    m_found.removeFirst();
+            },
+        .print =
+            [&](Entry &entry) {
+                if (source == Source::Reprint) {
+                    m_reprints.removeFirst();
+                    print(entry, false); // a failure has its notice there
+                } else if (source == Source::Retry) {
+                    print(entry, true);
+                } else {
+                    printFound(entry);
+                }
+            },
+    });
 }
 
-void Guia2::printFound()
+void Guia2::printFound(Entry &entry)
 {
-    // Queue 1 may have printed some since the search queued them: each is
-    // passed over with a log line only, and the next taken in this tick.
-    while (!m_found.isEmpty() && !stillWaiting(m_found.first()))
-        m_found.removeFirst();
-    if (m_found.isEmpty())
-        return;
     // No longer waiting from here on, also when the mark fails: a print
     // that worked is never repeated.
     const Entry queued = m_found.takeFirst();
-    Entry entry = queued;
     const PrintOutcome outcome = print(entry, true);
     Template_Tipo = entry.templateTipo;
     // A printer that could not take it keeps it first in line: the print
@@ -327,23 +370,22 @@ void Guia2::DBGridGuia2ImpressosDblClick(int row)
 {
     if (deferWhilePaused([this, row] { DBGridGuia2ImpressosDblClick(row); }))
         return;
-    std::optional<Entry> entry =
-        QueueCore::confirmedReprint(m_impressos, row, TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg);
+    on(Event::ReprintAsked);
+    std::optional<Entry> entry = QueueCore::confirmedRow(m_impressos, row);
     if (!entry) {
-        resumeTimers();
+        on(Event::Settle);
         return;
     }
     entry->reimpressao = true;
     m_reprints.append(*entry);
     m_state.Reimpressao = true;
-    switchOn(TimeAuto_Impressora2);
+    on(Event::ReprintConfirmed);
 }
 
 PrintOutcome Guia2::print(Entry &entry, bool found)
 {
-    // After a normal print the print run switches the timers itself.
-    const QueuePrintTimers timers{{}, {&TimeGuia2Buscar_Ped, &TimeGuia2Listar_Reg}};
-    return m_core.print(entry, entry.reimpressao, timers, found, true);
+    // The print run's end decides the timers, whatever the print did.
+    return m_core.print(entry, entry.reimpressao, QueuePrintTimers{}, found, true);
 }
 
 void Guia2::markPrinted(const QString &ordem)
@@ -353,24 +395,16 @@ void Guia2::markPrinted(const QString &ordem)
     logLine(QStringLiteral("Guia 2: entry %1 and its lines marked printed").arg(ordem));
 }
 
-bool Guia2::stillWaiting(const Entry &entry)
-{
-    // Passed over with the log line only: nobody asked for this print.
-    return m_core.recheck(entry, &StoredEntry::waitsSinceQueued).waiting();
-}
-
 void Guia2::startDueRetry()
 {
     // Only from Searching: a found entry or a reprint goes first, and a
     // search under way is not cut short.
-    PrintFailures &failures = m_core.failures();
-    if (failures.isEmpty() || !m_found.isEmpty() || !m_reprints.isEmpty() || !TimeGuia2Buscar_Ped.isActive())
+    if (m_core.failures().isEmpty() || somethingWaits() || m_stateNow != State::Searching)
         return;
-    failures.releaseChangedTemplates(m_conexao);
-    if (failures.due(Clock::current().now()).isEmpty())
+    m_core.releaseChangedTemplates();
+    if (m_core.failures().due(Clock::current().now()).isEmpty())
         return;
-    switchOff(TimeGuia2Buscar_Ped);
-    switchOn(TimeAuto_Impressora2);
+    on(Event::RetryDue);
 }
 
 QString Guia2::statusLine() const
@@ -382,29 +416,50 @@ QString Guia2::statusLine() const
     return m_core.statusLine(waiting, waiting + m_core.jobs().unfinished());
 }
 
-Guia2::State Guia2::state() const
+void Guia2::start()
 {
-    const bool search = TimeGuia2Buscar_Ped.isActive();
-    const bool list = TimeGuia2Listar_Reg.isActive();
-    const bool print = TimeAuto_Impressora2.isActive();
-    if (search && (print || !list))
-        return State::Mixed;
-    if (search)
-        return State::Searching;
-    if (print)
-        return list ? State::WaitingToPrint : State::Reprinting;
-    return list ? State::Stopped : State::Off;
+    on(Event::Start);
 }
 
-void Guia2::resumeTimers()
+void Guia2::stop()
 {
-    switchOn(TimeGuia2Listar_Reg);
-    if (!m_found.isEmpty() || !m_reprints.isEmpty()) {
-        switchOff(TimeGuia2Buscar_Ped);
-        switchOn(TimeAuto_Impressora2);
-    } else {
-        switchOn(TimeGuia2Buscar_Ped);
+    m_probe.stop();
+    on(Event::Stop);
+}
+
+void Guia2::on(Event event)
+{
+    switch (event) {
+    case Event::Start:
+        return enter(State::Searching);
+    case Event::Stop:
+    case Event::PrintRunRuns:
+        return enter(State::Off);
+    case Event::SearchRuns:
+    case Event::NoReport:
+        return enter(State::Stopped);
+    case Event::Settle:
+        return enter(somethingWaits() ? State::WaitingToPrint : State::Searching);
+    case Event::RetryDue:
+        return enter(State::WaitingToPrint);
+    case Event::ReprintAsked:
+        // The print run goes on while the question is open if it ran.
+        return enter(m_stateNow == State::WaitingToPrint || m_stateNow == State::Reprinting ? State::Reprinting
+                                                                                            : State::Off);
+    case Event::ReprintConfirmed:
+        return enter(State::Reprinting);
     }
+}
+
+void Guia2::enter(State next)
+{
+    m_stateNow = next;
+    const StateTimers &timers = timersOf[int(next)];
+    // A timer that stays on keeps its interval's phase (see switchOn).
+    const auto set = [](QTimer &timer, bool on) { on ? switchOn(timer) : switchOff(timer); };
+    set(TimeGuia2Buscar_Ped, timers.search);
+    set(TimeGuia2Listar_Reg, timers.list);
+    set(TimeAuto_Impressora2, timers.printRun);
 }
 
 void Guia2::startPause()
@@ -431,4 +486,7 @@ void Guia2::endPause()
         const std::function<void()> handler = m_deferred.takeFirst();
         guarded(handler);
     }
+    // What the search found prints now, not at the print run's next tick.
+    if (!m_paused && m_stateNow == State::WaitingToPrint && !m_found.isEmpty())
+        m_drain.start();
 }

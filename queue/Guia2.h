@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QueueCore.h"
+#include "SearchProbe.h"
 #include "connection/ResultSet.h"
 
 #include <QDate>
@@ -31,27 +32,34 @@ class Guia2 : public QObject {
 public:
     Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
 
-    // Where queue 2 stands between events, as its three timers tell it
-    // (search, list, print run). The pause after a search is told apart by
-    // paused(): its timers run on, their handlers wait for its end.
+    // Where queue 2 stands between events. The state alone decides which
+    // of its timers run (search, list, print run); every change of it goes
+    // through one transition (see on()). The pause after a search is not a
+    // state: its timers run on, their handlers wait for its end (paused()).
     enum class State {
-        Off,            // none on: no printer, the window not shown yet, or a reprint question open
-        Searching,      // search and list on
-        WaitingToPrint, // list and print run on: found entries, reprints or a due retry wait
-        Stopped,        // list only: no report for "1_2"; a reprint leaves it
-        Reprinting,     // print run only: a reprint confirmed from the printed list
-        Mixed,          // the search and the print run on together, or the search without the list: never
-                        // the case between events
+        Off,            // none: no printer, the window not shown yet, the queues stopped, a print run or a reprint
+                        // question under way
+        Searching,      // search and list
+        WaitingToPrint, // list and print run: found entries, reprints or a due retry wait
+        Stopped,        // list only: no report for "1_2" (a reprint leaves it), or a search under way
+        Reprinting,     // print run only: a reprint confirmed from the printed list, or asked while one waits
     };
     Q_ENUM(State)
-    State state() const;
+    State state() const { return m_stateNow; }
+
+    // The window starts queue 2 once it has a printer (Searching) and stops
+    // it when the console ends (Off).
+    void start();
+    void stop();
+    // The look between searches; the window starts it with the queue.
+    SearchProbe &probe() { return m_probe; }
 
     // Orders one search queues at most; those left over are found by the
     // next search.
     static constexpr int ordersPerSearch = 50;
 
     // Search 5000 ms, list 8000 ms, print run 4000 ms; all off until the
-    // window starts the first two.
+    // window starts the queue. Switched by the state only.
     QTimer TimeGuia2Buscar_Ped;
     QTimer TimeGuia2Listar_Reg;
     QTimer TimeAuto_Impressora2;
@@ -98,6 +106,9 @@ public:
     static QString buscarPedidoStatement(const QString &templateTipo, const QDate &day);
     static QString produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro);
     static QString impressosStatement(const QDate &first, const QDate &last);
+    // The look between searches (see SearchProbe): moves when an order of
+    // the day is created or changed. Read-only.
+    static QString probeStatement(const QDate &day);
 
     // One search; queues every order it finds (up to ordersPerSearch) and
     // then starts the print run.
@@ -133,22 +144,32 @@ private:
     // entry as printed-but-unmarked and the error goes on. A found entry
     // that produced no paper is recorded as failing.
     PrintOutcome print(Entry &entry, bool found);
-    // The print run's part for the found entries: those printed meanwhile
-    // are passed over (a log line each), the first still waiting prints,
-    // and the next starts at once afterwards, one at a time.
-    void printFound();
+    // The print run's part for the first found entry, read again and still
+    // waiting: it prints, and the next starts at once afterwards, one at a
+    // time.
+    void printFound(Entry &entry);
     void drain();
     void markPrinted(const QString &ordem);
-    // Reads the entry again: false, with a log line, when it was printed
-    // after its last queuing (by queue 1), is gone or has a job at the
-    // printer.
-    bool stillWaiting(const Entry &entry);
     // From the list tick, while searching: a failed entry that is due
     // takes the next print run.
     void startDueRetry();
-    // The end of every operation: the list runs; the search runs unless an
-    // entry waits, in which case the print run does.
-    void resumeTimers();
+    // What moves queue 2 from one state to the next.
+    enum class Event {
+        Start,            // the window starts the queue
+        Stop,             // the queues stop
+        SearchRuns,       // a search begins
+        NoReport,         // the search found no report for "1_2"
+        Settle,           // an operation ended: print what waits, else search
+        RetryDue,         // the list tick found a failed entry due
+        PrintRunRuns,     // the print run begins
+        ReprintAsked,     // a row of the printed list was double-clicked
+        ReprintConfirmed, // the user confirmed that reprint
+    };
+    // The one place where the state changes: the next state for the event
+    // from the current one, then the timers it runs.
+    void on(Event event);
+    void enter(State next);
+    bool somethingWaits() const { return !m_found.isEmpty() || !m_reprints.isEmpty(); }
     void startPause();
     void endPause();
     // True (and the handler kept for the pause's end) while paused.
@@ -156,6 +177,7 @@ private:
 
     Conexao &m_conexao;
     ProgramState &m_state;
+    SearchProbe m_probe;
     ResultSet m_impressos;
     QList<Entry> m_found; // found by the search, in the order they print
     QTimer m_drain;       // the next found entry, as soon as one printed
@@ -163,6 +185,7 @@ private:
     QueueCore m_core;
     QDate m_lastSearchDay;
     QDate m_endedDay; // the day that ended, searched until it has nothing left
+    State m_stateNow = State::Off;
     bool m_paused = false;
     QList<std::function<void()>> m_deferred; // handlers that came during the pause
 };

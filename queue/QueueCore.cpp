@@ -31,9 +31,11 @@ void connectQueueTimers(QObject *owner, const QueueTimers &timers, const QueueHa
     timers.drain.setSingleShot(true);
 }
 
-QueueCore::QueueCore(Conexao &conexao, ProgramState &state, ReportPrinting &printing, int guia, Hooks hooks)
+QueueCore::QueueCore(Conexao &conexao, ProgramState &state, ReportPrinting &printing, int guia, StillWaits stillWaits,
+                     Hooks hooks)
     : m_conexao(conexao), m_state(state), m_printing(printing), m_guia(guia),
-      m_name(QStringLiteral("Guia %1").arg(guia)), m_mark(std::move(hooks.mark)), m_jobs(conexao, guia)
+      m_name(QStringLiteral("Guia %1").arg(guia)), m_stillWaits(stillWaits), m_mark(std::move(hooks.mark)),
+      m_jobs(conexao, guia)
 {
     m_jobs.onCompleted = [this, marked = std::move(hooks.marked)](const QueueEntry &entry) {
         if (jobCompleted(entry))
@@ -88,15 +90,49 @@ PrintOutcome QueueCore::print(QueueEntry &entry, bool reimpressao, const QueuePr
     return marked.run(m_printing, request, timers, entry, recordFailure, marks ? m_mark : Mark());
 }
 
-void QueueCore::retryMarks()
+bool QueueCore::printable(const QueueEntry &entry, const QDateTime &now) const
 {
+    return !m_failures.isHeld(entry, now) && !m_jobs.inFlight(entry.ordem);
+}
+
+void QueueCore::releaseChangedTemplates()
+{
+    m_failures.releaseChangedTemplates(m_conexao);
+}
+
+void QueueCore::tick(const Tick &queue)
+{
+    catchUp();
+    // The next print waits for one of our jobs at the printer to end.
+    if (printerFull())
+        return;
+    for (int passed = 0;; ++passed) {
+        std::optional<QueueEntry> entry = queue.next(passed);
+        if (!entry)
+            return;
+        if (!entry->reimpressao) {
+            const Recheck check = recheck(*entry);
+            if (!check.waiting()) {
+                queue.passedOver(*entry, check);
+                continue;
+            }
+        }
+        queue.print(*entry);
+        return;
+    }
+}
+
+void QueueCore::catchUp()
+{
+    if (m_state.queuesMayRun())
+        m_jobs.reconcileOnce();
     m_unmarked.retry([this](const QString &ordem) {
         m_mark(ordem);
         logLine(QStringLiteral("%1: entry %2 marked printed at the retry").arg(m_name, ordem));
     });
 }
 
-QueueCore::Recheck QueueCore::recheck(const QueueEntry &entry, StillWaits stillWaits)
+QueueCore::Recheck QueueCore::recheck(const QueueEntry &entry)
 {
     Recheck check;
     if (m_jobs.inFlight(entry.ordem)) {
@@ -105,7 +141,7 @@ QueueCore::Recheck QueueCore::recheck(const QueueEntry &entry, StillWaits stillW
         return check;
     }
     check.stored = StoredEntry::read(m_conexao, entry.ordem);
-    if ((check.stored.*stillWaits)())
+    if ((check.stored.*m_stillWaits)())
         return check;
     check.result = Recheck::NotWaiting;
     m_failures.forget(entry.ordem);

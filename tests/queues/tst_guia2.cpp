@@ -82,8 +82,7 @@ private slots:
         guia->DtGuia2RegPendentes = today;
         guia->DtGuia2RegImpressos1 = today;
         guia->DtGuia2RegImpressos2 = today;
-        guia->TimeGuia2Buscar_Ped.start();
-        guia->TimeGuia2Listar_Reg.start();
+        guia->start();
     }
     void cleanup()
     {
@@ -105,8 +104,7 @@ private slots:
         fx->printing.next = PrintOutcome::printed();
         guia = std::make_unique<Guia2>(fx->conexao, fx->state, fx->printing);
         guia->DtGuia2RegPendentes = guia->DtGuia2RegImpressos1 = guia->DtGuia2RegImpressos2 = today;
-        guia->TimeGuia2Buscar_Ped.start();
-        guia->TimeGuia2Listar_Reg.start();
+        guia->start();
         guia->TimeGuia2Listar_RegTimer();
         QVERIFY(guia->failures().find(ordem));
         QVERIFY(guia->TimeAuto_Impressora2.isActive());
@@ -415,7 +413,10 @@ private slots:
         }
         guia->TimeGuia2Listar_RegTimer();
         QCOMPARE(guia->impressos().rowCount(), listed ? 1 : 0);
-        guia->TimeGuia2Buscar_Ped.stop(); // from Stopped, too
+        // From Stopped, too: a search that found no report for the code.
+        fx->exec("Delete From VX_Principal..VX_Bandeli_Template Where Template_Tipo = '1_2'");
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(guia->state(), State::Stopped);
         fx->dialogs.answers = {answer};
 
         guia->DBGridGuia2ImpressosDblClick(listed ? 0 : -1);
