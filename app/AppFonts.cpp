@@ -1,5 +1,7 @@
 #include "AppFonts.h"
 
+#include "util/Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -84,10 +86,21 @@ void AppFonts::setup()
     // The shipped templates name DejaVu Sans; the program carries its files
     // (in "fonts" beside the executable) for systems without it, so that a
     // document looks and embeds the same everywhere.
+    // Which one a document embeds is logged: the system's, or the copy
+    // shipped beside the program.
     if (!hasFamily(fallbackFamily)) {
         const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
-        for (const QString &file : shipped.entryList({QStringLiteral("DejaVuSans*.ttf")}, QDir::Files))
-            QFontDatabase::addApplicationFont(shipped.filePath(file));
+        QStringList registered;
+        for (const QString &file : shipped.entryList({QStringLiteral("DejaVuSans*.ttf")}, QDir::Files)) {
+            if (QFontDatabase::addApplicationFont(shipped.filePath(file)) >= 0)
+                registered << file;
+        }
+        logLine(registered.isEmpty()
+                    ? QStringLiteral("fonts: no %1 in the system nor in %2").arg(fallbackFamily, QDir::toNativeSeparators(shipped.path()))
+                    : QStringLiteral("fonts: %1 from %2 (%3)")
+                          .arg(fallbackFamily, QDir::toNativeSeparators(shipped.path()), registered.join(QStringLiteral(", "))));
+    } else {
+        logLine(QStringLiteral("fonts: %1 from the system").arg(fallbackFamily));
     }
     if (!hasFamily(tahomaFamily) || !hasFamily(msSansSerifFamily)) {
         for (const QString &file : standInFiles) {

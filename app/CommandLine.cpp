@@ -59,24 +59,47 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     return line;
 }
 
-QString CommandLine::usage()
+namespace {
+// What differs between the systems: where the files are.
+struct PlatformFiles {
+    QString networkList;
+    QString autostartEntry;
+    QString logLine;
+};
+
+PlatformFiles filesOf(CommandLine::Platform platform)
 {
+    if (platform == CommandLine::Platform::Windows)
+        return {QStringLiteral("C:\\Merkan7\\ArqID7.txt"),
+                QStringLiteral("valor Bandeli de HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                QStringLiteral("Sem console (iniciado pelo menu Iniciar ou ao entrar no Windows), o registro vai\n"
+                               "para %LOCALAPPDATA%\\Bandeli\\bandeli.log.\n")};
+    return {QStringLiteral("~/.config/Merkan7/ArqID7.txt"), QStringLiteral("~/.config/autostart/bandeli.desktop"),
+            QStringLiteral("Sem terminal (iniciado pela área de trabalho), o registro vai para\n"
+                           "~/.local/state/bandeli/bandeli.log.\n")};
+}
+}
+
+QString CommandLine::usage(Platform platform)
+{
+    const PlatformFiles files = filesOf(platform);
     return QStringLiteral(
-        "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
-        "     bandeli --autostart on|off\n"
-        "     bandeli --version | --help\n"
-        "\n"
-        "  --network-list CAMINHO  lê a lista de redes de CAMINHO\n"
-        "  --demo [PASTA]          cria uma loja de demonstração em PASTA (padrão: a pasta\n"
-        "                          Banco dos dados do programa) e imprime nela\n"
-        "  --log-file CAMINHO      grava o registro também em CAMINHO (além da saída de erros)\n"
-        "  --autostart on|off      liga ou desliga o início do Bandeli ao entrar na sessão,\n"
-        "                          só para o usuário atual\n"
-        "  --at-login              (usada pelo início automático) espera o servidor responder\n"
-        "                          em vez de encerrar\n"
-        "  -v, --version           mostra a versão e termina\n"
-        "  -h, --help              mostra esta ajuda e termina\n"
-        "\n"
-        "Sem terminal (iniciado pela área de trabalho), o registro vai para\n"
-        "~/.local/state/bandeli/bandeli.log.\n");
+               "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
+               "     bandeli --autostart on|off\n"
+               "     bandeli --version | --help\n"
+               "\n"
+               "  --network-list CAMINHO  lê a lista de redes de CAMINHO (padrão:\n"
+               "                          %1)\n"
+               "  --demo [PASTA]          cria uma loja de demonstração em PASTA (padrão: a pasta\n"
+               "                          Banco dos dados do programa) e imprime nela\n"
+               "  --log-file CAMINHO      grava o registro também em CAMINHO (além da saída de erros)\n"
+               "  --autostart on|off      liga ou desliga o início do Bandeli ao entrar na sessão,\n"
+               "                          só para o usuário atual (%2)\n"
+               "  --at-login              (usada pelo início automático) espera o servidor responder\n"
+               "                          em vez de encerrar\n"
+               "  -v, --version           mostra a versão e termina\n"
+               "  -h, --help              mostra esta ajuda e termina\n"
+               "\n")
+               .arg(files.networkList, files.autostartEntry)
+        + files.logLine;
 }

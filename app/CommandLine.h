@@ -27,5 +27,13 @@ struct CommandLine {
     QString error; // not empty: the arguments could not be understood
 
     static CommandLine parse(const QStringList &arguments); // arguments without the program name
-    static QString usage();
+
+    // The help names the files of the system it runs on.
+    enum class Platform { Linux, Windows };
+#if defined(Q_OS_WIN)
+    static constexpr Platform currentPlatform = Platform::Windows;
+#else
+    static constexpr Platform currentPlatform = Platform::Linux;
+#endif
+    static QString usage(Platform platform = currentPlatform);
 };

@@ -1,6 +1,7 @@
 #include "CommandLineActions.h"
 
 #include "util/Autostart.h"
+#include "util/ConsoleText.h"
 #include "util/LogFile.h"
 
 #include <QDir>
@@ -8,26 +9,11 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#if defined(Q_OS_WIN)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace CommandLineActions {
 
 namespace {
-void write(FILE *stream, const QString &text)
-{
-#if defined(Q_OS_WIN)
-    // Lines end in "\n" as on Linux: a text-mode stream would make them
-    // "\r\n", which scripts reading the version take as part of it.
-    if (_fileno(stream) >= 0)
-        _setmode(_fileno(stream), _O_BINARY);
-#endif
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fputs(bytes.constData(), stream);
-    std::fflush(stream);
-}
+void write(FILE *stream, const QString &text) { writeConsoleText(stream, text); }
 }
 
 int runEarly(const CommandLine &commandLine, const QString &programPath)

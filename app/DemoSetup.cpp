@@ -49,7 +49,7 @@ void writeNetworkList(const QString &path, const QString &server)
         + QLatin1Char('\n') + NetworkList::EndOfRecord + QLatin1Char('\n');
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw AppError(QStringLiteral("cannot write the network list %1: %2").arg(path, file.errorString()));
+        throw AppError(QStringLiteral("cannot write the network list %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 }
 

@@ -4,6 +4,9 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <utility>
 #include <QRadialGradient>
 
 namespace Pictures {
@@ -64,6 +67,52 @@ QPixmap trayIcon(const QColor &colour, int size)
         painter.drawLine(QPointF(page.left() + size * 0.06, y), QPointF(page.right() - size * 0.06, y));
     }
     return pixmap;
+}
+
+namespace {
+// The drawing on its 256-unit square, as the packaged SVG has it.
+QPixmap programPicture(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 256.0, size / 256.0);
+    painter.setPen(Qt::NoPen);
+    const auto rounded = [&](const QRectF &rect, qreal radius, const QColor &colour) {
+        painter.setBrush(colour);
+        painter.drawRoundedRect(rect, radius, radius);
+    };
+    rounded({8, 8, 240, 240}, 40, QColor(0x1f, 0x5f, 0x8b));
+    rounded({72, 28, 112, 64}, 6, Qt::white);
+    rounded({36, 84, 184, 96}, 16, QColor(0xe8, 0xee, 0xf3));
+    rounded({36, 84, 184, 22}, 11, QColor(0xc9, 0xd6, 0xe0));
+    painter.setBrush(QColor(0x3c, 0xb3, 0x71));
+    painter.drawEllipse(QPointF(192, 128), 9, 9);
+    rounded({64, 150, 128, 10}, 5, QColor(0x26, 0x32, 0x38));
+    // The receipt, its lower edge torn.
+    QPainterPath receipt;
+    receipt.moveTo(72, 156);
+    receipt.lineTo(184, 156);
+    receipt.lineTo(184, 236);
+    for (const auto &[x, y] : {std::pair{170, 226}, {156, 236}, {142, 226}, {128, 236}, {114, 226}, {100, 236}, {86, 226}, {72, 236}})
+        receipt.lineTo(x, y);
+    receipt.closeSubpath();
+    painter.setBrush(Qt::white);
+    painter.drawPath(receipt);
+    rounded({88, 176, 80, 8}, 4, QColor(0x1f, 0x5f, 0x8b));
+    rounded({88, 194, 56, 8}, 4, QColor(0x90, 0xa4, 0xae));
+    rounded({88, 210, 68, 8}, 4, QColor(0x90, 0xa4, 0xae));
+    return pixmap;
+}
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(programPicture(size));
+    return icon;
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 
@@ -11,4 +12,8 @@ QPixmap closeButton(int size);
 QPixmap chooserBackground(const QSize &size);
 // The tray's picture: a disc in the state's colour with a printed page.
 QPixmap trayIcon(const QColor &colour, int size = 32);
+// The program's icon (packaging/bandeli.svg: a printer handing out a
+// receipt) at the sizes title bars, the task bar and Alt+Tab ask for;
+// every window of the program shows it.
+QIcon programIcon();
 }

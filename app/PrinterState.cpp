@@ -2,6 +2,7 @@
 
 #include "report/ReportDevices.h"
 
+#include <QDir>
 #include <QLibrary>
 #if defined(Q_OS_WIN)
 #include <QPrinterInfo>
@@ -106,7 +107,7 @@ QString PrinterState::line(const QString &printerName, const PrinterState &state
     case NotResponding: text = QStringLiteral("sem resposta"); break;
     case Rejecting: text = QStringLiteral("recusando trabalhos"); break;
     case NotInstalled: text = QStringLiteral("não encontrada nesta estação"); break;
-    case PdfFolder: return QStringLiteral("Pasta PDF: %1").arg(state.detail);
+    case PdfFolder: return QStringLiteral("Pasta PDF: %1").arg(QDir::toNativeSeparators(state.detail));
     case Unknown: return QStringLiteral("Impressora %1").arg(printerName);
     }
     QString result = QStringLiteral("Impressora %1: %2").arg(printerName, text);

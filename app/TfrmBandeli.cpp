@@ -21,6 +21,7 @@
 #include "util/ConsoleStatus.h"
 #include "util/ErrorNotices.h"
 #include "util/DayRollover.h"
+#include "util/DockGeometry.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
 #include "util/LogSetup.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -201,12 +203,23 @@ void TfrmBandeli::buildLayout()
 
 void TfrmBandeli::dockToScreen()
 {
-    // Docked to the right edge of the work area, at its full height.
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // Docked to the right edge of the work area, at its full height, from
+    // the width it is really drawn at: fonts and styles applied, its
+    // contents may need more than the design width.
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    setGeometry(area.right() + 1 - windowWidth, area.top(), windowWidth, area.height());
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    const int drawnWidth = qMax(minimumWidth(), minimumSizeHint().width());
+    setGeometry(DockGeometry::dockedRight(screen->availableGeometry(), windowWidth, drawnWidth));
+    // The task bar moved or resized, or the window went to another monitor.
+    if (screen != m_dockedScreen) {
+        disconnect(m_workAreaWatch);
+        m_dockedScreen = screen;
+        m_workAreaWatch = connect(screen, &QScreen::availableGeometryChanged, this, &TfrmBandeli::dockToScreen);
+    }
 }
 
 void TfrmBandeli::FormCreate()
@@ -252,9 +265,12 @@ void TfrmBandeli::followNewDay(const QDate &previous, const QDate &today)
 void TfrmBandeli::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    dockToScreen();
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;
+    if (QWindow *window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &TfrmBandeli::dockToScreen);
     if (m_services.trayBackend && !m_tray) {
         m_tray = new ConsoleTray(*m_status, m_services.trayBackend(), this, this);
         connect(m_tray, &ConsoleTray::showRequested, this, &TfrmBandeli::showFromTray);

@@ -20,6 +20,7 @@ class Guia1Page;
 class Guia2;
 class Guia2Page;
 class QCheckBox;
+class QScreen;
 class QLabel;
 class QTabWidget;
 class QTimer;
@@ -163,6 +164,8 @@ private:
     QLabel *m_notice;
     QLabel *m_consoleLine; // which workstation runs the queues, when not this one
     SingleConsole *m_console = nullptr;
+    QScreen *m_dockedScreen = nullptr;
+    QMetaObject::Connection m_workAreaWatch;
     QLabel *m_lastingNotice;
     QTimer *m_noticeTimer;
     DayRollover *m_dayRollover;

@@ -7,6 +7,7 @@
 #include "util/LogFile.h"
 #include "util/LogSetup.h"
 #include "DialogTitleWidth.h"
+#include "Pictures.h"
 #include "QtTranslations.h"
 #include "WindowsSession.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Bandeli"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bandeli"));
     QApplication::setApplicationVersion(QStringLiteral(BANDELI_VERSION));
+    QApplication::setWindowIcon(Pictures::programIcon());
     QtTranslations::install();
     DialogTitleWidth::install();
     AppFonts::setup();

@@ -13,6 +13,7 @@
 #include "connection/Conexao.h"
 #include "demo/DemoStore.h"
 #include "report/DocumentPainter.h"
+#include "report/GlyphPdf.h"
 #include "report/PdfOutput.h"
 #include "report/PrintRoutine.h"
 #include "report/devices/PrinterDevices.h"
@@ -25,8 +26,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QList>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -152,6 +155,36 @@ void receiptPdfOnly(benchmark::State &state)
         const QByteArray pdf = PdfOutput::toBytes(doc);
         benchmark::DoNotOptimize(pdf.constData());
     }
+}
+
+// The PDF writing alone by each writer: 0 what PdfOutput uses here
+// (cairo in the Linux build), 1 the writer of our own (the Windows build's,
+// where there is no cairo), 2 Qt's PDF writer (the Windows build's before).
+void receiptPdfByWriter(benchmark::State &state)
+{
+    Report report;
+    loadReceipt(report);
+    const RenderedDocument doc = report.render(&store().conexao, printTime);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QByteArray pdf;
+        if (state.range(0) == 0) {
+            pdf = PdfOutput::toBytes(doc);
+        } else if (state.range(0) == 1) {
+            pdf = GlyphPdf::toBytes(doc);
+        } else {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            writer.setResolution(1200);
+            DocumentPainter::setPageSize(writer, doc.pageSizeMm);
+            QPainter painter(&writer);
+            DocumentPainter::paintAll(painter, writer, doc);
+        }
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf.constData());
+    }
+    state.counters["pdf_bytes"] = double(bytes);
 }
 
 void receiptOf1000LinesToPdf(benchmark::State &state)
@@ -308,6 +341,7 @@ void imprimirBesideQPrinter(benchmark::State &state)
 
 BENCHMARK(receiptLayoutOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptPdfOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(receiptPdfByWriter)->ArgName("writer")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptToPdfTemplateLoadedEachTime)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(receiptOf1000LinesToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "FileLock.h"
 
+#include <QDir>
 #include <QFile>
 
 #if defined(_WIN32)
@@ -28,7 +29,7 @@ bool FileLock::tryLock(const QString &about)
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        m_error = QStringLiteral("não foi possível abrir %1 (erro %2)").arg(m_path).arg(GetLastError());
+        m_error = QStringLiteral("não foi possível abrir %1 (erro %2)").arg(QDir::toNativeSeparators(m_path)).arg(GetLastError());
         return false;
     }
     // A byte far past the end is locked, not the text: Windows locks are
@@ -94,7 +95,7 @@ bool FileLock::tryLock(const QString &about)
     const QByteArray name = QFile::encodeName(m_path);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        m_error = QStringLiteral("não foi possível abrir %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("não foi possível abrir %1: %2").arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // flock, not fcntl: its lock belongs to this open file, so a second

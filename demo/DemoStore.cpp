@@ -110,17 +110,17 @@ void DemoStore::createTables(const QString &folder)
 {
     initResources();
     if (folder.isEmpty() || !QDir().mkpath(folder))
-        throw AppError(QStringLiteral("The demo store's folder \"%1\" cannot be created.").arg(folder));
+        throw AppError(QStringLiteral("The demo store's folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder)));
     const QString erpFile = databaseFile(folder, erpDatabase);
     const QString ownFile = databaseFile(folder, ownDatabase);
     for (const QString &file : {erpFile, ownFile})
         if (QFileInfo::exists(file))
-            throw AppError(QStringLiteral("\"%1\" already exists; the demo store was not created.").arg(file));
+            throw AppError(QStringLiteral("\"%1\" already exists; the demo store was not created.").arg(QDir::toNativeSeparators(file)));
     // SQLite takes an empty file for an empty database.
     for (const QString &file : {erpFile, ownFile}) {
         QFile empty(file);
         if (!empty.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            throw AppError(QStringLiteral("\"%1\" cannot be created: %2").arg(file, empty.errorString()));
+            throw AppError(QStringLiteral("\"%1\" cannot be created: %2").arg(QDir::toNativeSeparators(file), empty.errorString()));
     }
     try {
         Conexao erp;

@@ -9,6 +9,10 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
+
 namespace {
 // The same network however its server was written: an embedded store by
 // its folder's real path, a server name without case or outer spaces.
@@ -25,9 +29,71 @@ QString networkKey(const Conexao &conexao)
     }
     return server + QLatin1Char('|') + settings.database.trimmed().toLower();
 }
+
+// A name, not the server text: a server string must not choose a path or
+// an object's name.
+QString networkName(const Conexao &conexao)
+{
+    const QByteArray hash = QCryptographicHash::hash(networkKey(conexao).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("bandeli-%1").arg(QString::fromLatin1(hash.toHex().left(16)));
+}
+
+#if defined(Q_OS_WIN)
+// Earlier versions kept their lock files in the root of the user's
+// profile, where nothing else would ever remove them.
+void removeOldLockFiles()
+{
+    QDir home = QDir::home();
+    const QStringList names = home.entryList({QStringLiteral("bandeli-????????????????.lock")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        home.remove(name); // one an old copy still holds stays; no harm
+}
+#endif
 }
 
 SingleConsole::SingleConsole(Conexao &conexao, QObject *parent) : QObject(parent), m_conexao(conexao) {}
+
+#if defined(Q_OS_WIN)
+
+SingleConsole::~SingleConsole()
+{
+    if (m_workstationMutex)
+        CloseHandle(static_cast<HANDLE>(m_workstationMutex));
+}
+
+QString SingleConsole::workstationLockPath(const QString &) const
+{
+    // Global: one copy per workstation, whichever session started it.
+    return QStringLiteral("Global\\") + networkName(m_conexao);
+}
+
+bool SingleConsole::lockWorkstation(const QString &folder)
+{
+    if (m_workstationMutex)
+        return true;
+    removeOldLockFiles();
+    const QString name = workstationLockPath(folder);
+    // The mutex is never waited on: its existence is the claim. Another
+    // user's copy made it with a security that refuses us its handle.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t *>(name.utf16()));
+    const DWORD error = GetLastError();
+    if (mutex && error != ERROR_ALREADY_EXISTS) {
+        m_workstationMutex = mutex;
+        return true;
+    }
+    if (mutex)
+        CloseHandle(mutex);
+    if (!mutex && error != ERROR_ACCESS_DENIED) {
+        // No kernel object to be had (never seen): nothing tells another
+        // copy apart, so this one runs rather than refusing a restart.
+        logLine(QStringLiteral("cannot make the single-copy mutex %1 (error %2): running unchecked").arg(name).arg(error));
+        return true;
+    }
+    logLine(QStringLiteral("another copy runs on this workstation for this network (%1)").arg(name));
+    return false;
+}
+
+#else
 
 SingleConsole::~SingleConsole() = default;
 
@@ -38,9 +104,7 @@ QString SingleConsole::workstationLockPath(const QString &folder) const
         dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    // A name, not the server text: a server string must not choose a path.
-    const QByteArray hash = QCryptographicHash::hash(networkKey(m_conexao).toUtf8(), QCryptographicHash::Sha256);
-    return QDir(dir).filePath(QStringLiteral("bandeli-%1.lock").arg(QString::fromLatin1(hash.toHex().left(16))));
+    return QDir(dir).filePath(networkName(m_conexao) + QStringLiteral(".lock"));
 }
 
 bool SingleConsole::lockWorkstation(const QString &folder)
@@ -60,6 +124,8 @@ bool SingleConsole::lockWorkstation(const QString &folder)
     m_workstationLock.reset();
     return false;
 }
+
+#endif
 
 bool SingleConsole::mayRun()
 {

@@ -10,10 +10,13 @@ class QLockFile;
 
 // Keeps one console running the queues of a store:
 //
-// - one copy per workstation and network: a lock file in the user's
-//   runtime folder, named after the chosen server and database, held until
-//   the program ends (a copy that crashed leaves a file that the next
-//   start finds stale and takes over);
+// - one copy per workstation and network, named after the chosen server
+//   and database and held until the program ends. On Windows a named mutex
+//   in the session-independent namespace: the system lets go of it when
+//   the process ends in any way, so it can never be left stale, and it
+//   leaves no file behind. Elsewhere a lock file in the user's runtime
+//   folder (a copy that crashed leaves a file that the next start finds
+//   stale by its process id and takes over);
 // - one console per store database across workstations: the connection's
 //   claim (Conexao::claimConsole). The console that does not hold it keeps
 //   its lists up to date and asks again at each search tick, so it takes
@@ -25,9 +28,11 @@ public:
     ~SingleConsole() override;
 
     // Takes this workstation's lock for the connection's network. False
-    // when another copy here holds it. folder defaults to the user's
-    // runtime folder (the configuration folder when there is none).
+    // when another copy here holds it. folder (lock files only, not on
+    // Windows) defaults to the user's runtime folder (the configuration
+    // folder when there is none).
     bool lockWorkstation(const QString &folder = QString());
+    // The lock file's path; on Windows the mutex's name.
     QString workstationLockPath(const QString &folder = QString()) const;
 
     // Whether this console may run its queues now: the claim is held, or
@@ -47,7 +52,11 @@ signals:
 
 private:
     Conexao &m_conexao;
+#if defined(Q_OS_WIN)
+    void *m_workstationMutex = nullptr;
+#else
     std::unique_ptr<QLockFile> m_workstationLock;
+#endif
     bool m_asked = false;
     bool m_held = false;
     QString m_holder;

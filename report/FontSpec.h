@@ -23,6 +23,12 @@ struct FontSpec {
         // would only cost time (it runs the font's bytecode for every glyph
         // a PDF embeds) and move text off the measured layout.
         font.setHintingPreference(QFont::PreferNoHinting);
+        // Letters stay letters: a letter spacing set to its normal 100 %
+        // keeps the shaper from joining "fi" or "fl" into one glyph, whose
+        // text a PDF writer without the text beside its glyphs (Qt's, on
+        // Windows) gives back as "ﬁ", so that a search for the word misses
+        // it. The advances and the kerning stay as they were.
+        font.setLetterSpacing(QFont::PercentageSpacing, 100);
         return font;
     }
 };

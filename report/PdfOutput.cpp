@@ -2,6 +2,7 @@
 
 #include "CairoPdf.h"
 #include "DocumentPainter.h"
+#include "GlyphPdf.h"
 #include "ReportError.h"
 
 #include "util/FileStem.h"
@@ -41,11 +42,15 @@ QByteArray throughQt(const RenderedDocument &doc)
 
 QByteArray PdfOutput::toBytes(const RenderedDocument &doc)
 {
+    // Cairo where the build has it, the writer of our own elsewhere; Qt's
+    // writer for a document in a font neither can embed.
 #ifdef BANDELI_HAVE_CAIRO
     QByteArray bytes = CairoPdf::toBytes(doc);
+#else
+    QByteArray bytes = GlyphPdf::toBytes(doc);
+#endif
     if (!bytes.isEmpty())
         return bytes;
-#endif
     return throughQt(doc);
 }
 

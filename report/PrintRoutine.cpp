@@ -10,6 +10,8 @@
 #include "util/Log.h"
 #include "util/UserDialogs.h"
 
+#include <QElapsedTimer>
+
 namespace {
 const QString SqlSelectTemplate = QStringLiteral("Select template From VX_Principal..rb_item  Where item_id = ");
 const QString SqlItemName = QStringLiteral("Select item_name From VX_Principal..rb_item Where item_id = ");
@@ -69,6 +71,10 @@ QString PrintRoutine::templateStatement(const QString &itemId) { return SqlSelec
 
 PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
 {
+    // How long a print takes, from the template's read to the document
+    // handed over, is logged: the figure to compare between workstations.
+    QElapsedTimer clock;
+    clock.start();
     PrintOutcome outcome;
     try {
         outcome = run(request);
@@ -83,7 +89,9 @@ PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
         if (outcome.jobId > 0)
             logLine(QStringLiteral("%1 handed to the spooler as job %2 on %3").arg(document).arg(outcome.jobId).arg(outcome.jobPrinter));
         else
-            logLine(QStringLiteral("printed %1 (%2)").arg(document, request.preview ? QStringLiteral("preview") : request.printer));
+            logLine(QStringLiteral("printed %1 (%2) in %3 ms")
+                        .arg(document, request.preview ? QStringLiteral("preview") : request.printer)
+                        .arg(clock.elapsed()));
         if (!outcome.reason.isEmpty()) {
             logLine(QStringLiteral("print of %1 left out: %2").arg(document, outcome.reason));
             UserDialogs::current().notice(QStringLiteral("%1 foi impresso sem parte do conteúdo: %2").arg(document, outcome.reason));

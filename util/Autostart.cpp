@@ -10,7 +10,10 @@ namespace Autostart {
 
 QString runCommand(const QString &program)
 {
-    return QLatin1Char('"') + QDir::toNativeSeparators(program) + QLatin1Char('"');
+    // Started at login, the program waits for a server that is not up yet.
+    QString path = program;
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QLatin1Char('"') + path + QStringLiteral("\" ") + atLoginOption;
 }
 
 QString userEntryPath()

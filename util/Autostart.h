@@ -11,7 +11,7 @@
 //
 // Windows: the value "Bandeli" under the current user's
 // Software\Microsoft\Windows\CurrentVersion\Run key holds the quoted
-// program path while on; off removes it.
+// program path and --at-login while on; off removes it.
 namespace Autostart {
 
 // $XDG_CONFIG_HOME/autostart/bandeli.desktop, with ~/.config when the
@@ -22,8 +22,9 @@ QString userEntryPath();
 inline constexpr char16_t runKey[] = u"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr char16_t runValueName[] = u"Bandeli";
 
-// The command a Run value holds: the program path in native separators,
-// always quoted, since Windows splits an unquoted path at its spaces.
+// The command a Run value holds: the program path with Windows'
+// separators, always quoted, since Windows splits an unquoted path at its
+// spaces, then --at-login.
 QString runCommand(const QString &program);
 
 // The text of the user entry: starting `program` when `enabled`, hiding

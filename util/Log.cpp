@@ -1,9 +1,11 @@
 #include "Log.h"
 #include "LogSetup.h"
 
+#include "ConsoleText.h"
 #include "LogFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,14 +35,14 @@ void logLine(const QString &line)
 {
     if (!logEnabled)
         return;
-    const QByteArray text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8()
-        + " bandeli: " + line.toUtf8() + '\n';
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
-    std::fflush(stderr);
+    const QString shown = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+        + QStringLiteral(" bandeli: ") + line + QLatin1Char('\n');
+    writeConsoleText(stderr, shown);
+    const QByteArray text = shown.toUtf8();
     if (logFile && !logFileFailed && !logFile->append(text)) {
         logFileFailed = true;
-        const QByteArray warning = "bandeli: cannot write the log file " + logFile->path().toLocal8Bit() + '\n';
-        std::fputs(warning.constData(), stderr);
+        writeConsoleText(stderr, QStringLiteral("bandeli: cannot write the log file %1\n")
+                                     .arg(QDir::toNativeSeparators(logFile->path())));
     }
 }
 

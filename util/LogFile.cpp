@@ -85,14 +85,15 @@ void LogFile::rotate()
 QString defaultLogFilePath()
 {
 #if defined(Q_OS_WIN)
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Beside the user's data folder (%LOCALAPPDATA%\Bandeli\Banco).
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Bandeli/bandeli.log");
 #else
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     // Relative values are to be ignored, as for every XDG base folder.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
-#endif
     return base + QStringLiteral("/bandeli/bandeli.log");
+#endif
 }
 
 bool standardErrorIsTerminal()

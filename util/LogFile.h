@@ -43,7 +43,7 @@ private:
 
 // Where the log goes when the program has no terminal: the user's state
 // folder ($XDG_STATE_HOME, else ~/.local/state) + "/bandeli/bandeli.log";
-// on Windows the local application data folder.
+// on Windows %LOCALAPPDATA%\Bandeli\bandeli.log.
 QString defaultLogFilePath();
 
 // True when standard error goes to a terminal (started from a shell).

@@ -5,6 +5,10 @@
 ; line per file of STAGE, so that the uninstaller removes exactly what was
 ; installed and nothing a user put beside it.
 ;
+;   setup.exe /S [/AUTOSTART=1] [/D=<folder>]
+; installs silently; /AUTOSTART=1 ticks "Iniciar com o Windows" (unticked
+; by default, on the components page and in silent mode alike).
+;
 ; Installed for every user of the machine under Program Files. Each user's
 ; data ("Banco") and log stay in that user's local application data folder
 ; and survive an uninstall; installing again over an installed copy
@@ -17,6 +21,8 @@ RequestExecutionLevel admin
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "Sections.nsh"
 !include "${FILES}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Bandeli"
@@ -67,11 +73,6 @@ VIAddVersionKey /LANG=${LANG_PORTUGUESEBR} "LegalCopyright" "2026 Os desenvolved
     ${EndIf}
 !macroend
 
-Function .onInit
-  SetRegView 64
-  !insertmacro BandeliEnsureClosed
-FunctionEnd
-
 Section "Bandeli (obrigatório)" SecProgram
   SectionIn RO
   SetShellVarContext all
@@ -94,11 +95,30 @@ Section "Bandeli (obrigatório)" SecProgram
 SectionEnd
 
 ; For every user of the machine; one user switches it for himself with
-; "bandeli --autostart on|off".
+; "bandeli --autostart on|off". Started at login the program may find the
+; server or the network not up yet: --at-login makes it wait and retry
+; instead of ending.
 Section /o "Iniciar com o Windows" SecAutostart
   SetRegView 64
-  WriteRegStr HKLM "${RUN_KEY}" "Bandeli" '"$INSTDIR\bandeli.exe"'
+  WriteRegStr HKLM "${RUN_KEY}" "Bandeli" '"$INSTDIR\bandeli.exe" --at-login'
 SectionEnd
+
+Function .onInit
+  SetRegView 64
+  !insertmacro BandeliEnsureClosed
+  ; /AUTOSTART=1 on the command line ticks the start with Windows, which
+  ; a silent install has no page to tick.
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/AUTOSTART=" $R1
+  ${IfNot} ${Errors}
+    ${If} $R1 == "1"
+      !insertmacro SelectSection ${SecAutostart}
+    ${Else}
+      !insertmacro UnselectSection ${SecAutostart}
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
 
 Function un.onInit
   SetRegView 64

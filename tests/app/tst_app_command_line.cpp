@@ -48,8 +48,9 @@ Run runProgram(const QStringList &arguments, const QString &home, const QStringL
         return run;
     }
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    // UTF-8 into a pipe on every system, whatever the Windows code page.
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 
@@ -67,6 +68,8 @@ private slots:
     void parses();
     void helpVersionAndMistakes_data();
     void helpVersionAndMistakes();
+    void helpNamesTheFilesOfItsSystem_data();
+    void helpNamesTheFilesOfItsSystem();
     void autostartSwitchesTheUserEntry();
     void autostartHonoursTheConfigFolder();
     void logGoesToTheStateFolderWithoutATerminal();
@@ -138,6 +141,13 @@ void TestAppCommandLine::helpVersionAndMistakes_data()
     QTest::addColumn<QString>("err");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--autostart on|off" << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "--log-file CAMINHO" << QString();
+#if defined(Q_OS_WIN)
+    QTest::newRow("help names this system's log") << QStringList{"--help"} << 0
+                                                  << "%LOCALAPPDATA%\\Bandeli\\bandeli.log" << QString();
+#else
+    QTest::newRow("help names this system's log") << QStringList{"--help"} << 0
+                                                  << "~/.local/state/bandeli/bandeli.log" << QString();
+#endif
     QTest::newRow("version") << QStringList{"--version"} << 0 << "bandeli " BANDELI_VERSION "\n" << QString();
     QTest::newRow("unknown") << QStringList{"--bogus"} << CommandLineActions::badArgumentsStatus << QString()
                              << QString::fromUtf8("opção desconhecida: --bogus");
@@ -157,6 +167,33 @@ void TestAppCommandLine::helpVersionAndMistakes()
     QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), qPrintable(run.err));
     // Nothing of these writes into the home folder.
     QVERIFY(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestAppCommandLine::helpNamesTheFilesOfItsSystem_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("foreign");
+    QTest::newRow("Linux") << int(CommandLine::Platform::Linux)
+                           << QStringList{"~/.local/state/bandeli/bandeli.log", "~/.config/Merkan7/ArqID7.txt",
+                                          "~/.config/autostart/bandeli.desktop"}
+                           << QStringList{"\\", "%LOCALAPPDATA%", "HKCU"};
+    QTest::newRow("Windows") << int(CommandLine::Platform::Windows)
+                             << QStringList{"%LOCALAPPDATA%\\Bandeli\\bandeli.log", "C:\\Merkan7\\ArqID7.txt",
+                                            "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"}
+                             << QStringList{"~/", ".local", ".config", "/"};
+}
+
+void TestAppCommandLine::helpNamesTheFilesOfItsSystem()
+{
+    QFETCH(int, platform);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, foreign);
+    const QString text = CommandLine::usage(CommandLine::Platform(platform));
+    for (const QString &path : named)
+        QVERIFY2(text.contains(path), qPrintable(path));
+    for (const QString &path : foreign)
+        QVERIFY2(!text.contains(path), qPrintable(path));
 }
 
 void TestAppCommandLine::autostartSwitchesTheUserEntry()

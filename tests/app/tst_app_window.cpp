@@ -108,6 +108,15 @@ void TestAppWindow::dockedToTheRightEdgeAtFullHeight()
     QCOMPARE(window->width(), 292);
     QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(qRound(window->windowOpacity() * 255), 230);
+
+    // Contents wider than the design (as larger fonts at a higher DPI make
+    // them): placed from the width it is drawn at, none of it off screen.
+    window->Label2->setText(QStringLiteral("V. 1.1.0.0 compilação de teste"));
+    window->hide();
+    window->show();
+    QVERIFY2(window->width() > 292, qPrintable(QString::number(window->width())));
+    QCOMPARE(window->geometry().right(), area.right());
+    QVERIFY(area.contains(window->geometry()));
 }
 
 void TestAppWindow::tabsFollowThePrinters_data()
@@ -629,7 +638,7 @@ void TestAppWindow::tabsNameTheirPrinterAndItsState()
     window->show();
     QCOMPARE(window->TabGuia1->LblGuia1Impressora->text(), QStringLiteral("Impressora Balcao: pronta"));
     QVERIFY(window->TabGuia1->LblGuia1Impressora->isVisibleTo(window.get()));
-    QCOMPARE(window->TabGuia2->LblGuia2Impressora->text(), QStringLiteral("Pasta PDF: /srv/pedidos"));
+    QCOMPARE(window->TabGuia2->LblGuia2Impressora->text(), QStringLiteral("Pasta PDF: ") + QDir::toNativeSeparators(QStringLiteral("/srv/pedidos")));
 
     // The spooler's word changes; the next refill of the list shows it.
     balcao = {PrinterState::Kind(kind), detail};

@@ -1,8 +1,14 @@
-// A real print through the CUPS spooler to a cups-pdf queue: the job the
-// program hands over comes out as a one-page PDF. Needs a running cupsd
-// with the queue "Bandeli_PDF" (see tools/start-printing.sh); the folder
-// the queue writes to comes from BANDELI_CUPS_PDF_OUT or cups-pdf.conf.
-// Skipped when either is missing.
+// A real print through the system's spooler to a cups-pdf queue: the job
+// the program hands over comes out as one one-page PDF. Needs a running
+// cupsd with the queue "Bandeli_PDF" (see tools/start-printing.sh); the
+// folder the queue writes to comes from BANDELI_CUPS_PDF_OUT or
+// cups-pdf.conf. Skipped when either is missing.
+//
+// Built for Windows and run under Wine, the same print goes through the
+// Windows spooler (Wine lists the CUPS queues as its printers) and Qt's
+// Windows print support. Poppler's tools are Linux programs there: the
+// suite names the PDF it found ("spooled PDF: <path>") and
+// tools/windows/test.sh reads its pages and text.
 
 #include "PdfText.h"
 #include "StoreFixture.h"
@@ -57,8 +63,10 @@ private slots:
         const QString folder = cupsPdfFolder();
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             QSKIP("the cups-pdf output folder is unknown (set BANDELI_CUPS_PDF_OUT)");
+#if !defined(Q_OS_WIN)
         if (!PdfText::available())
             QSKIP("poppler-utils (pdftotext, pdfinfo) not installed");
+#endif
         setLogEnabled(false);
         ScriptedDialogs dialogs;
         UserDialogs::install(&dialogs);
@@ -73,7 +81,9 @@ private slots:
         request.itemId = QString::number(store.items.value(QStringLiteral("1_1")));
         request.ordemRegistro = QStringLiteral("4711");
         request.printer = queueName;
-        request.document = QStringLiteral("1_1-4711");
+        // cups-pdf names the file after the job's title: this run's own.
+        const QString token = QStringLiteral("4711-%1").arg(QCoreApplication::applicationPid());
+        request.document = QStringLiteral("1_1-") + token;
         const PrintOutcome outcome = routine.imprimir(request);
         UserDialogs::install(nullptr);
         QCOMPARE(outcome.status, PrintOutcome::Printed);
@@ -82,10 +92,39 @@ private slots:
         QString pdf;
         int pages = -1;
         double pageWidthPt = 0;
+        const auto ours = [&] {
+            QStringList found;
+            for (const QString &file : pdfsIn(folder) - before) {
+                if (QFileInfo(file).fileName().contains(token))
+                    found << file;
+            }
+            return found;
+        };
+#if defined(Q_OS_WIN)
+        // Whole once its size stays put; then no second copy may follow.
+        qint64 size = -1;
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QTest::qWait(500)) {
+            const QStringList found = ours();
+            if (found.size() != 1)
+                continue;
+            const qint64 now = QFileInfo(found.first()).size();
+            if (now > 0 && now == size) {
+                pdf = found.first();
+                break;
+            }
+            size = now;
+        }
+        QVERIFY2(!pdf.isEmpty(), "no PDF came out of the cups-pdf queue within a minute");
+        QTest::qWait(3000);
+        QCOMPARE(ours().size(), 1);
+        qInfo("spooled PDF: %s", qPrintable(QDir::toNativeSeparators(pdf)));
+        Q_UNUSED(pages);
+        Q_UNUSED(pageWidthPt);
+#else
         for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && pages < 1; QTest::qWait(250)) {
-            const QSet<QString> added = pdfsIn(folder) - before;
-            if (!added.isEmpty()) {
-                pdf = *added.begin();
+            const QStringList found = ours();
+            if (!found.isEmpty()) {
+                pdf = found.first();
                 pages = PdfText::pages(pdf);
                 pageWidthPt = PdfText::pageWidthPt(pdf);
             }
@@ -96,6 +135,7 @@ private slots:
         // cups-pdf redraws the text as Type 3 glyphs, so the text cannot be
         // read back; the page shows the roll paper reached the spooler.
         QVERIFY2(qAbs(pageWidthPt - 80 / 25.4 * 72) < 2, qPrintable(QString::number(pageWidthPt)));
+#endif
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include "report/Barcode.h"
 #include "report/DocumentPainter.h"
+#include "report/FontSpec.h"
+#include "report/GlyphPdf.h"
 #include "report/ShippedTemplates.h"
 #include "report/PdfOutput.h"
 #include "report/preview/PreviewWindow.h"
@@ -24,10 +26,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTest>
 #include <QtMath>
 
@@ -163,6 +168,77 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("outra venda")));
         QVERIFY(!text.contains(QStringLiteral("REIMPRESSÃO")));
         QVERIFY(m_dialogs.notices.isEmpty());
+    }
+
+    // The writer of the builds without cairo (Windows): the same pages,
+    // text that reads back as the other writers' does, fonts embedded as
+    // subsets; one document after another, as fonts are kept between them.
+    void writerWithoutCairoReadsBackLikeTheOthers()
+    {
+        if (!PdfText::available() || toolPath("pdffonts").isEmpty())
+            QSKIP("poppler-utils (pdftotext, pdfinfo, pdffonts) not installed");
+        m_store->addSale(4711, 90817, {{QStringLiteral("Nota fiscal eletrônica — Café torrado 500g"), 2, 18.90},
+                                       {QStringLiteral("Açúcar cristal 1kg"), 1, 5.49}});
+        QList<SaleLine> many;
+        for (int i = 1; i <= 90; ++i)
+            many.append({QStringLiteral("Peça fina %1").arg(i), 1, double(i)});
+        m_store->addSale(4712, 90818, many);
+        DemoStore::insertRow(m_store->conexao, QStringLiteral("M7_Real..Movimento_Ordem_Servico"),
+                             {{QStringLiteral("Ordem"), 1}, {QStringLiteral("Ordem_Movimento"), 4712}, {QStringLiteral("Numero"), 555}});
+        const auto words = [](const QString &text) { return text.simplified(); };
+        for (const auto &[code, registro] : {std::pair{QStringLiteral("1_1"), QStringLiteral("4711")},
+                                             {QStringLiteral("2_1"), QStringLiteral("555")},
+                                             {QStringLiteral("1_1"), QStringLiteral("4711")}}) {
+            const RenderedDocument doc = render(code, registro, false);
+            const QString ours = m_store->path(QStringLiteral("ours.pdf"));
+            const QString usual = m_store->path(QStringLiteral("usual.pdf"));
+            for (const auto &[path, bytes] : {std::pair{ours, GlyphPdf::toBytes(doc)}, {usual, PdfOutput::toBytes(doc)}}) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QVERIFY(!bytes.isEmpty());
+                file.write(bytes);
+            }
+            QCOMPARE(PdfText::pages(ours), int(doc.pages.size()));
+            QCOMPARE(PdfText::pageSizePt(ours), PdfText::pageSizePt(usual));
+            const QString text = PdfText::run(QStringLiteral("pdftotext"), {ours, QStringLiteral("-")});
+            QCOMPARE(words(text), words(PdfText::run(QStringLiteral("pdftotext"), {usual, QStringLiteral("-")})));
+            QVERIFY2(text.contains(code == QLatin1String("1_1") ? QStringLiteral("Nota fiscal eletrônica") : QStringLiteral("Peça fina 90")),
+                     qPrintable(text));
+            // Every font embedded, as a subset, with its letters.
+            const QStringList fonts = PdfText::run(QStringLiteral("pdffonts"), {ours}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+            QVERIFY(!fonts.isEmpty());
+            for (const QString &font : fonts) {
+                QVERIFY2(font.contains(QStringLiteral("DejaVuSans")), qPrintable(font));
+                QVERIFY2(font.contains(QRegularExpression(QStringLiteral("CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes"))),
+                         qPrintable(font));
+            }
+        }
+    }
+
+    void lettersAreNotJoinedIntoLigatures()
+    {
+        // DejaVu Sans joins "fi" and "fl"; a document's text must keep one
+        // glyph per letter so that every PDF writer gives the letters back.
+        if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"))) {
+            const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+            for (const QString &file : shipped.entryList({QStringLiteral("DejaVuSans*.ttf")}, QDir::Files))
+                QFontDatabase::addApplicationFont(shipped.filePath(file));
+        }
+        if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
+            QSKIP("no DejaVu Sans here");
+        const QString text = QStringLiteral("Cupom fiscal fluxo oficial");
+        for (const int weight : {400, 700}) {
+            FontSpec spec;
+            spec.weight = weight;
+            QTextLayout layout(text, spec.toQFont());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            qsizetype glyphs = 0;
+            for (const QGlyphRun &run : layout.glyphRuns())
+                glyphs += run.glyphIndexes().size();
+            QCOMPARE(glyphs, text.size());
+        }
     }
 
     void barcodesOnTheReceiptReadBack()

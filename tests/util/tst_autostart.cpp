@@ -70,19 +70,19 @@ void TestAutostart::runCommandQuotesTheNativePath_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("command");
-    // Windows splits an unquoted path at its first space ("C:\\Program").
+    // Windows splits an unquoted path at its first space ("C:\\Program");
+    // started at login without --at-login, the program would end on a
+    // server that is not up yet.
     QTest::newRow("program files") << "C:/Program Files/Bandeli/bandeli.exe"
-                                   << "\"C:\\Program Files\\Bandeli\\bandeli.exe\"";
-    QTest::newRow("non-ASCII letters") << "D:/Lojas/São João/bandeli.exe" << "\"D:\\Lojas\\São João\\bandeli.exe\"";
+                                   << "\"C:\\Program Files\\Bandeli\\bandeli.exe\" --at-login";
+    QTest::newRow("non-ASCII letters") << "D:/Lojas/São João/bandeli.exe"
+                                       << "\"D:\\Lojas\\São João\\bandeli.exe\" --at-login";
+    QTest::newRow("native separators") << "C:\\Bandeli\\bandeli.exe" << "\"C:\\Bandeli\\bandeli.exe\" --at-login";
 }
 
 void TestAutostart::runCommandQuotesTheNativePath()
 {
     QFETCH(QString, program);
-#if !defined(Q_OS_WIN)
-    // Only Windows turns '/' into its own separator.
-    QSKIP("Run values are a Windows registry convention");
-#endif
     QTEST(Autostart::runCommand(program), "command");
 }
 

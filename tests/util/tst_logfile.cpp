@@ -153,10 +153,13 @@ void TestLogFile::defaultPathOnWindowsIsTheLocalApplicationData()
 #if !defined(Q_OS_WIN)
     QSKIP("the local application data folder is Windows'");
 #else
-    // %LOCALAPPDATA%\bandeli\bandeli.log, whatever the environment says.
+    // %LOCALAPPDATA%\Bandeli\bandeli.log, beside the user's data folder
+    // %LOCALAPPDATA%\Bandeli\Banco, whatever the environment says.
     const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
     QVERIFY(!local.isEmpty());
-    QCOMPARE(defaultLogFilePath().toLower(), (local + QStringLiteral("/bandeli/bandeli.log")).toLower());
+    QCOMPARE(QDir::fromNativeSeparators(defaultLogFilePath()).toLower(),
+             (local + QStringLiteral("/bandeli/bandeli.log")).toLower());
+    QVERIFY(defaultLogFilePath().contains(QStringLiteral("/Bandeli/")));
 #endif
 }
 

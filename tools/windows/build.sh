@@ -73,14 +73,10 @@ cp "${translations[@]}" "$stage/translations/"
 for f in "${fonts[@]}"; do cp "/usr/share/fonts/truetype/dejavu/$f" "$stage/fonts/"; done
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 
-# The icon: the drawing at the sizes the Start menu and Explorer use.
-icon_dir="$out/icon"
-mkdir -p "$icon_dir"
-for s in 16 24 32 48 64 128 256; do
-  rsvg-convert -w "$s" -h "$s" packaging/bandeli.svg -o "$icon_dir/bandeli-$s.png"
-done
-icotool -c -o "$icon_dir/bandeli.ico" "$icon_dir"/bandeli-{16,24,32,48,64,128,256}.png
-cp "$icon_dir/bandeli.ico" "$stage/"
+# The icon the build made for the executable's resources (the drawing at
+# the sizes the Start menu and Explorer use), for the shortcut and the
+# uninstall entry.
+cp "$out/app/bandeli.ico" "$stage/"
 
 [[ ${BANDELI_WINDOWS_NO_INSTALLER:-} == 1 ]] && exit 0
 

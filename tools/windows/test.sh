@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Runs the Windows build (tools/windows/build.sh) under Wine: every suite
 # that needs neither CUPS nor a display, on Qt's offscreen platform, then
-# the program's demo, which must print each of its documents as a PDF
-# once within two minutes. Results go to build-windows/wine-results/.
+# the program's demo with the host's fonts hidden from Wine, which must
+# print each of its documents as a PDF once within two minutes, with the
+# DejaVu fonts shipped beside the program. Results go to
+# build-windows/wine-results/.
 # Usage: tools/windows/test.sh [suite name regex]
+#   BANDELI_WINE_WINDOWS_PLATFORM=1  also what needs Qt's Windows platform,
+#     on a virtual display (Xvfb): tst_report_cups prints through the
+#     Windows spooler to the "Bandeli_PDF" cups-pdf queue that Wine lists
+#     as a printer, and the demo runs on that platform. (Not yet run against
+#     a Windows build: the default once it has passed.)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -11,7 +18,7 @@ filter=${1:-.}
 
 # Wine; sqlite3 to read the demo's store; unixODBC and FreeTDS, which the
 # wire suites reach through Wine's odbc32, registered as "FreeTDS".
-bash tools/windows/install-packages.sh wine64 sqlite3 unixodbc tdsodbc
+bash tools/windows/install-packages.sh wine64 sqlite3 unixodbc tdsodbc xvfb poppler-utils
 bash tools/register-freetds.sh
 
 qt_deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
@@ -43,11 +50,39 @@ setenv QT_PLUGIN_PATH "$(winpath "$prefix/plugins")"
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 export WINEPATH="$(winpath "$prefix/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
 
+# A virtual display of its own for what runs on Qt's Windows platform.
+display_pid=
+start_display() {
+  local n
+  for n in $(seq 90 130); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+    display_pid=$!
+    sleep 1
+    if kill -0 "$display_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "test.sh: no virtual display could be started" >&2
+  return 1
+}
+trap '[ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null || true' EXIT
+windows_platform_runs=${BANDELI_WINE_WINDOWS_PLATFORM:-0}
+[[ $windows_platform_runs == 1 ]] && start_display
+
 # Suites left out, with the reason (README lists them too).
 declare -A skipped=(
-  [tst_report_cups]="prints through CUPS, which a Windows program cannot reach"
   [tst_app_demo]="slow; follows the program through the Linux tools (pdftotext); the demo runs below instead"
 )
+[[ $windows_platform_runs == 1 ]] ||
+  skipped[tst_report_cups]="prints through the Windows spooler on Qt's Windows platform (BANDELI_WINE_WINDOWS_PLATFORM=1)"
+# Suites on Qt's Windows platform (on the virtual display) with what they
+# need from this side: the print through the Windows spooler finds its PDF
+# in the folder cups-pdf writes to.
+cups_pdf_out=$(sed -n 's/^Out[[:space:]]\+//p' /etc/cups/cups-pdf.conf 2>/dev/null | head -1)
+declare -A windows_platform=([tst_report_cups]=1)
+declare -A suite_env=([tst_report_cups]="BANDELI_CUPS_PDF_OUT=$(winpath "${cups_pdf_out:-/var/spool/cups-pdf/bandeli}")")
 # The wire suites reach their TDS peer through ODBC: Wine's odbc32 hands
 # the calls to the host's unixODBC and its FreeTDS driver (tdsodbc). On
 # Windows an ODBC driver's installer lists it under ODBC Drivers, where the
@@ -90,9 +125,13 @@ for exe in "${suites[@]}"; do
   fi
   report="$results/$name.txt"
   data=$root/tests/$(realpath --relative-to="$out/tests" "$(dirname "$exe")")/data
+  platform=()
+  [[ -n ${windows_platform[$name]:-} ]] && platform=(-platform windows)
   run_suite() {
     status=0
-    (cd "$(dirname "$exe")" && BANDELI_TEST_DATA=$(winpath "$data") timeout 300 "$wine" "$exe" -o "$(winpath "$report"),txt" \
+    # shellcheck disable=SC2086
+    (cd "$(dirname "$exe")" && env BANDELI_TEST_DATA="$(winpath "$data")" ${suite_env[$name]:-} \
+      timeout 300 "$wine" "$exe" "${platform[@]}" -o "$(winpath "$report"),txt" \
       >"$results/$name.wine.log" 2>&1) || status=$?
     totals=$(grep -a '^Totals:' "$report" 2>/dev/null || echo "Totals: no report")
   }
@@ -106,6 +145,24 @@ for exe in "${suites[@]}"; do
     again=" (second run)"
   fi
   ran=$((ran + 1))
+  # The spooler's PDF, read here with poppler: one page of roll paper
+  # whose text reads back.
+  if [[ $name == tst_report_cups && $status -eq 0 ]]; then
+    spooled=$(sed -n 's/.*spooled PDF: Z:\(.*\.pdf\).*/\1/p' "$report" | head -1 | tr '\\' /)
+    if [[ -z $spooled ]]; then
+      echo "  spooler: no PDF named (the suite skipped: $(grep -a '^SKIP' "$report" | head -1))"
+    elif ! spooled_text=$(pdftotext -layout "$spooled" - 2>/dev/null) ||
+      [[ $(pdfinfo "$spooled" | sed -n 's/^Pages:[[:space:]]*//p') != 1 ]] ||
+      ! grep -q 'Café torrado 500g' <<<"$spooled_text"; then
+      echo "  spooler: $spooled is not one page with the sale's text:"
+      pdfinfo "$spooled" | sed 's/^/    /' | head -12
+      head -20 <<<"$spooled_text"
+      status=1
+    else
+      echo "  spooler: one PDF, one page, its text reads back ($(pdffonts "$spooled" | sed -n '3,$p' | awk '{print $1}' | paste -sd ' '))"
+    fi
+    [[ -z $spooled ]] || rm -f "$spooled"
+  fi
   if [ "$status" -eq 0 ]; then
     echo "PASS $name$again: ${totals#Totals: }"
     passed=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")
@@ -124,8 +181,16 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   # ASCII, as a store's may.
   demo="$results/Demonstração da loja"
   mkdir -p "$demo"
+  # With the host's fonts hidden from Wine (a fontconfig setup that lists
+  # no folder): Wine lends a Windows program the host's DejaVu otherwise,
+  # and the fonts shipped in the program's "fonts" folder would never be
+  # shown to be the ones used. On Qt's Windows platform, as a store runs
+  # it, when asked.
+  no_fonts="$results/no-host-fonts.conf"
+  printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' "$results/fontconfig-cache" >"$no_fonts"
+  [[ $windows_platform_runs == 1 ]] && setenv QT_QPA_PLATFORM windows
   start=$(date +%s)
-  "$wine" "$out/app/bandeli.exe" --demo "$(winpath "$demo/Banco")" >"$results/demo.log" 2>&1 &
+  FONTCONFIG_FILE="$no_fonts" "$wine" "$out/app/bandeli.exe" --demo "$(winpath "$demo/Banco")" >"$results/demo.log" 2>&1 &
   pid=$!
   db="$demo/Banco/VX_Principal.db"
   # Until the first print the folder does not exist: none yet, not a fault.
@@ -144,6 +209,7 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   kill "$pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  setenv QT_QPA_PLATFORM offscreen
   pdfs=$(count)
   dups=$(find "$demo/Banco/Impressos" -name '*.pdf' -printf '%f\n' 2>/dev/null | grep -o 'registro-[0-9]*' | sort | uniq -d || true)
   left=$(pending)
@@ -154,10 +220,19 @@ if [[ -z ${BANDELI_WINDOWS_NO_DEMO:-} && "." =~ $filter ]]; then
   else
     echo "PASS demo: $pdfs PDFs, one per entry, none pending, settled within ${elapsed}s"
   fi
-  # A PDF whose fonts are embedded TrueType outlines has readable text.
-  if command -v pdffonts >/dev/null && ((pdfs > 0)); then
+  # The fonts of the documents: the shipped DejaVu, registered by the
+  # program because Wine offered none, embedded with readable text.
+  shipped_line=$(grep -a 'fonts: DejaVu Sans from' "$results/demo.log" | head -1)
+  echo "  ${shipped_line#* bandeli: }"
+  if ((pdfs > 0)); then
     first=$(find "$demo/Banco/Impressos" -name '*.pdf' | sort | head -1)
     pdffonts "$first" | sed -n '3,$p' | awk '{print "  font: " $0}' | head -6
+    # "fonts: DejaVu Sans from <program folder>\fonts (DejaVuSans.ttf, ...)"
+    if [[ $shipped_line != *'\fonts (DejaVuSans'* ]] ||
+      ! pdffonts "$first" | grep -q 'DejaVuSans' || ! pdftotext "$first" - | grep -q '[A-Za-z]'; then
+      echo "FAIL demo fonts: the documents do not use the DejaVu shipped beside the program"
+      demo_status=1
+    fi
   fi
 fi
 
