@@ -988,6 +988,40 @@ private slots:
         QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2"}));
     }
 
+    // Between searches a look at the day's settlements starts the search
+    // as soon as a sale is settled. A look that sees nothing new starts
+    // nothing; one that fails is silent (the search reports errors) and the
+    // look after it only records; no look while the search is off.
+    void lookBetweenSearchesStartsTheSearch()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
+        guia->start();
+        SearchProbe &probe = guia->probe();
+        probe.look(); // the first look records
+        probe.look();
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros"), 0);
+
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(700, at(today, 9, 0)));
+        probe.look();
+        QCOMPARE(entriesOf(700), 1);
+
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(701, at(today, 9, 5)));
+        fx->faults = {Faults::FailStatement, "Liquidadas", 1};
+        probe.look();
+        probe.look();
+        QCOMPARE(entriesOf(701), 0);
+        QVERIFY(fx->dialogs.messages.isEmpty());
+        QVERIFY(fx->dialogs.lasting.isEmpty());
+
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(702, at(today, 9, 10)));
+        guia->TimeGuia1Buscar_Ped.stop();
+        const qint64 looks = probe.looks();
+        probe.look();
+        QCOMPARE(probe.looks(), looks);
+        QCOMPARE(entriesOf(702), 0);
+    }
+
     void printersOfTheQueues()
     {
         DemoStore::addPrinter(fx->conexao, 1, "Primeira");

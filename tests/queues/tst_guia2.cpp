@@ -640,6 +640,25 @@ private slots:
         QCOMPARE(guia->state(), State::Searching);
     }
 
+    // What a search found prints as soon as the pause after it ends, not
+    // at the print run's next tick.
+    void foundOrderPrintsWhenThePauseEnds()
+    {
+        ManualPause pause;
+        Pause::install(&pause);
+        const auto restore = qScopeGuard([this] { Pause::install(&fx->pause); });
+        addOrder(100);
+
+        guia->TimeGuia2Buscar_PedTimer();
+        QCOMPARE(guia->state(), State::WaitingToPrint);
+        QTest::qWait(20);
+        QVERIFY(fx->printing.requests.isEmpty());
+        pause.finish();
+        // Well before the print run's tick (4 s).
+        QTRY_COMPARE_WITH_TIMEOUT(fx->printing.printedRegistros(), QStringList{"100"}, 1000);
+        QCOMPARE(guia->state(), State::Searching);
+    }
+
     // Each statement of queue 2 failing once: the box (which waits for
     // nobody), the timers after it, and the next cycle, which queues and
     // prints the order once.
