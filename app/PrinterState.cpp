@@ -1,100 +1,66 @@
 #include "PrinterState.h"
 
 #include "report/ReportDevices.h"
+#ifdef BANDELI_HAVE_CUPS
+#include "report/devices/CupsQueue.h"
+#endif
 
 #include <QDir>
-#include <QLibrary>
 #if defined(Q_OS_WIN)
 #include <QPrinterInfo>
 #endif
 
 namespace {
-#if !defined(Q_OS_WIN)
-// The few libcups declarations used here, as its stable C interface has them.
-struct CupsOption {
-    char *name;
-    char *value;
-};
-struct CupsDest {
-    char *name;
-    char *instance;
-    int isDefault;
-    int numOptions;
-    CupsOption *options;
-};
-using GetNamedDest = CupsDest *(*)(void *http, const char *name, const char *instance);
-using GetOption = const char *(*)(const char *name, int numOptions, CupsOption *options);
-using FreeDests = void (*)(int numDests, CupsDest *dests);
-
-struct Cups {
-    GetNamedDest getNamedDest = nullptr;
-    GetOption getOption = nullptr;
-    FreeDests freeDests = nullptr;
-
-    Cups()
-    {
-        QLibrary library(QStringLiteral("cups"), 2);
-        if (!library.load())
-            return;
-        getNamedDest = reinterpret_cast<GetNamedDest>(library.resolve("cupsGetNamedDest"));
-        getOption = reinterpret_cast<GetOption>(library.resolve("cupsGetOption"));
-        freeDests = reinterpret_cast<FreeDests>(library.resolve("cupsFreeDests"));
-    }
-    bool usable() const { return getNamedDest && getOption && freeDests; }
-};
-
-// IPP printer-state values.
-constexpr int ippStateStopped = 5;
-
-PrinterState readCups(const QString &printerName)
+#if defined(Q_OS_WIN)
+// The Windows spooler through Qt: it tells idle, printing and error, not
+// paused or offline apart.
+PrinterState readWindows(const QString &printerName)
 {
-    static const Cups cups;
-    if (!cups.usable())
-        return {};
-    CupsDest *dest = cups.getNamedDest(nullptr, printerName.toUtf8().constData(), nullptr);
-    if (!dest)
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    if (info.isNull())
         return {PrinterState::NotInstalled, {}};
-    const auto option = [&](const char *name) {
-        return QString::fromUtf8(cups.getOption(name, dest->numOptions, dest->options));
-    };
-    const QString accepting = option("printer-is-accepting-jobs");
-    const int state = option("printer-state").toInt();
-    const QString reasons = option("printer-state-reasons");
-    const QString message = option("printer-state-message");
-    cups.freeDests(1, dest);
-
-    PrinterState result{PrinterState::Ready, message};
-    if (accepting == QStringLiteral("false"))
-        result.kind = PrinterState::Rejecting;
-    else if (state == ippStateStopped)
-        result.kind = PrinterState::Paused;
-    else if (reasons.contains(QStringLiteral("offline")) || reasons.contains(QStringLiteral("connecting-to-device"))
-             || reasons.contains(QStringLiteral("timed-out")))
-        result.kind = PrinterState::NotResponding;
-    return result;
+    switch (info.state()) {
+    case QPrinter::Idle:
+    case QPrinter::Active: return {PrinterState::Ready, {}};
+    case QPrinter::Aborted:
+    case QPrinter::Error: return {PrinterState::NotResponding, {}};
+    }
+    return {};
 }
 #endif
+}
+
+PrinterState PrinterState::fromSpooler(const Spooler::Printer &printer)
+{
+    if (!printer.known)
+        return {NotInstalled, {}};
+    switch (printer.trouble) {
+    case Spooler::Trouble::None:
+        // Stopped without a cause of its own (a stopping reason the store
+        // cannot act on): a job would wait there, as on a paused one.
+        return {printer.stopped ? Paused : Ready, printer.message};
+    case Spooler::Trouble::Paused:
+    case Spooler::Trouble::Stopped: return {Paused, printer.message};
+    case Spooler::Trouble::Offline:
+    case Spooler::Trouble::NotResponding: return {NotResponding, printer.message};
+    case Spooler::Trouble::Refusing: return {Rejecting, printer.message};
+    case Spooler::Trouble::NotAnswering: return {NotAnswering, printer.reason};
+    }
+    return {};
 }
 
 PrinterState PrinterState::read(const QString &printerName)
 {
     if (ReportDevices::isPdfPrinter(printerName))
         return {PdfFolder, printerName.mid(ReportDevices::pdfPrefix.size()).trimmed()};
+    if (Spooler *spooler = Spooler::current())
+        return fromSpooler(spooler->printer(printerName));
 #if defined(Q_OS_WIN)
-    // The Windows spooler through Qt: it tells idle, printing and error,
-    // not paused or offline apart.
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-    if (info.isNull())
-        return {NotInstalled, {}};
-    switch (info.state()) {
-    case QPrinter::Idle:
-    case QPrinter::Active: return {Ready, {}};
-    case QPrinter::Aborted:
-    case QPrinter::Error: return {NotResponding, {}};
-    }
-    return {};
+    return readWindows(printerName);
+#elif defined(BANDELI_HAVE_CUPS)
+    return fromSpooler(CupsQueue::instance().printer(printerName));
 #else
-    return readCups(printerName);
+    return {};
 #endif
 }
 
@@ -107,6 +73,10 @@ QString PrinterState::line(const QString &printerName, const PrinterState &state
     case NotResponding: text = QStringLiteral("sem resposta"); break;
     case Rejecting: text = QStringLiteral("recusando trabalhos"); break;
     case NotInstalled: text = QStringLiteral("não encontrada nesta estação"); break;
+    case NotAnswering:
+        return QStringLiteral("Impressora %1: o sistema de impressão não responde; reinicie o serviço de impressão "
+                              "ou o computador")
+            .arg(printerName);
     case PdfFolder: return QStringLiteral("Pasta PDF: %1").arg(QDir::toNativeSeparators(state.detail));
     case Unknown: return QStringLiteral("Impressora %1").arg(printerName);
     }

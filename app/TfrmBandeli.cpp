@@ -14,6 +14,7 @@
 #include "queue/Guia2.h"
 #include "queue/SingleConsole.h"
 #include "report/ReportDevices.h"
+#include "util/EndRequest.h"
 #include "util/AppError.h"
 #include "util/TGerais.h"
 #include "util/TParametrosSQL.h"
@@ -87,10 +88,14 @@ TfrmBandeli::TfrmBandeli(TDM &dm, ReportPrinting &printing, Services services, Q
     m_guia1 = new Guia1(m_dm.Conexao, m_state, printing, this);
     m_guia2 = new Guia2(m_dm.Conexao, m_state, printing, this);
     m_status = new ConsoleStatus(this);
-    connect(m_guia1, &Guia1::statusChanged, this,
-            [this] { m_status->setQueueCause(QStringLiteral("Guia 1"), m_guia1->failures().cause()); });
-    connect(m_guia2, &Guia2::statusChanged, this,
-            [this] { m_status->setQueueCause(QStringLiteral("Guia 2"), m_guia2->failures().cause()); });
+    connect(m_guia1, &Guia1::statusChanged, this, [this] {
+        m_status->setQueueCause(QStringLiteral("Guia 1"), m_guia1->failures().cause(),
+                                m_guia1->failures().causeKey());
+    });
+    connect(m_guia2, &Guia2::statusChanged, this, [this] {
+        m_status->setQueueCause(QStringLiteral("Guia 2"), m_guia2->failures().cause(),
+                                m_guia2->failures().causeKey());
+    });
     m_dayRollover = new DayRollover(this);
     connect(m_dayRollover, &DayRollover::dayChanged, this,
             [this](const QDate &previous, const QDate &today) { followNewDay(previous, today); });
@@ -363,6 +368,7 @@ void TfrmBandeli::requestEnd(const QString &reason)
     if (m_ending)
         return;
     m_ending = true;
+    m_state.ending = true;
     logLine(QStringLiteral("ending: %1").arg(reason));
     stopQueues();
     if (WorkInProgress::busy()) {
@@ -425,10 +431,10 @@ void TfrmBandeli::showPrinterLine(int guia)
     line->setToolTip(text);
     line->show();
     // A printer that cannot print shows in the tray before a print fails.
-    const bool stopped = state.kind == PrinterState::Paused || state.kind == PrinterState::NotResponding
-        || state.kind == PrinterState::Rejecting || state.kind == PrinterState::NotInstalled;
-    m_status->setPrinterCause(queueName, stopped ? text : QString());
+    m_status->setPrinterCause(queueName, state.troubled() ? text : QString(),
+                              QStringLiteral("printer|%1|%2").arg(printer).arg(int(state.kind)));
 }
+
 
 void TfrmBandeli::stopQueues()
 {
@@ -444,6 +450,9 @@ void TfrmBandeli::finishEnd()
     m_state.consoleMayRun = [] { return false; };
     delete m_console;
     m_console = nullptr;
+    // A layout for the screen (explorer, designer, preview) and its data
+    // views are given up rather than awaited.
+    EndRequest::raise();
     m_dm.Conexao.close();
     logLine(QStringLiteral("ended: claim and lock released"));
     ApplicationEnd::terminate(0);

@@ -5,10 +5,12 @@
 #include "SqlEngine.h"
 #include "SqliteEngine.h"
 #include "util/Clock.h"
+#include "util/EndRequest.h"
 #include "util/ErrorNotices.h"
 #include "util/Log.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -125,8 +127,10 @@ void Conexao::reconnect()
     takeClaimAgain();
 }
 
-bool Conexao::claimConsole(QString *holder, QString *problem)
+bool Conexao::claimConsole(QString *holder, QString *problem, bool *settling)
 {
+    if (settling)
+        *settling = false;
     const QMutexLocker lock(&m_use);
     m_claimWanted = true;
     if (m_claimHeld) {
@@ -151,6 +155,8 @@ bool Conexao::claimConsole(QString *holder, QString *problem)
         m_claimHeld = result.granted;
         if (holder)
             *holder = result.holder;
+        if (settling)
+            *settling = result.settling;
     } catch (const DbError &error) {
         m_claimHeld = false;
         logLine(QStringLiteral("console claim not taken: %1").arg(error.message()));
@@ -230,6 +236,9 @@ ResultSet Conexao::read(const QString &sql)
         e.beginTransaction();
         m_inTransaction = true;
         ResultSet rows;
+        // A data view is given up, not awaited, once the program ends.
+        e.setGiveUpCheck(&EndRequest::raised);
+        const auto keepGoing = qScopeGuard([&e] { e.setGiveUpCheck({}); });
         try {
             rows = e.run(sql);
         } catch (const DbError &error) {

@@ -85,7 +85,9 @@ public:
     // that the claim still stands (ConsoleClaim::stillHeld). Never throws: a refusal or an error leaves it not held,
     // with the holding workstation in `holder` when it can be told. When the claim could not even be asked
     // (no link, the store unreachable), `problem` says why: nobody else is known to hold it then.
-    bool claimConsole(QString *holder = nullptr, QString *problem = nullptr);
+    // `settling` is set while the claim was taken on a new lock file of the
+    // embedded store and does not count yet (ConsoleClaim::settleMs).
+    bool claimConsole(QString *holder = nullptr, QString *problem = nullptr, bool *settling = nullptr);
     bool holdsConsole() const { return m_claimHeld; }
 
     // How many times the link was re-established (for tests and the log).

@@ -25,6 +25,12 @@ struct ConnectionSettings {
     bool allowImplicitConnect = false;
     bool localFailover = true;
     LinkEncryption encryption = LinkEncryption::Optional;
+    // How long one statement (a queue's, or a report's data view) may run
+    // before it is cut off with DbError of kind TimedOut: ODBC's query
+    // timeout on SQL Server, an interrupt on the embedded engine. A view
+    // that waits on a lock must not hold a queue for as long as it waits.
+    static constexpr int defaultStatementTimeoutSeconds = 30;
+    int statementTimeoutSeconds = defaultStatementTimeoutSeconds;
 
     static inline const QString embeddedPrefix = QStringLiteral("embedded:");
     bool isEmbedded() const { return server.startsWith(embeddedPrefix); }

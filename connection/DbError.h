@@ -12,6 +12,9 @@ public:
         NotConnected,   // a statement on a closed connection
         Connect,        // opening the connection failed
         NotARead,       // a statement that had to only read was refused before it ran
+        TimedOut,       // cut off after ConnectionSettings::statementTimeoutSeconds
+        Cancelled,      // given up because the program is ending
+        Busy,           // the database is locked by another session or program
     };
 
     explicit DbError(QString message, Kind kind = Kind::Statement, int nativeCode = 0)
@@ -20,6 +23,7 @@ public:
     Kind kind() const noexcept { return m_kind; }
     int nativeCode() const noexcept { return m_nativeCode; }
     bool connectionLost() const noexcept override { return m_kind == Kind::ConnectionLost; }
+    bool databaseUnavailable() const noexcept override { return m_kind == Kind::Busy || m_kind == Kind::TimedOut; }
 
 private:
     Kind m_kind;

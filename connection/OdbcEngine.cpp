@@ -73,6 +73,18 @@ bool textSaysLinkFailed(const QString &text)
     return false;
 }
 
+// The drivers' words for a query cut off by its timeout (ODBC's HYT00),
+// where the diagnostics can no longer be asked.
+bool textSaysTimedOut(const QString &text)
+{
+    return text.contains(QLatin1String("query timeout expired"), Qt::CaseInsensitive);
+}
+
+// SQL Server's error numbers of a session that waited too long for a lock
+// (SET LOCK_TIMEOUT) and of a deadlock victim.
+constexpr int sqlServerLockTimeout = 1222;
+constexpr int sqlServerDeadlock = 1205;
+
 // ODBC's type codes of SQL Server's decimal and numeric columns.
 constexpr int odbcNumeric = 2;
 constexpr int odbcDecimal = 3;
@@ -167,6 +179,24 @@ bool diagnosticsSayLinkFailed(SQLSMALLINT type, SQLHANDLE handle)
     }
 }
 
+// Whether a statement's diagnostics hold HYT00, ODBC's "timeout expired"
+// of a query.
+bool diagnosticsSayTimedOut(SQLHANDLE statement)
+{
+    if (!statement)
+        return false;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN r = SQLGetDiagRecA(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length);
+        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+            return false;
+        if (qstrcmp(reinterpret_cast<const char *>(state), "HYT00") == 0)
+            return true;
+    }
+}
+
 QString diagnosticText(SQLHANDLE statement)
 {
     QString text;
@@ -222,6 +252,15 @@ void OdbcEngine::open(const ConnectionSettings &settings)
         db.setConnectOptions(connectOptions);
         if (db.open()) {
             m_linkLost = false;
+            m_timeLimitSeconds = settings.statementTimeoutSeconds;
+#ifdef BANDELI_HAVE_ODBC_API
+            // ODBC's query timeout, as a default for every statement of the
+            // session (the driver cancels a statement that runs longer and
+            // reports HYT00); Qt makes a new statement for each batch.
+            if (const SQLHANDLE connection = handleOf(db.driver()->handle()); connection && m_timeLimitSeconds > 0)
+                SQLSetConnectAttr(connection, SQL_ATTR_QUERY_TIMEOUT,
+                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_timeLimitSeconds)), 0);
+#endif
             learnDriverVersion(builder.driver());
             return;
         }
@@ -294,6 +333,18 @@ DbError OdbcEngine::statementError(const QSqlError &error, const QSqlQuery *quer
         m_linkLost = true;
         return DbError(text, DbError::Kind::ConnectionLost, nativeCode(error));
     }
+#ifdef BANDELI_HAVE_ODBC_API
+    if (query && query->result() && diagnosticsSayTimedOut(handleOf(query->result()->handle())))
+        return DbError(QStringLiteral("o comando passou do limite de %1 s e foi interrompido (%2)").arg(m_timeLimitSeconds).arg(text),
+                       DbError::Kind::TimedOut, nativeCode(error));
+#endif
+    // SQL Server's "lock request time out period exceeded" and a deadlock
+    // victim: the store is busy, not wrong.
+    if (const int code = nativeCode(error); code == sqlServerLockTimeout || code == sqlServerDeadlock)
+        return DbError(text, DbError::Kind::Busy, code);
+    if (textSaysTimedOut(text))
+        return DbError(QStringLiteral("o comando passou do limite de %1 s e foi interrompido (%2)").arg(m_timeLimitSeconds).arg(text),
+                       DbError::Kind::TimedOut, nativeCode(error));
     return DbError(text, DbError::Kind::Statement, nativeCode(error));
 }
 
@@ -337,7 +388,7 @@ ResultSet OdbcEngine::run(const QString &batch)
             throw error;
         QString message = error.message();
         drainAfterError(query, message);
-        throw DbError(message, DbError::Kind::Statement, error.nativeCode());
+        throw DbError(message, error.kind(), error.nativeCode());
     }
 
     ResultSet first;

@@ -37,4 +37,5 @@ private:
 
     QString m_connectionName;
     bool m_linkLost = false;
+    int m_timeLimitSeconds = ConnectionSettings::defaultStatementTimeoutSeconds;
 };

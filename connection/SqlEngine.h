@@ -5,6 +5,8 @@
 #include "ResultSet.h"
 #include "ReadOnlyStatement.h"
 
+#include <functional>
+
 // One engine behind the connection: SQL Server over ODBC, or the embedded
 // SQLite files. Statements are always written in the server's dialect;
 // an engine that speaks another one translates them itself.
@@ -37,6 +39,11 @@ public:
     // Whether the session may be used from another thread than the one
     // that opened it (never from two at once: Conexao sees to that).
     virtual bool usableFromAnyThread() const { return false; }
+
+    // Checked often while a statement runs, where the engine can: when it
+    // says so, the statement is given up with DbError of kind Cancelled.
+    // Empty: never. Set by the connection around a data view's read.
+    virtual void setGiveUpCheck(std::function<bool()> giveUp) { Q_UNUSED(giveUp) }
 
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;

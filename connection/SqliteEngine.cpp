@@ -6,6 +6,7 @@
 #include "SqlValues.h"
 #include "TsqlDialect.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSet>
 #include <QSysInfo>
@@ -30,6 +31,9 @@ QByteArray sqliteFileName(const QString &path)
 
 // How long a statement waits for a file that another process has locked.
 constexpr int busyTimeoutMs = 5000;
+// SQLite's virtual machine steps between two looks at the time limit: a
+// few microseconds of work.
+constexpr int progressSteps = 4000;
 
 // A schema's journal switched to write-ahead logging (%1 its quoted name),
 // and another database file attached under its quoted name (%1), the
@@ -141,11 +145,46 @@ void formatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 struct SqliteEngine::Private {
     sqlite3 *db = nullptr;
     TsqlDialect::Catalog catalog;
+    // The time limit of a batch, and what gives it up early; the progress
+    // handler looks at both every few thousand steps of SQLite's machine.
+    int timeLimitSeconds = ConnectionSettings::defaultStatementTimeoutSeconds;
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    std::function<bool()> giveUp;
+    DbError::Kind interruptedFor = DbError::Kind::Statement;
+
+    static int progress(void *data)
+    {
+        auto *self = static_cast<Private *>(data);
+        if (self->deadline.hasExpired()) {
+            self->interruptedFor = DbError::Kind::TimedOut;
+            return 1;
+        }
+        if (self->giveUp && self->giveUp()) {
+            self->interruptedFor = DbError::Kind::Cancelled;
+            return 1;
+        }
+        return 0;
+    }
+
+    // The error of the statement that just failed; an interrupt says why.
+    DbError failure() const
+    {
+        if (sqlite3_errcode(db) == SQLITE_INTERRUPT && interruptedFor == DbError::Kind::TimedOut)
+            return DbError(u"o comando passou do limite de %1 s e foi interrompido"_s.arg(timeLimitSeconds),
+                           DbError::Kind::TimedOut, SQLITE_INTERRUPT);
+        if (sqlite3_errcode(db) == SQLITE_INTERRUPT && interruptedFor == DbError::Kind::Cancelled)
+            return DbError(u"o comando foi interrompido: o programa está sendo encerrado"_s, DbError::Kind::Cancelled,
+                           SQLITE_INTERRUPT);
+        const int code = sqlite3_extended_errcode(db);
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            return DbError(QString::fromUtf8(sqlite3_errmsg(db)), DbError::Kind::Busy, code);
+        return statementError(db);
+    }
 
     void execute(const char *sql)
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw statementError(db);
+            throw failure();
     }
 
     // Runs one translated step's SQL to its end. The first result with
@@ -159,7 +198,7 @@ struct SqliteEngine::Private {
             Statement stmt;
             const char *before = tail;
             if (sqlite3_prepare_v2(db, tail, int(stop - tail), &stmt.handle, &tail) != SQLITE_OK)
-                throw statementError(db);
+                throw failure();
             if (!stmt.handle) {
                 if (tail == before)
                     break;
@@ -187,7 +226,7 @@ struct SqliteEngine::Private {
                 rows.append(std::move(row));
             }
             if (rc != SQLITE_DONE)
-                throw statementError(db);
+                throw failure();
             if (keep) {
                 result = ResultSet(names, rows);
                 haveResult = true;
@@ -214,12 +253,12 @@ struct SqliteEngine::Private {
         Statement stmt;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt.handle, nullptr) != SQLITE_OK)
-            throw statementError(db);
+            throw failure();
         const int rc = sqlite3_step(stmt.handle);
         if (rc == SQLITE_ROW)
             return sqlite3_column_int64(stmt.handle, 0) != 0;
         if (rc != SQLITE_DONE)
-            throw statementError(db);
+            throw failure();
         return false;
     }
 };
@@ -257,6 +296,8 @@ void SqliteEngine::open(const ConnectionSettings &settings)
     }
     d->db = db;
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    d->timeLimitSeconds = settings.statementTimeoutSeconds;
+    sqlite3_progress_handler(db, progressSteps, &Private::progress, d.get());
 
     TsqlDialect::Catalog catalog;
     catalog.currentDatabase = mainFile.completeBaseName();
@@ -300,11 +341,15 @@ void SqliteEngine::close()
 
 bool SqliteEngine::isOpen() const { return d->db != nullptr; }
 
+void SqliteEngine::setGiveUpCheck(std::function<bool()> giveUp) { d->giveUp = std::move(giveUp); }
+
 ResultSet SqliteEngine::run(const QString &batch)
 {
     if (!d->db)
         throw DbError(NotConnectedMessage, DbError::Kind::NotConnected);
     const QList<TsqlDialect::Step> steps = TsqlDialect::translate(batch, d->catalog);
+    d->deadline = d->timeLimitSeconds > 0 ? QDeadlineTimer(qint64(d->timeLimitSeconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+    d->interruptedFor = DbError::Kind::Statement;
     ResultSet result;
     bool haveResult = false;
     qint64 affected = -1;

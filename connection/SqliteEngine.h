@@ -42,6 +42,8 @@ public:
     void checkRead(const QString &statement) override;
     // Opened in SQLite's multi-thread mode: any thread, one at a time.
     bool usableFromAnyThread() const override { return true; }
+    // Each batch runs at most ConnectionSettings::statementTimeoutSeconds.
+    void setGiveUpCheck(std::function<bool()> giveUp) override;
     void beginTransaction() override;
     void commit() override;
     void rollback() override;

@@ -67,9 +67,9 @@ PrintOutcome MarkedPrint::run(ReportPrinting &printing, const PrintRequest &requ
     } else if (recordFailure) {
         // No paper: the entry stays pending, shown with its reason, and is
         // tried again when its cause may have changed.
-        const QString before = failures.cause();
+        const bool known = !failures.cause().isEmpty() && PrintFailures::sameCause(failures.causeOutcome(), outcome);
         failures.record(conexao, queued, outcome, Clock::current().now());
-        if (before != outcome.reason)
+        if (!known)
             UserDialogs::current().notice(failureNotice(queued, outcome));
         else if (shortNotice)
             UserDialogs::current().notice(printFailedNotice(request.document, outcome));

@@ -12,10 +12,12 @@ const QString templateSql = QStringLiteral("Select template From VX_Principal..r
 // Stands for a template that cannot be read at all (bad item id, no row,
 // a failing read): any readable template later differs from it.
 const QByteArray noTemplate = QByteArrayLiteral("-");
-}
 
-QByteArray PrintFailures::templateMark(Conexao &conexao, const QString &idTemplate)
+// The stored template's mark; *read false when the store could not be
+// asked (a locked or lost store says nothing about the template).
+QByteArray readTemplateMark(Conexao &conexao, const QString &idTemplate, bool *read)
 {
+    *read = true;
     if (!SqlValues::isKey(idTemplate))
         return noTemplate;
     try {
@@ -24,8 +26,16 @@ QByteArray PrintFailures::templateMark(Conexao &conexao, const QString &idTempla
             return noTemplate;
         return QCryptographicHash::hash(rows.bytes(0, QStringLiteral("template")), QCryptographicHash::Sha1);
     } catch (const AppError &) {
+        *read = false;
         return noTemplate;
     }
+}
+}
+
+QByteArray PrintFailures::templateMark(Conexao &conexao, const QString &idTemplate)
+{
+    bool read = true;
+    return readTemplateMark(conexao, idTemplate, &read);
 }
 
 void PrintFailures::record(Conexao &conexao, const QueueEntry &entry, const PrintOutcome &outcome, const QDateTime &now)
@@ -95,9 +105,15 @@ void PrintFailures::releaseChangedTemplates(Conexao &conexao)
         if (failure.printerFault() || !failure.retryAt.isValid())
             continue;
         const QString &id = failure.entry.idTemplate;
-        if (!marks.contains(id))
-            marks.insert(id, templateMark(conexao, id));
-        if (marks.value(id) != failure.templateMark)
+        if (!marks.contains(id)) {
+            // A template that cannot be read now has not changed as far as
+            // anyone knows: its back-off stands.
+            bool read = true;
+            const QByteArray mark = readTemplateMark(conexao, id, &read);
+            marks.insert(id, read ? mark : QByteArray());
+        }
+        const QByteArray mark = marks.value(id);
+        if (!mark.isEmpty() && mark != failure.templateMark)
             failure.retryAt = QDateTime(); // due at once
     }
 }
@@ -118,4 +134,22 @@ ResultSet PrintFailures::annotate(const ResultSet &rows) const
         annotated << values;
     }
     return ResultSet(columns, annotated, rows.rowsAffected());
+}
+
+bool PrintFailures::sameCause(const PrintOutcome &a, const PrintOutcome &b)
+{
+    if (a.status != b.status)
+        return false;
+    if (a.status == PrintOutcome::PrinterUnavailable)
+        return a.printerStopped == b.printerStopped;
+    return a.reason == b.reason;
+}
+
+QString PrintFailures::causeKey() const
+{
+    if (m_cause.isEmpty())
+        return QString();
+    if (m_causeOutcome.status == PrintOutcome::PrinterUnavailable)
+        return QStringLiteral("printer|%1").arg(m_causeOutcome.printerStopped ? 1 : 0);
+    return QStringLiteral("%1|%2").arg(int(m_causeOutcome.status)).arg(m_cause);
 }

@@ -68,6 +68,15 @@ public:
     // The whole outcome of that print (its printer when it was stopped).
     const PrintOutcome &causeOutcome() const { return m_causeOutcome; }
 
+    // What the queue's cause is, whatever its words (see sameCause): the
+    // key a notice about it is known by; empty after a print worked.
+    QString causeKey() const;
+    // Whether two failed prints of one queue have the same cause: a printer
+    // or folder that could not take the job is one cause however its words
+    // change (a PDF folder's names each file, with the time in it); any
+    // other failure is known by its words.
+    static bool sameCause(const PrintOutcome &a, const PrintOutcome &b);
+
     // rows with the column "Falha" added: the reason of each failing entry
     // (found by the column "Ordem").
     ResultSet annotate(const ResultSet &rows) const;

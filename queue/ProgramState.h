@@ -23,5 +23,8 @@ struct ProgramState {
     // console holding the store's claim does; the others show the lists.
     // Left empty (one console, as in tests) it always may.
     std::function<bool()> consoleMayRun;
-    bool queuesMayRun() const { return !consoleMayRun || consoleMayRun(); }
+    // Set once the program is asked to end: no print starts after that,
+    // the one in progress finishes with its mark.
+    bool ending = false;
+    bool queuesMayRun() const { return !ending && (!consoleMayRun || consoleMayRun()); }
 };

@@ -69,9 +69,9 @@ bool QueueCore::jobCompleted(const QueueEntry &entry)
 void QueueCore::jobFailed(const QueueEntry &entry, const PrintOutcome &outcome)
 {
     // Pending again, retried like any printer fault.
-    const QString before = m_failures.cause();
+    const bool known = !m_failures.cause().isEmpty() && PrintFailures::sameCause(m_failures.causeOutcome(), outcome);
     m_failures.record(m_conexao, entry, outcome, Clock::current().now());
-    if (before != outcome.reason)
+    if (!known)
         UserDialogs::current().notice(failureNotice(entry, outcome));
 }
 

@@ -1,5 +1,7 @@
 #include "SingleConsole.h"
 
+#include "connection/ConsoleClaim.h"
+
 #include "connection/Conexao.h"
 #include "util/Log.h"
 
@@ -131,16 +133,23 @@ bool SingleConsole::mayRun()
 {
     QString holder;
     QString problem;
-    const bool held = m_conexao.claimConsole(&holder, &problem);
+    bool settling = false;
+    const bool held = m_conexao.claimConsole(&holder, &problem, &settling);
     if (held)
         problem.clear();
-    if (!m_asked || held != m_held || (!held && (holder != m_holder || problem != m_problem))) {
+    if (!m_asked || held != m_held || settling != m_settling
+        || (!held && (holder != m_holder || problem != m_problem))) {
         m_asked = true;
         m_held = held;
+        m_settling = settling;
         m_holder = held ? QString() : holder;
         m_problem = problem;
         if (held)
             logLine(QStringLiteral("console claim held: this console runs the queues"));
+        else if (m_settling)
+            logLine(QStringLiteral("console claim taken on a new lock file of the store: the queues start here in "
+                                   "%1 s, once no console holding a removed lock file has asked for it")
+                        .arg(ConsoleClaim::settleMs / 1000));
         else if (!m_problem.isEmpty())
             logLine(QStringLiteral("console claim could not be asked (%1): queues stopped here").arg(m_problem));
         else

@@ -45,6 +45,9 @@ public:
     // Why the claim could not be asked (the store or server unreachable);
     // empty when it was asked. No one is known to hold the queues then.
     QString problem() const { return m_problem; }
+    // The claim was taken on the store's new lock file and counts in a few
+    // seconds: nobody else holds the queues.
+    bool settling() const { return m_settling; }
 
 signals:
     // The claim was taken, lost, or is now held by another workstation.
@@ -59,6 +62,7 @@ private:
 #endif
     bool m_asked = false;
     bool m_held = false;
+    bool m_settling = false;
     QString m_holder;
     QString m_problem;
 };

@@ -16,6 +16,10 @@
 // What the caller does next (hand the document to a printer, mark the
 // entry) is unchanged and in the same order.
 //
+// Once the application quits, no event loop may run: the wait then blocks,
+// the layout gives up at its next row or data view (throwIfAbandoned), and
+// run() returns with that failure.
+//
 // Without an application object, or when called off the application's
 // thread, the job runs in place.
 class RenderWorker {
@@ -23,4 +27,8 @@ public:
     // Runs `job` and returns once it has ended; an exception it throws is
     // thrown here.
     static void run(const std::function<void()> &job);
+
+    // Throws ReportError once the program has been told to end; a layout
+    // calls it between rows and before each data view.
+    static void throwIfAbandoned();
 };

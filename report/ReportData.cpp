@@ -1,5 +1,6 @@
 #include "ReportData.h"
 
+#include "RenderWorker.h"
 #include "ReportError.h"
 
 #include "connection/Conexao.h"
@@ -73,6 +74,7 @@ void ReportData::ensure(int view)
         return true;
     };
     const QString sql = v.sql.bind(lookup, m_dialect);
+    RenderWorker::throwIfAbandoned();
     if (!m_connection)
         throw ReportError(QStringLiteral("a consulta \"%1\" não tem conexão com o banco").arg(v.name));
     try {
@@ -80,6 +82,12 @@ void ReportData::ensure(int view)
     } catch (const DbError &error) {
         if (error.kind() == DbError::Kind::NotARead)
             throw ReportError(QStringLiteral("a consulta \"%1\" foi recusada: %2").arg(v.name, error.message()));
+        if (error.kind() == DbError::Kind::TimedOut)
+            throw ReportError(QStringLiteral("a consulta \"%1\" demorou demais e foi interrompida depois de %2 s; o "
+                                             "documento continua pendente e será tentado de novo. Peça ao responsável "
+                                             "pelo relatório que torne a consulta mais rápida.")
+                                  .arg(v.name)
+                                  .arg(m_connection->settings().statementTimeoutSeconds));
         throw ReportError(QStringLiteral("a consulta \"%1\" falhou: %2").arg(v.name, error.message()));
     } catch (const AppError &error) {
         throw ReportError(QStringLiteral("a consulta \"%1\" falhou: %2").arg(v.name, error.message()));

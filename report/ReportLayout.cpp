@@ -1,5 +1,6 @@
 #include "ReportLayout.h"
 
+#include "RenderWorker.h"
 #include "ReportData.h"
 #include "ReportError.h"
 #include "ValueFormat.h"
@@ -103,6 +104,7 @@ private:
         const int groups = int(band.groups.size());
         QVariantList previous;
         for (int r = 0; r < rows; ++r) {
+            RenderWorker::throwIfAbandoned();
             m_data.setCurrentRow(band.view, r);
             QVariantList keys;
             for (const PreparedReport::Group &g : band.groups)

@@ -16,6 +16,10 @@ public:
     // True when the link to the database server is gone: the user is told
     // once by a lasting notice rather than a box per error.
     virtual bool connectionLost() const noexcept { return false; }
+    // True when the database is there but cannot serve now (locked by
+    // another program, a statement cut off by its time limit): the user is
+    // told once per outage by a lasting notice, not by a box per tick.
+    virtual bool databaseUnavailable() const noexcept { return false; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:

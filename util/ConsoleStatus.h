@@ -11,11 +11,14 @@
 // another workstation holds the queues.
 //
 // Notifications are few by design: one when printing stops for a cause,
-// one when it works again. The same cause again (50 failures of one
-// printer) notifies nothing new; a cause that comes back within
-// `repeatQuietSeconds` of its own notification is shown in the state but
-// not notified again, so a printer that fails and recovers every few
-// seconds does not make a stream. The clock is Clock::current().
+// one when it works again. A cause is known by its key (which queue, which
+// printer or folder, what kind of trouble), not by its words: the same
+// cause again (50 failures of one printer, each naming its own file)
+// notifies nothing new, though the tooltip shows the latest words; a cause
+// that comes back within `repeatQuietSeconds` of its own notification is
+// shown in the state but not notified again, so a printer that fails and
+// recovers every few seconds does not make a stream. The clock is
+// Clock::current().
 class ConsoleStatus : public QObject {
     Q_OBJECT
 public:
@@ -30,13 +33,14 @@ public:
     explicit ConsoleStatus(QObject *parent = nullptr);
 
     // queueName: "Guia 1" or "Guia 2"; cause: why it does not print, empty
-    // once it prints again.
-    void setQueueCause(const QString &queueName, const QString &cause);
+    // once it prints again; key: what the cause is (its printer and kind of
+    // trouble), whatever its words; empty: the words themselves.
+    void setQueueCause(const QString &queueName, const QString &cause, const QString &key = QString());
     // What the spooler says of a queue's printer when it cannot print
     // ("Impressora Balcao: pausada"), known before any print fails; empty
     // when it is ready. While set it is the queue's cause, so the failures
     // it brings later are not news.
-    void setPrinterCause(const QString &queueName, const QString &cause);
+    void setPrinterCause(const QString &queueName, const QString &cause, const QString &key = QString());
     void setConnectionLost(bool lost);
     // holder: the workstation that holds the queues; may be empty.
     void setHeldElsewhere(bool elsewhere, const QString &holder = QString());
@@ -66,6 +70,10 @@ private:
     QString m_causeGuia2;
     QString m_printerGuia1;
     QString m_printerGuia2;
+    QString m_causeKeyGuia1;
+    QString m_causeKeyGuia2;
+    QString m_printerKeyGuia1;
+    QString m_printerKeyGuia2;
     bool m_sameStop = false; // while a printer cause hands over to its failure, or back
     bool m_connectionLost = false;
     bool m_heldElsewhere = false;
@@ -73,6 +81,6 @@ private:
     QString m_claimProblem;
     Kind m_kind = Kind::Printing;
     QString m_cause;
-    QString m_notifiedCause; // the stop last notified and not yet over
-    QHash<QString, QDateTime> m_notifiedAt; // when each cause was last notified
+    QString m_notifiedKey; // the stop last notified and not yet over
+    QHash<QString, QDateTime> m_notifiedAt; // when each cause (by key) was last notified
 };

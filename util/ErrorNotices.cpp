@@ -9,6 +9,16 @@ namespace {
 // Texts whose box is open, with how many times each came again meanwhile.
 QHash<QString, int> openBoxes;
 bool linkLostShown = false;
+bool unavailableShown = false;
+}
+
+void ErrorNotices::databaseUnavailable(const QString &serverWords)
+{
+    logLine(QStringLiteral("database unavailable: %1").arg(serverWords));
+    if (unavailableShown || linkLostShown)
+        return;
+    unavailableShown = true;
+    UserDialogs::current().lastingNotice(databaseUnavailableText.arg(serverWords));
 }
 
 void ErrorNotices::error(const QString &message)
@@ -35,9 +45,16 @@ void ErrorNotices::connectionLost(const QString &reason)
 
 void ErrorNotices::connectionBack()
 {
+    if (unavailableShown && !linkLostShown) {
+        unavailableShown = false;
+        logLine(QStringLiteral("database answers again"));
+        UserDialogs::current().lastingNotice(QString());
+        return;
+    }
     if (!linkLostShown)
         return;
     linkLostShown = false;
+    unavailableShown = false;
     logLine(QStringLiteral("connection to the server works again"));
     UserDialogs::current().lastingNotice(QString());
 }
@@ -48,4 +65,5 @@ void ErrorNotices::reset()
 {
     openBoxes.clear();
     linkLostShown = false;
+    unavailableShown = false;
 }

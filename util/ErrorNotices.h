@@ -18,6 +18,15 @@ void error(const QString &message);
 inline const QString connectionLostText = QStringLiteral(
     "Sem conexão com o servidor. As filas continuam sozinhas quando a conexão voltar.");
 
+inline const QString databaseUnavailableText = QStringLiteral(
+    "O banco de dados está ocupado ou não respondeu a tempo. As filas continuam sozinhas quando ele voltar a "
+    "responder. Mensagem do servidor: %1");
+
+// The database is there but cannot serve now (locked by another program,
+// a statement cut off by its time limit): one lasting notice per outage,
+// with the server's words; it goes when a statement works again.
+void databaseUnavailable(const QString &serverWords);
+
 // The link is gone (reason: the server's or driver's words, for the log).
 void connectionLost(const QString &reason);
 // A statement worked: the lasting notice, if shown, goes.

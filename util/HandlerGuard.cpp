@@ -69,6 +69,10 @@ void guarded(const std::function<void()> &handler)
             ErrorNotices::connectionLost(error.message());
             return;
         }
+        if (error.databaseUnavailable()) {
+            ErrorNotices::databaseUnavailable(error.message());
+            return;
+        }
         message = error.message();
     } catch (const std::exception &error) {
         message = QString::fromUtf8(error.what());

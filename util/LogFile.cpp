@@ -75,10 +75,19 @@ bool LogFile::append(const QByteArray &lines)
 void LogFile::rotate()
 {
     // The oldest kept file makes room; every other moves one place older.
+    // A move that fails (a file held open elsewhere, a folder in the way)
+    // is not passed over: the current file is emptied instead, so the log
+    // never outgrows its limit; the lines lost are the oldest of it.
     QFile::remove(rotatedPath(m_keptFiles - 1));
     for (int n = m_keptFiles - 2; n >= 0; --n) {
-        if (QFile::exists(rotatedPath(n)))
-            QFile::rename(rotatedPath(n), rotatedPath(n + 1));
+        if (!QFile::exists(rotatedPath(n)))
+            continue;
+        if (QFile::exists(rotatedPath(n + 1)))
+            QFile::remove(rotatedPath(n + 1));
+        if (QFile::rename(rotatedPath(n), rotatedPath(n + 1)))
+            continue;
+        if (n == 0 && !QFile::resize(m_path, 0))
+            QFile::remove(m_path);
     }
 }
 

@@ -20,6 +20,7 @@ public:
         Offline,       // the printer says it is off line or switched off
         NotResponding, // the spooler cannot reach the device
         Refusing,      // the queue rejects new jobs
+        NotAnswering,  // the print system itself did not answer in time
     };
 
     // A destination as the spooler sees it right now.
@@ -29,6 +30,7 @@ public:
         bool stopped = false;   // paused, stopped or offline: a job would only wait there
         Trouble trouble = Trouble::None;
         QString reason;         // why it does not print, in the spooler's (short) words; empty when it does
+        QString message;        // the printer's own message (printer-state-message), if any
     };
 
     struct Job {
@@ -63,6 +65,28 @@ public:
     // The newest job of the printer with this title created at or after
     // `since`, in any state; id 0 when there is none.
     virtual Job findJob(const QString &printer, const QString &title, const QDateTime &since) = 0;
+
+    // The one reading of a destination's state, for the print path and the
+    // tab's printer line alike: from its printer-is-accepting-jobs,
+    // printer-state (IPP: 3 idle, 4 processing, 5 stopped) and
+    // printer-state-reasons (comma-separated keywords, with or without
+    // their -error/-warning/-report suffix) and printer-state-message.
+    static Printer classify(bool accepting, int state, const QString &reasons, const QString &message);
+    // What keeps a queue from printing, from the same values.
+    static Trouble trouble(bool accepting, int state, const QString &reasons);
+    // printer-state-reasons and printer-state-message in the store's
+    // words: the message when the printer has one, else the reasons.
+    static QString describe(const QString &reasons, const QString &message);
+    // A destination whose state could not be had: the print system did not
+    // answer within requestTimeoutMs; `systemWords` says what failed.
+    static Printer notAnswering(const QString &systemWords);
+
+    // How long one request to the print system may take before it counts
+    // as not answering. A few seconds: a local scheduler answers in
+    // milliseconds, and the job follower asks every second.
+    static constexpr int defaultRequestTimeoutMs = 5000;
+    static int requestTimeoutMs();
+    static void setRequestTimeoutMs(int milliseconds);
 
     // The failure text of a print that a printer's trouble stopped: what
     // happened and what to do, then the system's own words ("Mensagem do

@@ -48,6 +48,19 @@ BOOL WINAPI consoleHandler(DWORD type)
     return TRUE;
 }
 #else
+// The terminal's hang-up ends the program like the others (its default
+// would end it at once, without releasing the claim).
+constexpr int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+QString signalName(int number)
+{
+    switch (number) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("SIGTERM");
+    }
+}
+
 int pipeEnds[2] = {-1, -1};
 QSocketNotifier *notifier = nullptr;
 
@@ -89,8 +102,8 @@ StopSignals::StopSignals(QObject *parent) : QObject(parent)
     }
     notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &StopSignals::readPipe);
-    setHandler(SIGTERM, onSignal);
-    setHandler(SIGINT, onSignal);
+    for (int number : stopSignals)
+        setHandler(number, onSignal);
     m_installed = true;
 #endif
 }
@@ -103,8 +116,8 @@ StopSignals::~StopSignals()
     SetConsoleCtrlHandler(consoleHandler, FALSE);
 #else
     if (m_installed) {
-        setHandler(SIGTERM, SIG_DFL);
-        setHandler(SIGINT, SIG_DFL);
+        for (int number : stopSignals)
+            setHandler(number, SIG_DFL);
         delete notifier;
         notifier = nullptr;
         ::close(pipeEnds[0]);
@@ -122,7 +135,7 @@ void StopSignals::readPipe()
     ssize_t count;
     while ((count = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < count; ++i)
-            emit requested(bytes[i] == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"));
+            emit requested(signalName(bytes[i]));
     }
 #endif
 }

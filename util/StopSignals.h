@@ -6,8 +6,8 @@
 // The operating system's requests to end the program, turned into a Qt
 // signal on the user-interface thread:
 //
-// - POSIX: SIGTERM (shutdown, session end, a service manager) and SIGINT
-//   (Ctrl+C in a terminal). The handler only writes one byte into a pipe
+// - POSIX: SIGTERM (shutdown, session end, a service manager), SIGINT
+//   (Ctrl+C in a terminal) and SIGHUP (the terminal closed). The handler only writes one byte into a pipe
 //   (a self-pipe: the one async-signal-safe way to reach the event loop); a
 //   QSocketNotifier on the other end emits requested().
 // - Windows: a console control handler (Ctrl+C, Ctrl+Break, close of the
@@ -28,7 +28,7 @@ public:
     bool installed() const { return m_installed; }
 
 signals:
-    // reason: "SIGTERM", "SIGINT", or the Windows event's name.
+    // reason: "SIGTERM", "SIGINT", "SIGHUP", or the Windows event's name.
     void requested(const QString &reason);
 
 private:

@@ -87,8 +87,9 @@ bool TGerais::ExecuteQry(Conexao &Con, const QString &strQry)
     try {
         Con.execute(strQry);
     } catch (const AppError &error) {
-        // A lost link is told by its lasting notice, not by a box per write.
-        if (error.connectionLost())
+        // A lost link, or a store that cannot serve now, is told by its
+        // lasting notice, not by a box per write.
+        if (error.connectionLost() || error.databaseUnavailable())
             throw;
         ErrorNotices::error(errorPrefix + error.message());
         throw AppError(error.message());

@@ -10,18 +10,14 @@
 #include <optional>
 
 namespace {
-// printer-state-reasons that mean a job sent now would only wait.
-const QStringList stoppingReasons{QStringLiteral("paused"), QStringLiteral("offline"), QStringLiteral("shutdown"),
-                                  QStringLiteral("stopped")};
-
 struct DestDeleter {
     void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 
-DestPtr namedDest(const QString &name)
+DestPtr namedDest(http_t *http, const QString &name)
 {
-    return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr));
+    return DestPtr(cupsGetNamedDest(http, name.toUtf8().constData(), nullptr));
 }
 
 struct IppDeleter {
@@ -54,7 +50,9 @@ QueueAddress queueAddress(const QString &name, const char *kind)
 // The few attributes that say whether a queue prints now, asked of the
 // scheduler in one request (a destination look-up through cupsGetNamedDest
 // reads every attribute of the queue and the option files besides).
-IppPtr queueState(const QueueAddress &address)
+// *answered is false when the scheduler gave no answer at all (it is not
+// running, or did not answer in time).
+IppPtr queueState(http_t *http, const QueueAddress &address, bool *answered)
 {
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, address.uri.constData());
@@ -63,7 +61,8 @@ IppPtr queueState(const QueueAddress &address)
                                              "printer-is-accepting-jobs"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(sizeof attributes / sizeof *attributes), nullptr, attributes);
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    IppPtr response(cupsDoRequest(http, request, "/"));
+    *answered = response != nullptr;
     if (cupsLastError() > IPP_STATUS_OK_CONFLICTING)
         return nullptr;
     return response;
@@ -77,8 +76,9 @@ QHash<QString, const char *> knownKinds;
 // The scheduler's own queue of that name (printer, else class), with its
 // state in *state when asked; none when it has no such queue, e.g. a
 // destination only the option files or the network know of.
-std::optional<QueueAddress> localQueue(const QString &name, IppPtr *state)
+std::optional<QueueAddress> localQueue(http_t *http, const QString &name, IppPtr *state, bool *answered)
 {
+    *answered = true;
     const char *known = nullptr;
     {
         const QMutexLocker locker(&knownKindsLock);
@@ -90,7 +90,9 @@ std::optional<QueueAddress> localQueue(const QString &name, IppPtr *state)
         if (known && kind != known)
             continue;
         const QueueAddress address = queueAddress(name, kind);
-        IppPtr response = queueState(address);
+        IppPtr response = queueState(http, address, answered);
+        if (!*answered)
+            return std::nullopt;
         if (!response)
             continue;
         if (state)
@@ -103,7 +105,7 @@ std::optional<QueueAddress> localQueue(const QString &name, IppPtr *state)
     knownKinds.remove(name);
     // Known before, gone now: perhaps a printer that became a class.
     if (known)
-        return localQueue(name, state);
+        return localQueue(http, name, state, answered);
     return std::nullopt;
 }
 
@@ -119,15 +121,6 @@ QStringList ippStrings(ipp_t *ipp, const char *name)
 QString destOption(const cups_dest_t *dest, const char *option)
 {
     return QString::fromUtf8(cupsGetOption(option, dest->num_options, dest->options));
-}
-
-// A reason keyword without its severity suffix.
-QString keyword(QString reason)
-{
-    for (const char *suffix : {"-error", "-warning", "-report"})
-        if (reason.endsWith(QLatin1String(suffix)))
-            return reason.chopped(int(qstrlen(suffix)));
-    return reason;
 }
 
 Spooler::Job::State jobState(int state)
@@ -159,48 +152,55 @@ CupsQueue &CupsQueue::instance()
     return queue;
 }
 
-QString CupsQueue::describe(const QString &reasons, const QString &message)
+CupsQueue::CupsQueue(const QString &server) : m_server(server) {}
+
+CupsQueue::~CupsQueue()
 {
-    if (!message.trimmed().isEmpty())
-        return message.trimmed();
-    QStringList words;
-    for (const QString &reason : reasons.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString key = keyword(reason.trimmed());
-        if (key == QLatin1String("none"))
-            continue;
-        if (key == QLatin1String("paused"))
-            words << QStringLiteral("pausada");
-        else if (key == QLatin1String("offline"))
-            words << QStringLiteral("fora de linha");
-        else if (key == QLatin1String("connecting-to-device"))
-            words << QStringLiteral("sem resposta do dispositivo");
-        else if (key == QLatin1String("shutdown"))
-            words << QStringLiteral("desligada");
-        else if (key.startsWith(QLatin1String("media-")))
-            words << QStringLiteral("sem papel");
-        else
-            words << key;
-    }
-    return words.join(QStringLiteral(", "));
+    if (m_http)
+        httpClose(m_http);
 }
 
-Spooler::Trouble CupsQueue::trouble(bool accepting, int state, const QString &reasons)
+http_t *CupsQueue::connection()
 {
-    QStringList keys;
-    for (const QString &reason : reasons.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        keys << keyword(reason.trimmed());
-    if (!accepting)
-        return Trouble::Refusing;
-    // The cause the store can act on first: a paused queue is resumed in
-    // the panel, whatever else its printer reports.
-    if (keys.contains(QLatin1String("paused")))
-        return Trouble::Paused;
-    if (keys.contains(QLatin1String("offline")) || keys.contains(QLatin1String("shutdown")))
-        return Trouble::Offline;
-    const bool stopped = state == IPP_PSTATE_STOPPED || keys.contains(QLatin1String("stopped"));
-    if (keys.contains(QLatin1String("connecting-to-device")) || keys.contains(QLatin1String("timed-out")))
-        return Trouble::NotResponding;
-    return stopped ? Trouble::Stopped : Trouble::None;
+    if (m_http)
+        return m_http;
+    // A connection of its own, never libcups' default one: every wait on it
+    // (connecting, sending, the answer) ends after the request time limit,
+    // where the default connection would wait for ever.
+    const int timeoutMs = requestTimeoutMs();
+    QByteArray host = m_server.toUtf8();
+    int port = ippPort();
+    if (host.isEmpty()) {
+        host = cupsServer();
+    } else if (!host.startsWith('/') && host.contains(':')) {
+        port = host.mid(host.lastIndexOf(':') + 1).toInt();
+        host.truncate(host.lastIndexOf(':'));
+    }
+    m_http = httpConnect2(host.constData(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    if (!m_http)
+        return nullptr;
+    httpSetTimeout(m_http, timeoutMs / 1000.0, [](http_t *, void *) { return 0; }, nullptr);
+    return m_http;
+}
+
+void CupsQueue::dropConnectionAfterFailure()
+{
+    // After a request that broke off half-way (a scheduler that stopped
+    // answering, or restarted) the connection is in no known state: the
+    // next request opens a new one.
+    if (m_http) {
+        httpClose(m_http);
+        m_http = nullptr;
+    }
+}
+
+Spooler::Printer CupsQueue::noAnswer()
+{
+    dropConnectionAfterFailure();
+    const QString words = QString::fromUtf8(cupsLastErrorString());
+    return notAnswering(QStringLiteral("o sistema de impressão não respondeu em %1 s%2")
+                            .arg(requestTimeoutMs() / 1000.0)
+                            .arg(words.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(words)));
 }
 
 QString CupsQueue::mediaOption(const QSizeF &pageSizeMm)
@@ -211,13 +211,18 @@ QString CupsQueue::mediaOption(const QSizeF &pageSizeMm)
 
 Spooler::Printer CupsQueue::printer(const QString &name)
 {
+    const QMutexLocker use(&m_use);
+    http_t *http = connection();
+    if (!http)
+        return notAnswering(QString::fromUtf8(cupsLastErrorString()));
     QString accepting;
     QString state;
     QString reasons;
     QString message;
     IppPtr attributes;
     DestPtr dest;
-    if (localQueue(name, &attributes)) {
+    bool answered = true;
+    if (localQueue(http, name, &attributes, &answered)) {
         ipp_attribute_t *accepts = ippFindAttribute(attributes.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
         accepting = accepts && !ippGetBoolean(accepts, 0) ? QStringLiteral("false") : QStringLiteral("true");
         if (ipp_attribute_t *value = ippFindAttribute(attributes.get(), "printer-state", IPP_TAG_ENUM))
@@ -225,7 +230,9 @@ Spooler::Printer CupsQueue::printer(const QString &name)
         reasons = ippStrings(attributes.get(), "printer-state-reasons").join(QLatin1Char(','));
         message = ippStrings(attributes.get(), "printer-state-message").join(QLatin1Char(' '));
     } else {
-        dest = namedDest(name);
+        if (!answered)
+            return noAnswer();
+        dest = namedDest(http, name);
         if (!dest)
             return {};
         accepting = destOption(dest.get(), "printer-is-accepting-jobs");
@@ -233,20 +240,7 @@ Spooler::Printer CupsQueue::printer(const QString &name)
         reasons = destOption(dest.get(), "printer-state-reasons");
         message = destOption(dest.get(), "printer-state-message");
     }
-    Printer result;
-    result.known = true;
-    result.accepting = accepting != QLatin1String("false");
-    result.stopped = state.toInt() == IPP_PSTATE_STOPPED;
-    for (const QString &reason : reasons.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (stoppingReasons.contains(keyword(reason.trimmed())))
-            result.stopped = true;
-    result.trouble = trouble(result.accepting, state.toInt(), reasons);
-    if (result.stopped || !result.accepting) {
-        result.reason = describe(reasons, message);
-        if (result.reason.isEmpty())
-            result.reason = result.accepting ? QStringLiteral("parada") : QStringLiteral("não está aceitando trabalhos");
-    }
-    return result;
+    return classify(accepting != QLatin1String("false"), state.toInt(), reasons, message);
 }
 
 namespace {
@@ -270,7 +264,7 @@ struct JobOptions {
 // One Print-Job request with the document in its body: the job exists
 // only once the scheduler has the whole document, so a send cut short
 // leaves no job behind.
-int printJob(const QueueAddress &address, const Spooler::Document &document, QString *error)
+int printJob(http_t *http, const QueueAddress &address, const Spooler::Document &document, QString *error)
 {
     const JobOptions options(document);
     const QByteArray title = document.title.toUtf8();
@@ -283,11 +277,11 @@ int printJob(const QueueAddress &address, const Spooler::Document &document, QSt
     cupsEncodeOptions2(request, options.count, options.options, IPP_TAG_JOB);
 
     // Sent chunked, as libcups sends any document it streams.
-    http_status_t status = cupsSendRequest(CUPS_HTTP_DEFAULT, request, address.resource.constData(),
+    http_status_t status = cupsSendRequest(http, request, address.resource.constData(),
                                            CUPS_LENGTH_VARIABLE);
     if (status == HTTP_STATUS_CONTINUE)
-        status = cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.pdf.constData(), size_t(document.pdf.size()));
-    IppPtr response(status == HTTP_STATUS_CONTINUE ? cupsGetResponse(CUPS_HTTP_DEFAULT, address.resource.constData())
+        status = cupsWriteRequestData(http, document.pdf.constData(), size_t(document.pdf.size()));
+    IppPtr response(status == HTTP_STATUS_CONTINUE ? cupsGetResponse(http, address.resource.constData())
                                                    : nullptr);
     ippDelete(request);
     int jobId = 0;
@@ -305,58 +299,80 @@ int printJob(const QueueAddress &address, const Spooler::Document &document, QSt
 
 int CupsQueue::submit(const Document &document, QString *error)
 {
+    const QMutexLocker use(&m_use);
+    http_t *http = connection();
+    if (!http) {
+        *error = noAnswer().reason;
+        return 0;
+    }
+    bool answered = true;
     // The caller has just asked for the printer's state, which found its
     // queue; otherwise that is looked up now.
-    if (const std::optional<QueueAddress> address = localQueue(document.printer, nullptr)) {
-        const int id = printJob(*address, document, error);
+    if (const std::optional<QueueAddress> address = localQueue(http, document.printer, nullptr, &answered)) {
+        const int id = printJob(http, *address, document, error);
+        if (id <= 0)
+            dropConnectionAfterFailure();
         if (id <= 0 && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
             const QMutexLocker locker(&knownKindsLock);
             knownKinds.remove(document.printer);
         }
         return id;
     }
+    if (!answered) {
+        *error = noAnswer().reason;
+        return 0;
+    }
     // A destination the scheduler has no queue of its own for (an
     // instance of the option files, a printer found on the network).
-    const DestPtr dest = namedDest(document.printer);
+    const DestPtr dest = namedDest(http, document.printer);
     if (!dest) {
         *error = QStringLiteral("a impressora \"%1\" não existe no spooler").arg(document.printer);
         return 0;
     }
-    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get());
+    cups_dinfo_t *info = cupsCopyDestInfo(http, dest.get());
     const auto freeInfo = std::unique_ptr<cups_dinfo_t, void (*)(cups_dinfo_t *)>(info, cupsFreeDestInfo);
 
     const JobOptions options(document);
 
     const QByteArray title = document.title.toUtf8();
     int jobId = 0;
-    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest.get(), info, &jobId, title.constData(), options.count,
+    if (cupsCreateDestJob(http, dest.get(), info, &jobId, title.constData(), options.count,
                           options.options)
             > IPP_STATUS_OK_CONFLICTING
         || jobId <= 0) {
         *error = QString::fromUtf8(cupsLastErrorString());
         return 0;
     }
-    bool sent = cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info, jobId, title.constData(), CUPS_FORMAT_PDF,
+    bool sent = cupsStartDestDocument(http, dest.get(), info, jobId, title.constData(), CUPS_FORMAT_PDF,
                                       0, nullptr, 1)
         == HTTP_STATUS_CONTINUE;
     if (sent)
-        sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.pdf.constData(), size_t(document.pdf.size()))
+        sent = cupsWriteRequestData(http, document.pdf.constData(), size_t(document.pdf.size()))
             == HTTP_STATUS_CONTINUE;
     // The document is finished in every case, so the connection is ready
     // for the next request; only its answer tells whether the job is whole.
-    const bool finished = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info) <= IPP_STATUS_OK_CONFLICTING;
+    const bool finished = cupsFinishDestDocument(http, dest.get(), info) <= IPP_STATUS_OK_CONFLICTING;
     if (sent && finished)
         return jobId;
     *error = QString::fromUtf8(cupsLastErrorString());
     // A job without its document would sit in the queue for ever.
-    cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest.get(), jobId);
+    cupsCancelDestJob(http, dest.get(), jobId);
+    dropConnectionAfterFailure();
     return 0;
 }
 
 Spooler::Job CupsQueue::job(const QString &printer, int id)
 {
     Q_UNUSED(printer); // job ids are the scheduler's own
+    const QMutexLocker use(&m_use);
     Job result;
+    http_t *http = connection();
+    if (!http) {
+        // Not known to be lost: the last known state stands.
+        result.id = id;
+        result.reason = noAnswer().reason;
+        return result;
+    }
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
@@ -366,9 +382,11 @@ Spooler::Job CupsQueue::job(const QString &printer, int id)
                                              "job-printer-state-message"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(sizeof attributes / sizeof *attributes), nullptr, attributes);
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t *response = cupsDoRequest(http, request, "/");
     const ipp_status_t status = cupsLastError();
     if (!response || status > IPP_STATUS_OK_CONFLICTING) {
+        if (!response)
+            dropConnectionAfterFailure();
         ippDelete(response);
         if (status == IPP_STATUS_ERROR_NOT_FOUND)
             return result; // the spooler knows no such job
@@ -410,9 +428,13 @@ Spooler::Job CupsQueue::job(const QString &printer, int id)
 
 Spooler::Job CupsQueue::findJob(const QString &printer, const QString &title, const QDateTime &since)
 {
+    const QMutexLocker use(&m_use);
     Job found;
+    http_t *http = connection();
+    if (!http)
+        return found;
     cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    const int count = cupsGetJobs2(http, &jobs, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     const qint64 from = since.isValid() ? since.toSecsSinceEpoch() : 0;
     const QByteArray wanted = title.toUtf8();
     for (int i = 0; i < count; ++i) {

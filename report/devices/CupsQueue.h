@@ -2,6 +2,10 @@
 
 #include "util/Spooler.h"
 
+#include <QRecursiveMutex>
+
+struct _http_s;
+
 // The CUPS scheduler as the program's spooler, through libcups' C API.
 //
 // A document goes over as one job, streamed from memory as PDF (the one the
@@ -15,10 +19,20 @@
 // network) go through libcups' destination calls. Jobs are then followed by their id (IPP
 // Get-Job-Attributes) and, after a restart, found again by their title.
 //
-// Every call is a short request to the local scheduler; none waits for a
-// printer.
+// Every call is a short request to the scheduler over a connection of its
+// own, bounded by Spooler::requestTimeoutMs; none waits for a printer. A
+// scheduler that does not answer makes the printer "not answering"
+// (Trouble::NotAnswering). Calls from two threads take turns; the program
+// makes them all on one thread of their own (SpoolerThread).
 class CupsQueue : public Spooler {
 public:
+    // `server` is the scheduler's address ("host:port" or a socket's
+    // path); empty: the workstation's own.
+    explicit CupsQueue(const QString &server = QString());
+    ~CupsQueue() override;
+    Q_DISABLE_COPY_MOVE(CupsQueue)
+
+
     Printer printer(const QString &name) override;
     int submit(const Document &document, QString *error) override;
     Job job(const QString &printer, int id) override;
@@ -27,14 +41,16 @@ public:
     // The CUPS "media" option of a page: "custom_80x200mm_80x200mm"; the
     // height of a roll is the page's own.
     static QString mediaOption(const QSizeF &pageSizeMm);
-    // printer-state-reasons and printer-state-message in the store's
-    // words: the message when the printer has one, else the reasons.
-    static QString describe(const QString &reasons, const QString &message);
-
-    // What keeps a queue from printing, from its printer-is-accepting-jobs,
-    // printer-state and printer-state-reasons (comma-separated keywords).
-    static Trouble trouble(bool accepting, int state, const QString &reasons);
 
     // The program's one CUPS spooler.
     static CupsQueue &instance();
+
+private:
+    _http_s *connection();
+    void dropConnectionAfterFailure();
+    Printer noAnswer();
+
+    QString m_server;
+    _http_s *m_http = nullptr;
+    QRecursiveMutex m_use;
 };

@@ -11,6 +11,9 @@
 
 #include "util/Log.h"
 #include "util/Spooler.h"
+#include "util/SpoolerThread.h"
+
+#include <QCoreApplication>
 
 #include <QPainter>
 #include <QPrinter>
@@ -77,9 +80,13 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
 PrinterDevices::PrinterDevices()
 {
 #ifdef BANDELI_HAVE_CUPS
-    // The workstation's spooler, unless a test installed its own.
-    if (!Spooler::current())
-        Spooler::install(&CupsQueue::instance());
+    // The workstation's spooler, unless a test installed its own; asked
+    // on a thread of its own, never on the window's.
+    if (!Spooler::current()) {
+        static SpoolerThread *const threaded = new SpoolerThread(CupsQueue::instance());
+        Spooler::install(threaded);
+        qAddPostRoutine([] { threaded->stop(); });
+    }
 #endif
     // A preview prints on the workstation's printers, wherever it was
     // opened (queue, explorer, designer).
@@ -108,7 +115,11 @@ PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const Rendere
         PrintOutcome stopped{PrintOutcome::PrinterUnavailable,
                              Spooler::troubleText(trouble, printerName, printer.reason)};
         stopped.printerStopped = true;
-        stopped.printerState = printer.reason;
+        // The queue's line: the spooler's short word, or for a print system
+        // that does not answer, that and what to do.
+        stopped.printerState = trouble == Spooler::Trouble::NotAnswering
+            ? QStringLiteral("o sistema de impressão não responde; reinicie o serviço de impressão ou o computador")
+            : printer.reason;
         stopped.jobPrinter = printerName;
         return stopped;
     }
@@ -138,6 +149,8 @@ PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const Rendere
 PrintOutcome PrinterDevices::preview(const RenderedDocument &doc, const QString &document, const QString &printerName)
 {
     auto *window = new PreviewWindow(doc, document, nullptr, printerName);
+    // Closed previews are forgotten, so a long day's list stays short.
+    m_previews.removeAll(QPointer<PreviewWindow>());
     m_previews.append(window);
     window->showFitted();
     return PrintOutcome::printed();

@@ -27,6 +27,8 @@ ResultSet FaultyEngine::run(const QString &batch)
     --m_faults.times;
     if (m_faults.kind == Faults::FailStatement)
         throw DbError(QStringLiteral("Injected failure"));
+    if (m_faults.kind == Faults::StoreBusy)
+        throw DbError(QStringLiteral("database is locked"), DbError::Kind::Busy, 5);
     m_inner->run(batch);
     m_inner->close();
     throw DbError(QStringLiteral("Communication link failure"), DbError::Kind::ConnectionLost);

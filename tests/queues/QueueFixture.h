@@ -18,7 +18,7 @@
 // `marker` either fails before it runs, or runs and then loses the link
 // (as when the server took a write but the answer never came back).
 struct Faults {
-    enum Kind { None, FailStatement, LoseLinkAfterRun };
+    enum Kind { None, FailStatement, LoseLinkAfterRun, StoreBusy };
     Kind kind = None;
     QString marker;
     int times = 1; // how many matching statements fail

@@ -29,7 +29,7 @@ QString timerState(const Guia1 &guia)
 // asked about is known.
 class FakeSpooler : public Spooler {
 public:
-    Printer printer(const QString &) override { return {true, true, false, Trouble::None, {}}; }
+    Printer printer(const QString &) override { return {true, true, false, Trouble::None, {}, {}}; }
     int submit(const Document &, QString *) override { return 0; }
     Job job(const QString &, int id) override
     {
@@ -393,6 +393,26 @@ private slots:
         }
         QCOMPARE(entriesOf(100), 0);
         QVERIFY(guia->TimeGuia1Buscar_Ped.isActive());
+    }
+
+    // A store locked by another program, tick after tick: one lasting
+    // notice in Portuguese with the server's words, no box; it goes when a
+    // statement works again, and the sale is queued then.
+    void storeLockedByAnotherProgramIsOneNoticePerOutage()
+    {
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(100, at(chosenDay, 10, 0)));
+        fx->faults = {Faults::StoreBusy, "Order by M.Data_Efetivado_Financeiro", 5};
+        for (int tick = 0; tick < 5; ++tick)
+            guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QVERIFY2(fx->dialogs.messages.isEmpty(), qPrintable(fx->dialogs.messages.join('|')));
+        QCOMPARE(fx->dialogs.lastingHistory,
+                 QStringList{ErrorNotices::databaseUnavailableText.arg(QStringLiteral("database is locked"))});
+        QCOMPARE(entriesOf(100), 0);
+
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QCOMPARE(fx->dialogs.lasting, QString());
+        QCOMPARE(entriesOf(100), 1);
+        QVERIFY(fx->dialogs.messages.isEmpty());
     }
 
     void lostConnectionDuringSearchQueuesNothingTwice()

@@ -4,6 +4,7 @@
 
 #include "../report/StoreFixture.h"
 #include "queue/Guia1.h"
+#include "queue/PrintFailures.h"
 #include "queue/ProgramState.h"
 #include "report/PrintRoutine.h"
 #include "report/Report.h"
@@ -81,6 +82,30 @@ private slots:
         m_store.reset();
         UserDialogs::install(nullptr);
         Clock::install(nullptr);
+    }
+
+    // The store cannot be asked for the template (locked, the link gone):
+    // nothing says it changed, so the entry's back-off stands; once it can
+    // be read and did change, the entry is due at once.
+    void unreadableTemplateDoesNotEndTheBackOff()
+    {
+        QueueEntry entry;
+        entry.ordem = QStringLiteral("7");
+        entry.templateTipo = QStringLiteral("1_1");
+        entry.idTemplate = QString::number(m_store->items.value(QStringLiteral("1_1")));
+        PrintFailures failures;
+        const QDateTime now = m_clock.now();
+        failures.record(m_store->conexao, entry, PrintOutcome(PrintOutcome::Failed, QStringLiteral("modelo danificado")), now);
+        QVERIFY(failures.isHeld(entry, now));
+
+        m_store->conexao.close();
+        failures.releaseChangedTemplates(m_store->conexao);
+        QVERIFY(failures.isHeld(entry, now));
+
+        m_store->conexao.open();
+        setTemplate(m_store->items.value(QStringLiteral("1_1")), QByteArrayLiteral("outro"));
+        failures.releaseChangedTemplates(m_store->conexao);
+        QVERIFY(!failures.isHeld(entry, now));
     }
 
     void brokenTemplateKeepsEntriesPendingUntilRestored_data()

@@ -164,6 +164,44 @@ private slots:
         QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &report, &error));
         repository.saveTemplate(item, report);
     }
+
+    // A view that runs past the statement time limit (an endless recursive
+    // one here; on a busy server, one waiting on a lock) is cut off: the
+    // print fails with a sentence that names the view, the entry stays
+    // pending, and the connection serves the next statement at once.
+    void slowViewIsCutOffWithItsSentence()
+    {
+        fx->conexao.close();
+        fx->conexao.settings().statementTimeoutSeconds = 1;
+        fx->conexao.open();
+        const qint64 item = fx->storeItem(
+            QStringLiteral("lento"),
+            WritingViews::receiptWithVenda(QStringLiteral(
+                "With N (I) As (Select 1 Union All Select I + 1 From N) Select Count(*) As Ordem From N")));
+
+        Report report;
+        ReportDevices devices;
+        PrintRoutine routine(fx->conexao, report, devices);
+        UnmarkedPrints unmarked;
+        PrintFailures failures;
+        MarkedPrint marked{fx->conexao, unmarked, failures, QStringLiteral("Guia 1")};
+        QueueEntry entry{QStringLiteral("1"), QStringLiteral("4711"), QStringLiteral("1_1"), QString::number(item)};
+        PrintRequest request;
+        request.itemId = entry.idTemplate;
+        request.ordemRegistro = entry.registro;
+        request.printer = ReportDevices::pdfPrefix + fx->path(QStringLiteral("pdf"));
+        bool markedPrinted = false;
+        const PrintOutcome outcome = marked.run(routine, request, QueuePrintTimers{}, entry, true,
+                                                [&](const QString &) { markedPrinted = true; });
+        QCOMPARE(outcome.status, PrintOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("a consulta \"Venda\" demorou demais e foi interrompida depois "
+                                                        "de 1 s")),
+                 qPrintable(outcome.reason));
+        QVERIFY(!markedPrinted);
+        QVERIFY(failures.find(QStringLiteral("1")));
+        QCOMPARE(fx->conexao.query(customersSql).rowCount() > 0, true);
+    }
+
 };
 
 QTEST_MAIN(TestReportReadOnly)

@@ -24,6 +24,7 @@ class TestLogFile : public QObject {
 private slots:
     void rotatesBeforeTheLimitAndKeepsTheNewestFiles();
     void aLineLongerThanTheLimitStandsAlone();
+    void rotationThatCannotMoveTheFileKeepsTheLimit();
     void createsItsFolderAndReportsAnUnwritablePath();
     void theLogIsTheUsersAlone();
     void defaultPathFollowsTheStateFolder_data();
@@ -61,6 +62,21 @@ void TestLogFile::aLineLongerThanTheLimitStandsAlone()
     QCOMPARE(contentOf(log.rotatedPath(2)), QByteArray("short\n"));
     QCOMPARE(contentOf(log.rotatedPath(1)), longLine + '\n');
     QCOMPARE(contentOf(log.rotatedPath(0)), QByteArray("after\n"));
+}
+
+// A rotated name that cannot be taken (a folder with something in it, as
+// a file held open elsewhere would be on Windows): the current file does
+// not grow past the limit; it starts again empty.
+void TestLogFile::rotationThatCannotMoveTheFileKeepsTheLimit()
+{
+    QTemporaryDir dir;
+    LogFile log(dir.filePath(QStringLiteral("bandeli.log")), 27, 3);
+    QVERIFY(QDir().mkpath(log.rotatedPath(1) + QStringLiteral("/held")));
+    for (int n = 1; n <= 20; ++n) {
+        QVERIFY(log.append(lineNumber(n)));
+        QVERIFY(QFileInfo(log.rotatedPath(0)).size() <= 27);
+    }
+    QVERIFY(contentOf(log.rotatedPath(0)).endsWith(lineNumber(20)));
 }
 
 void TestLogFile::createsItsFolderAndReportsAnUnwritablePath()
