@@ -1,8 +1,10 @@
 #include "BandeliProgram.h"
 
 #include "ApplicationEnd.h"
+#include "util/ConsoleText.h"
 #include "DemoSetup.h"
 #include "SessionEnd.h"
+#include "StatusCommand.h"
 #include "TrayBackend.h"
 #include "Guia1Page.h"
 #include "TfrmBandeli.h"
@@ -52,12 +54,27 @@ int BandeliProgram::start()
         NetworkList::setPathOverride(m_commandLine.networkListPath);
     if (m_commandLine.demo && !prepareDemo())
         return demoFailedStatus;
+    if (m_commandLine.status)
+        return StatusCommand::run(
+            *m_dm, NetworkList::path(), m_commandLine.network, m_commandLine.demo,
+            [](const QString &line) { writeConsoleText(stdout, line); },
+            [](const QString &line) { writeConsoleText(stderr, line); });
 
     m_dmrb = std::make_unique<TDMrb>(m_dm->Conexao);
 
     TfrmBandeli::Services services;
     services.networkListPath = NetworkList::path();
+    // The demo's list has one network per branch: it runs on the first
+    // unless told otherwise.
+    services.chosenNetwork = !m_commandLine.network.isEmpty() ? m_commandLine.network
+        : m_commandLine.demo                                  ? QStringLiteral("1")
+                                                              : QString();
+    if (m_commandLine.demo)
+        services.dataFolder = QDir::toNativeSeparators(QDir(demoFolder()).absolutePath());
     services.singleConsole = true;
+    services.consoleHeartbeat = true;
+    // The suites shorten the heartbeat to see a console go stale in seconds.
+    services.heartbeatSeconds = qEnvironmentVariableIntValue("BANDELI_HEARTBEAT_SECONDS");
     services.waitForServer = m_commandLine.atLogin;
     services.trayBackend = [] { return new SystemTrayBackend; };
     services.printerState = [](const QString &printer) { return PrinterState::read(printer); };
@@ -104,11 +121,15 @@ int BandeliProgram::run()
     return ApplicationEnd::terminated() ? ApplicationEnd::status() : loopStatus;
 }
 
+QString BandeliProgram::demoFolder() const
+{
+    return m_commandLine.demoFolder.isEmpty() ? m_dm->Pasta_Principal + TDM::dataFolderName()
+                                              : m_commandLine.demoFolder;
+}
+
 bool BandeliProgram::prepareDemo()
 {
-    const QString folder = m_commandLine.demoFolder.isEmpty()
-        ? m_dm->Pasta_Principal + TDM::dataFolderName()
-        : m_commandLine.demoFolder;
+    const QString folder = demoFolder();
     try {
         NetworkList::setPathOverride(DemoSetup::prepare(folder));
         return true;

@@ -32,6 +32,8 @@ public:
 
 private:
     bool prepareDemo();
+    // The demo's data folder: the one given, or "Banco" beside the program.
+    QString demoFolder() const;
 
     CommandLine m_commandLine;
     WidgetDialogs m_dialogs;

@@ -14,7 +14,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption logFile(QStringLiteral("log-file"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption autostart(QStringLiteral("autostart"), QString(), QStringLiteral("on|off"));
     const QCommandLineOption atLogin(QStringLiteral("at-login"), QString());
-    parser.addOptions({help, version, demo, networkList, logFile, autostart, atLogin});
+    const QCommandLineOption network(QStringLiteral("network"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption status(QStringLiteral("status"), QString());
+    parser.addOptions({help, version, demo, networkList, logFile, autostart, atLogin, network, status});
 
     CommandLine line;
     if (!parser.parse(QStringList{QStringLiteral("bandeli")} + arguments)) {
@@ -31,6 +33,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.atLogin = parser.isSet(atLogin);
     line.networkListPath = parser.value(networkList);
     line.logFilePath = parser.value(logFile);
+    line.network = parser.value(network).trimmed();
+    line.status = parser.isSet(status);
+    if (parser.isSet(network) && line.network.isEmpty()) {
+        line.error = QStringLiteral("--network precisa do nome ou do número de uma rede da lista");
+        return line;
+    }
     if ((parser.isSet(networkList) && line.networkListPath.isEmpty())
         || (parser.isSet(logFile) && line.logFilePath.isEmpty())) {
         line.error = QStringLiteral("--network-list e --log-file precisam de um caminho");
@@ -84,12 +92,18 @@ QString CommandLine::usage(Platform platform)
 {
     const PlatformFiles files = filesOf(platform);
     return QStringLiteral(
-               "uso: bandeli [--network-list CAMINHO] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
+               "uso: bandeli [--network-list CAMINHO] [--network REDE] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
+               "     bandeli --status [--network-list CAMINHO] [--network REDE] [--demo [PASTA]]\n"
                "     bandeli --autostart on|off\n"
                "     bandeli --version | --help\n"
                "\n"
                "  --network-list CAMINHO  lê a lista de redes de CAMINHO (padrão:\n"
                "                          %1)\n"
+               "  --network REDE          usa a rede da lista com essa descrição (ou esse número,\n"
+               "                          contando de 1) sem esperar a escolha\n"
+               "  --status                mostra todos os consoles do servidor da rede, uma linha\n"
+               "                          por console, e termina: 0 se todos imprimem, 6 se algum\n"
+               "                          está sem sinal ou com uma fila parada\n"
                "  --demo [PASTA]          cria uma loja de demonstração em PASTA (padrão: a pasta\n"
                "                          Banco dos dados do programa) e imprime nela\n"
                "  --log-file CAMINHO      grava o registro também em CAMINHO (além da saída de erros)\n"

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // What the program was started with.
-//   bandeli [--network-list PATH] [--demo [FOLDER]] [--log-file PATH] [--at-login]
+//   bandeli [--network-list PATH] [--network NAME] [--demo [FOLDER]] [--log-file PATH] [--at-login]
+//   bandeli --status [--network-list PATH] [--network NAME] [--demo [FOLDER]]
 //   bandeli --autostart on|off | --version | --help
 // --demo prepares a demo store in FOLDER (default: the "Banco" data folder
 // beside the program) and runs on it; --network-list reads the list of
@@ -12,13 +13,18 @@
 // to PATH as well as to standard error. --autostart switches starting at
 // login on or off for the current user and ends. --at-login (written into
 // the autostart entry) waits for a server that does not answer yet
-// instead of ending.
+// instead of ending. --network chooses a network of the list by its
+// description or its number, without waiting for the user; --status prints
+// every console of the chosen network's server and ends (0 when all print,
+// 6 when one needs a look).
 struct CommandLine {
     enum class Autostart { Unchanged, On, Off };
 
     bool demo = false;
     QString demoFolder;      // empty: the default folder
     QString networkListPath; // empty: the usual place
+    QString network;         // empty: chosen in the chooser (or the demo's first)
+    bool status = false;
     QString logFilePath;     // empty: the usual place, when there is one
     Autostart autostart = Autostart::Unchanged;
     bool atLogin = false;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 // What the command line asks for besides running the program: help,
 // version, a mistake in the arguments, switching the autostart entry, and
 // where the log goes.
@@ -13,6 +15,7 @@ namespace CommandLineActions {
 constexpr int badArgumentsStatus = 2;
 // The exit status of an autostart entry that could not be written.
 constexpr int autostartFailedStatus = 4;
+
 
 // Runs the actions that end the program before any window: prints help,
 // version or the argument error, or switches the autostart entry for

@@ -29,6 +29,7 @@ ConsoleTray::ConsoleTray(ConsoleStatus &status, TrayBackend *backend, QWidget *w
     m_backend->setParent(this);
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     connect(m_menu->addAction(showText), &QAction::triggered, this, &ConsoleTray::showRequested);
+    connect(m_menu->addAction(consolesText), &QAction::triggered, this, &ConsoleTray::consolesRequested);
     m_menu->addSeparator();
     connect(m_menu->addAction(closeText), &QAction::triggered, this, &ConsoleTray::closeRequested);
     m_backend->setMenu(m_menu);

@@ -9,7 +9,7 @@ class TrayBackend;
 class QWidget;
 
 // The console's tray icon: its picture and tooltip follow ConsoleStatus,
-// its menu offers "Mostrar" and "Fechar aplicativo", and the status's
+// its menu offers "Mostrar", "Consoles" and "Fechar aplicativo", and the status's
 // notifications appear as the desktop's. A tray that appears or goes away
 // while the program runs is noticed within `watchMilliseconds`; when it
 // goes while the window is hidden in it, the window comes back.
@@ -30,9 +30,11 @@ public:
 
     static inline const QString showText = QStringLiteral("Mostrar");
     static inline const QString closeText = QStringLiteral("Fechar aplicativo");
+    static inline const QString consolesText = QStringLiteral("Consoles");
 
 signals:
     void showRequested();
+    void consolesRequested();
     void closeRequested();
 
 private:

@@ -15,10 +15,18 @@
 
 namespace {
 const QString printerOfQueueSql = QStringLiteral(" Select Impressora From VX_PRINCIPAL..VX_Bandeli_Impressoras  Where Guia = ");
-const QString setPrinterSql = QStringLiteral(" Update VX_PRINCIPAL..VX_Bandeli_Impressoras  Set Impressora = %1  Where Guia = %2 ");
+const QString ofBranchSql = QStringLiteral("  and Ordem_Filial = ");
+const QString setPrinterSql = QStringLiteral(
+    " Update VX_PRINCIPAL..VX_Bandeli_Impressoras  Set Impressora = %1  Where Guia = %2  and Ordem_Filial = %3 ");
 const QString demoDescription = QStringLiteral("Demonstração");
 
-QString printerStatement(int guia) { return printerOfQueueSql + SqlValues::key(guia) + QLatin1Char(' '); }
+// The demo's branches: each its own network in the list, its own PDF folder.
+constexpr int demoBranches[] = {1, 2};
+
+QString printerStatement(int guia, int filial)
+{
+    return printerOfQueueSql + SqlValues::key(guia) + ofBranchSql + SqlValues::key(filial) + QLatin1Char(' ');
+}
 
 // The repository tables as the program's start makes them, then the
 // templates that ship with the program (an item already stored is kept).
@@ -28,34 +36,50 @@ QHash<QString, qint64> installTemplates(Conexao &conexao)
     return ShippedTemplates::install(conexao);
 }
 
-// A queue without a printer, or with an empty name, prints into the folder;
-// a printer the store's database already names stays.
-void setDemoPrinters(Conexao &conexao, const QString &printer)
+// A queue without a printer, or with an empty name, prints into the
+// branch's folder; a printer the store's database already names stays.
+void setDemoPrinters(Conexao &conexao, const QString &folder)
 {
-    for (int guia : {1, 2}) {
-        const ResultSet rows = conexao.query(printerStatement(guia));
-        if (rows.isEmpty())
-            DemoStore::addPrinter(conexao, guia, printer);
-        else if (rows.text(0, QStringLiteral("Impressora")).trimmed().isEmpty())
-            conexao.execute(setPrinterSql.arg(SqlValues::quoted(printer), SqlValues::key(guia)));
+    for (int filial : demoBranches) {
+        const QString printer = DemoSetup::pdfPrinterFor(folder, filial);
+        for (int guia : {1, 2}) {
+            const ResultSet rows = conexao.query(printerStatement(guia, filial));
+            if (rows.isEmpty())
+                DemoStore::addPrinter(conexao, guia, printer, filial);
+            else if (rows.text(0, QStringLiteral("Impressora")).trimmed().isEmpty())
+                conexao.execute(setPrinterSql.arg(SqlValues::quoted(printer), SqlValues::key(guia), SqlValues::key(filial)));
+        }
     }
 }
 
 void writeNetworkList(const QString &path, const QString &server)
 {
-    const QString text = QStringLiteral("<CONEXAO>\n") + NetworkList::OpenTipo + QStringLiteral("DEMO")
-        + NetworkList::CloseTipo + QLatin1Char('\n') + NetworkList::OpenServidor + server + NetworkList::CloseServidor
-        + QLatin1Char('\n') + NetworkList::OpenDescricao + demoDescription + NetworkList::CloseDescricao
-        + QLatin1Char('\n') + NetworkList::EndOfRecord + QLatin1Char('\n');
+    QString text;
+    for (int filial : demoBranches)
+        text += QStringLiteral("<CONEXAO>\n") + NetworkList::OpenTipo + QStringLiteral("DEMO") + NetworkList::CloseTipo
+            + QLatin1Char('\n') + NetworkList::OpenServidor + server + NetworkList::CloseServidor + QLatin1Char('\n')
+            + NetworkList::OpenDescricao + DemoSetup::networkDescription(filial) + NetworkList::CloseDescricao
+            + QLatin1Char('\n') + NetworkList::OpenFilial + QString::number(filial) + NetworkList::CloseFilial
+            + QLatin1Char('\n') + NetworkList::EndOfRecord + QLatin1Char('\n');
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         throw AppError(QStringLiteral("cannot write the network list %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 }
 
-QString DemoSetup::pdfPrinterFor(const QString &folder)
+QString DemoSetup::pdfPrinterFor(const QString &folder, int filial)
 {
-    return QStringLiteral("PDF:") + QDir(folder).filePath(QStringLiteral("Impressos"));
+    return QStringLiteral("PDF:") + QDir(folder).filePath(pdfFolderName(filial));
+}
+
+QString DemoSetup::pdfFolderName(int filial)
+{
+    return filial == 1 ? QStringLiteral("Impressos") : QStringLiteral("Impressos-Filial-%1").arg(filial);
+}
+
+QString DemoSetup::networkDescription(int filial)
+{
+    return filial == 1 ? demoDescription : QStringLiteral("%1 Filial %2").arg(demoDescription).arg(filial);
 }
 
 QString DemoSetup::prepare(const QString &folder)
@@ -74,8 +98,9 @@ QString DemoSetup::prepare(const QString &folder)
     conexao.setServer(DemoStore::serverFor(path));
     conexao.setDatabase(DemoStore::ownDatabase);
     conexao.open();
+    DemoStore::upgrade(conexao);
     installTemplates(conexao);
-    setDemoPrinters(conexao, printer);
+    setDemoPrinters(conexao, path);
     conexao.close();
 
     const QString listPath = QDir(path).filePath(networkListFileName());

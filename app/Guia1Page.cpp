@@ -2,13 +2,9 @@
 
 #include "ClickableLabel.h"
 #include "ControlStyle.h"
-#include "QueueGrid.h"
-#include "QueueStatusLine.h"
 #include "queue/Guia1.h"
-#include "util/HandlerGuard.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,26 +16,20 @@ const QList<ResultSetModel::Column> listColumns = {
     {QStringLiteral("Template_Tipo"), QStringLiteral("Tipo")},
     {QStringLiteral("Registro"), QStringLiteral("Registro")},
 };
-// The pending list also tells why an entry's last print produced no paper.
+// The pending list also tells why an entry's last print produced no paper,
+// that its job was cancelled, or that it waits for queue 2.
 const QList<ResultSetModel::Column> pendingColumns = listColumns + QList<ResultSetModel::Column>{
-    {PrintFailures::columnName, QStringLiteral("Falha")},
+    {PrintFailures::columnName, QStringLiteral("Situação")},
 };
 }
 
-Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
+Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QueuePage(1, parent)
 {
-    setObjectName(QStringLiteral("TabGuia1"));
     // Two rows of half the height each: pending entries above, printed below.
-    auto *grid = new QVBoxLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-
-    auto *panel5 = new QWidget(this);
-    auto *panel5Layout = new QVBoxLayout(panel5);
-    panel5Layout->setContentsMargins(2, 2, 2, 2);
+    QVBoxLayout *panel5Layout = addPanel(1);
+    QWidget *panel5 = panel5Layout->parentWidget();
     auto *pendentes = ControlStyle::groupBox(QStringLiteral("Pendentes"), 46, panel5);
-    auto *pendentesLayout = new QHBoxLayout(pendentes);
-    pendentesLayout->setContentsMargins(6, 0, 6, 2);
+    QHBoxLayout *pendentesLayout = pendingRow(pendentes);
     DtGuia1RegPendentes = ControlStyle::datePicker(pendentes);
     CBoxGuia1PrintAuto = ControlStyle::checkBox(QStringLiteral("Bandeli"), pendentes);
     pendentesLayout->addWidget(DtGuia1RegPendentes);
@@ -47,8 +37,7 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     pendentesLayout->addWidget(CBoxGuia1PrintAuto, 0, Qt::AlignRight | Qt::AlignVCenter);
     DBGridGuia1Pendentes = new QueueGrid(pendingColumns, panel5);
     DBGridGuia1Pendentes->setColumnHidden(int(listColumns.size()), true);
-    LblGuia1Situacao = makeQueueStatusLine(panel5);
-    LblGuia1Situacao->setObjectName(QStringLiteral("LblGuia1Situacao"));
+    LblGuia1Situacao = statusLine(panel5);
     LblGuia1Anteriores = new ClickableLabel(panel5);
     LblGuia1Anteriores->setObjectName(QStringLiteral("LblGuia1Anteriores"));
     LblGuia1Anteriores->setCursor(Qt::PointingHandCursor);
@@ -60,44 +49,30 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     panel5Layout->addWidget(LblGuia1Anteriores);
     panel5Layout->addWidget(DBGridGuia1Pendentes, 1);
 
-    auto *panel3 = new QWidget(this);
-    auto *panel3Layout = new QVBoxLayout(panel3);
-    panel3Layout->setContentsMargins(2, 2, 2, 2);
-    auto *impressos = ControlStyle::groupBox(QStringLiteral("Impressos"), 57, panel3);
-    auto *impressosLayout = new QHBoxLayout(impressos);
-    impressosLayout->setContentsMargins(6, 0, 6, 4);
-    DtGuia1RegImpressos1 = ControlStyle::datePicker(impressos);
-    DtGuia1RegImpressos2 = ControlStyle::datePicker(impressos);
-    impressosLayout->addWidget(DtGuia1RegImpressos1);
-    impressosLayout->addWidget(DtGuia1RegImpressos2);
-    DBGridGuia1Impressos = new QueueGrid(listColumns, panel3);
+    QVBoxLayout *panel3Layout = addPanel(1);
+    QWidget *panel3 = panel3Layout->parentWidget();
+    QGroupBox *impressos = printedDays(panel3);
+    DtGuia1RegImpressos1 = m_printedFirst;
+    DtGuia1RegImpressos2 = m_printedLast;
+    DBGridGuia1Impressos = printedGrid(listColumns, panel3);
     panel3Layout->addWidget(impressos);
     panel3Layout->addWidget(DBGridGuia1Impressos, 1);
 
-    LblGuia1Impressora = makePrinterLine(this);
-    LblGuia1Impressora->setObjectName(QStringLiteral("LblGuia1Impressora"));
-    LblGuia1Preview = makePreviewBanner(this);
-    LblGuia1Preview->setObjectName(QStringLiteral("LblGuia1Preview"));
-    grid->addWidget(LblGuia1Impressora);
-    grid->addWidget(LblGuia1Preview);
-    grid->addWidget(panel5, 1);
-    grid->addWidget(panel3, 1);
+    LblGuia1Impressora = m_printerLine;
+    LblGuia1Preview = m_previewBanner;
 
-    connect(DtGuia1RegPendentes, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegPendentes = d; });
-    connect(DtGuia1RegImpressos1, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegImpressos1 = d; });
-    connect(DtGuia1RegImpressos2, &QDateEdit::dateChanged, this, [&guia](QDate d) { guia.DtGuia1RegImpressos2 = d; });
+    bindQueue(guia, DtGuia1RegPendentes, &Guia1::DtGuia1RegPendentes, &Guia1::DtGuia1RegImpressos1,
+              &Guia1::DtGuia1RegImpressos2, &Guia1::DBGridGuia1ImpressosDblClick);
     connect(CBoxGuia1PrintAuto, &QCheckBox::toggled, this, [&guia](bool on) { guia.CBoxGuia1PrintAuto = on; });
     connect(&guia, &Guia1::pendentesChanged, this, [this, &guia] {
         const ResultSet &rows = guia.pendentes();
-        // "Falha" takes room from the narrow window only while an entry failed.
+        // The column takes room from the narrow window only while it says something.
         bool failed = false;
         for (int row = 0; row < rows.rowCount() && !failed && rows.hasColumn(PrintFailures::columnName); ++row)
             failed = !rows.text(row, PrintFailures::columnName).isEmpty();
         DBGridGuia1Pendentes->setColumnHidden(int(listColumns.size()), !failed);
         DBGridGuia1Pendentes->setResult(rows);
     });
-    connect(&guia, &Guia1::impressosChanged, this, [this, &guia] { DBGridGuia1Impressos->setResult(guia.impressos()); });
-    connect(&guia, &Guia1::statusChanged, this, [this, &guia] { setQueueStatusLine(LblGuia1Situacao, guia.statusLine()); });
     connect(&guia, &Guia1::anterioresChanged, this, [this, &guia] {
         const EarlierPending &anteriores = guia.anteriores();
         LblGuia1Anteriores->setVisible(anteriores.count > 0);
@@ -115,6 +90,4 @@ Guia1Page::Guia1Page(Guia1 &guia, QWidget *parent) : QWidget(parent)
     });
     connect(DBGridGuia1Pendentes, &QueueGrid::rowDoubleClicked, this,
             [&guia](int row) { guarded([&] { guia.DBGridGuia1PendentesDblClick(row); }); });
-    connect(DBGridGuia1Impressos, &QueueGrid::rowDoubleClicked, this,
-            [&guia](int row) { guarded([&] { guia.DBGridGuia1ImpressosDblClick(row); }); });
 }

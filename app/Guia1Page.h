@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "QueuePage.h"
 
 class ClickableLabel;
 class Guia1;
 class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QueueGrid;
 
 // The tab "Guia 1": queue 1's controls, bound to its Guia1. The pickers and
 // the automatic-print box write the queue's values as the user changes
 // them; the grids show the queue's lists after every refill; a double-click
 // runs the queue's handler on the grid's current row.
-class Guia1Page : public QWidget {
+class Guia1Page : public QueuePage {
     Q_OBJECT
 public:
     Guia1Page(Guia1 &guia, QWidget *parent = nullptr);

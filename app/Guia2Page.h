@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "QueuePage.h"
 
 class Guia2;
 class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QueueGrid;
 
 // The tab "Guia 2": queue 2's controls, bound to its Guia2. Queue 2 prints
 // everything it queues, so its automatic-print box stays hidden.
-class Guia2Page : public QWidget {
+class Guia2Page : public QueuePage {
     Q_OBJECT
 public:
     Guia2Page(Guia2 &guia, QWidget *parent = nullptr);

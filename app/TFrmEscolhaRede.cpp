@@ -35,6 +35,7 @@ const QString listProblemTitle = QStringLiteral("Lista de redes");
 const QString listMissing = QStringLiteral("O arquivo da lista de redes não foi encontrado:\n%1");
 const QString listUnreadable = QStringLiteral("O arquivo da lista de redes não pôde ser lido:\n%1\n\n%2");
 const QString listEmpty = QStringLiteral("O arquivo da lista de redes não contém nenhuma rede:\n%1");
+const QString chosenMissing = QStringLiteral("A rede \"%1\" pedida com --network não está na lista de redes:\n%2");
 // Advice a person at the store can follow; the option that names another
 // file stays in --help for whoever installs the program. The ERP runs on
 // Windows only: elsewhere the list is a copy someone puts in place.
@@ -168,6 +169,18 @@ void TFrmEscolhaRede::FormCreate()
 void TFrmEscolhaRede::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (m_listProblem.isEmpty() && !m_chosenNetwork.isEmpty()) {
+        const qsizetype row = NetworkList::find(FDMTbRedes->entries(), m_chosenNetwork);
+        if (row < 0) {
+            m_listProblem = chosenMissing.arg(m_chosenNetwork, QDir::toNativeSeparators(
+                                                                   m_networkListPath.isEmpty() ? NetworkList::path()
+                                                                                               : m_networkListPath));
+        } else {
+            DBGrid1->setCurrentIndex(FDMTbRedes->index(int(row), 0));
+            TimerFechaTela.start();
+            return;
+        }
+    }
     if (!m_listProblem.isEmpty())
         QTimer::singleShot(0, this, [this] { reportUnusableList(); });
     else if (FDMTbRedes->rowCount() == 1)
@@ -237,6 +250,7 @@ void TFrmEscolhaRede::connectToCurrent()
     m_dm.Senha_Banco = entry.Senha;
     m_dm.Descricao_Rede = entry.Descricao;
     m_dm.Criptografia_Rede = entry.Criptografia;
+    m_dm.Filial_Rede = entry.Filial;
     try {
         m_dm.conectar();
     } catch (const AppError &error) {

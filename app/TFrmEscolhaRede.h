@@ -45,6 +45,11 @@ public:
     NetworkTableModel *FDMTbRedes;
     // 1000 ms; armed when the window is shown with exactly one network.
     QTimer TimerFechaTela;
+    // A network named on the command line (description or number): the
+    // chooser takes it by itself after TimerFechaTela, as it takes the one
+    // network of a list of one; a name the list does not hold ends the
+    // program as an unusable list does.
+    void setChosenNetwork(const QString &name) { m_chosenNetwork = name; }
     // The box of a start at login while the server does not answer; null
     // before the first failure.
     ServerWaitBox *serverWaitBox() const { return m_waitBox; }
@@ -64,6 +69,7 @@ private:
     QWidget *m_mainWindow;
     QString m_listProblem; // why the list offers no network; empty when it does
     bool m_waitForServer;
+    QString m_chosenNetwork;
     ServerWaitBox *m_waitBox = nullptr;
 };
 

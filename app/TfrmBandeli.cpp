@@ -4,6 +4,7 @@
 #include "ApplicationEnd.h"
 #include "ClickableLabel.h"
 #include "ConsoleTray.h"
+#include "ConsolesWindow.h"
 #include "Guia1Page.h"
 #include "Guia2Page.h"
 #include "Pictures.h"
@@ -12,6 +13,7 @@
 #include "queue/Carregar_Impressora.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
+#include "queue/QueueBranch.h"
 #include "queue/SingleConsole.h"
 #include "report/ReportDevices.h"
 #include "util/EndRequest.h"
@@ -25,6 +27,7 @@
 #include "util/DockGeometry.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
+#include "util/WindowCall.h"
 #include "util/LogSetup.h"
 #include "util/WorkInProgress.h"
 #include "util/UserDialogs.h"
@@ -38,6 +41,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QWindow>
 #include <QTimer>
@@ -108,6 +112,10 @@ TfrmBandeli::TfrmBandeli(TDM &dm, ReportPrinting &printing, Services services, Q
 
 TfrmBandeli::~TfrmBandeli()
 {
+    // A window closed without the ending steps (the close picture) still
+    // tells the others this console ended.
+    if (m_heartbeat && m_dm.Conexao.isConnected())
+        m_heartbeat->stop();
     qApp->removeEventFilter(this);
     if (frmBandeli == this)
         frmBandeli = nullptr;
@@ -158,6 +166,24 @@ void TfrmBandeli::buildLayout()
     top->addWidget(Label2, 0, Qt::AlignTop);
     top->addWidget(ImgFecharAplicativo, 0, Qt::AlignTop | Qt::AlignRight);
     outer->addLayout(top);
+
+    auto *branchRow = new QHBoxLayout;
+    branchRow->setContentsMargins(6, 0, 8, 0);
+    LblFilial = new QLabel(this);
+    LblFilial->setObjectName(QStringLiteral("LblFilial"));
+    LblFilial->setFont(AppFonts::tahoma(10, true));
+    // A long branch name is cut, never widens the docked strip.
+    LblFilial->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LblConsoles = new ClickableLabel(ConsolesWindow::title, this);
+    LblConsoles->setObjectName(QStringLiteral("LblConsoles"));
+    LblConsoles->setFont(AppFonts::tahoma(10));
+    LblConsoles->setCursor(Qt::PointingHandCursor);
+    LblConsoles->setToolTip(QStringLiteral("Todos os consoles do Bandeli neste servidor"));
+    LblConsoles->setHoverColours(QColor(0, 90, 170), Qt::white);
+    branchRow->addWidget(LblFilial, 1);
+    branchRow->addWidget(LblConsoles);
+    outer->addLayout(branchRow);
+    connect(LblConsoles, &ClickableLabel::clicked, this, [this] { guarded([this] { showConsoles(); }); });
 
     PnlFundoImpressos = new QWidget(this);
     PnlFundoImpressos->setObjectName(QStringLiteral("PnlFundoImpressos"));
@@ -242,6 +268,7 @@ void TfrmBandeli::FormCreate()
     // when it cannot connect or the user quits from it.
     if (!FrmEscolhaRede)
         FrmEscolhaRede = new TFrmEscolhaRede(m_dm, m_services.networkListPath, this, m_services.waitForServer);
+    FrmEscolhaRede->setChosenNetwork(m_services.chosenNetwork);
     FrmEscolhaRede->exec();
 
     const QDate today = Clock::current().today();
@@ -279,6 +306,7 @@ void TfrmBandeli::showEvent(QShowEvent *event)
     if (m_services.trayBackend && !m_tray) {
         m_tray = new ConsoleTray(*m_status, m_services.trayBackend(), this, this);
         connect(m_tray, &ConsoleTray::showRequested, this, &TfrmBandeli::showFromTray);
+        connect(m_tray, &ConsoleTray::consolesRequested, this, [this] { guarded([this] { showConsoles(); }); });
         connect(m_tray, &ConsoleTray::closeRequested, this, [this] {
             showFromTray();
             guarded([this] { ImgFecharAplicativoClick(); });
@@ -294,14 +322,26 @@ void TfrmBandeli::FormShow()
         logLine(QStringLiteral("not connected: no queue starts"));
         return;
     }
+    m_state.Filial = conexao.settings().filial;
     if (m_services.singleConsole && !startSingleConsole(conexao))
         return;
     if (m_services.criarTabelaReportBuild)
         m_services.criarTabelaReportBuild(conexao);
     showLinkState();
-    Carregar_Impressora(conexao, m_state);
+    showBranch(conexao);
+    if (m_branchProblem.isEmpty())
+        m_branchProblem = Carregar_Impressora(conexao, m_state);
+    if (!m_branchProblem.isEmpty()) {
+        // Neither queue starts; the window, the log and the console's row
+        // say why.
+        m_state.Impressora_Guia1.clear();
+        m_state.Impressora_Guia2.clear();
+        logLine(QStringLiteral("branch %1: %2").arg(m_state.Filial).arg(m_branchProblem));
+        showLastingNotice(m_branchProblem);
+    }
     showPrinterLine(1);
     showPrinterLine(2);
+    startHeartbeat(conexao);
 
     if (!m_state.Impressora_Guia1.isEmpty()) {
         m_guia1->start();
@@ -324,11 +364,20 @@ void TfrmBandeli::FormShow()
 bool TfrmBandeli::startSingleConsole(Conexao &conexao)
 {
     m_console = new SingleConsole(conexao, this);
+    const QString callPath = WindowCall::pathFor(m_console->workstationLockPath(m_services.workstationLockFolder));
     if (!m_console->lockWorkstation(m_services.workstationLockFolder)) {
+        // The running copy comes forward (out of the tray) before this one ends.
+        WindowCall::call(callPath);
         UserDialogs::current().message(alreadyRunningText, QStringLiteral("Bandeli"), DialogIcon::Warning);
         ApplicationEnd::terminate(alreadyRunningStatus);
         return false;
     }
+    auto *windowCall = new WindowCall(this);
+    if (windowCall->listen(callPath))
+        connect(windowCall, &WindowCall::called, this, [this] {
+            logLine(QStringLiteral("another copy was started: this window comes forward"));
+            showFromTray();
+        });
     m_state.consoleMayRun = [this] { return m_console->mayRun(); };
     connect(m_console, &SingleConsole::changed, this, &TfrmBandeli::showConsoleState);
     m_console->mayRun();
@@ -415,6 +464,92 @@ void TfrmBandeli::showLinkState()
     logLine(QStringLiteral("link to %1: %2").arg(m_dm.Conexao.server(), encrypted));
 }
 
+void TfrmBandeli::showBranch(Conexao &conexao)
+{
+    const int filial = m_state.Filial;
+    QString name;
+    try {
+        const std::optional<QString> found = QueueBranch::name(conexao, filial);
+        if (found)
+            name = *found;
+        else if (filial != 1)
+            m_branchProblem = QStringLiteral("A filial %1, escolhida na lista de redes desta estação (<Filial>), não "
+                                             "existe no cadastro de filiais do ERP. As filas não foram iniciadas: "
+                                             "corrija o número na lista de redes e abra o Bandeli de novo.")
+                                  .arg(filial);
+    } catch (const AppError &error) {
+        if (error.connectionLost())
+            throw;
+        // Branch 1 runs as it always did without the ERP's branches; another
+        // branch cannot be told to exist.
+        if (filial != 1)
+            m_branchProblem = QStringLiteral("Não foi possível confirmar a filial %1 no cadastro de filiais do ERP (%2). "
+                                             "As filas não foram iniciadas.")
+                                  .arg(filial)
+                                  .arg(error.message());
+    }
+    const QString text = name.isEmpty() ? QStringLiteral("Filial %1").arg(filial)
+                                        : QStringLiteral("Filial %1 — %2").arg(filial).arg(name);
+    LblFilial->setText(text);
+    LblFilial->setToolTip(text);
+}
+
+void TfrmBandeli::startHeartbeat(Conexao &conexao)
+{
+    if (!m_services.consoleHeartbeat || m_heartbeat)
+        return;
+    ConsoleHeartbeat::Identity identity{QSysInfo::machineHostName(), m_state.Filial, m_dm.Descricao_Rede,
+                                        m_state.Versao};
+    m_heartbeat = new ConsoleHeartbeat(conexao, std::move(identity), this);
+    if (m_services.heartbeatSeconds > 0)
+        m_heartbeat->intervalSeconds = m_services.heartbeatSeconds;
+    m_heartbeat->facts = [this] { return consoleFacts(); };
+    m_heartbeat->start();
+}
+
+ConsoleHeartbeat::Facts TfrmBandeli::consoleFacts() const
+{
+    ConsoleHeartbeat::Facts facts;
+    facts.situacao = m_status->toolTip();
+    const QString claimProblem = m_console && !m_console->held() ? m_console->problem() : QString();
+    const bool standby = m_console && !m_console->held() && claimProblem.isEmpty();
+    for (int guia = 1; guia <= 2; ++guia) {
+        ConsoleHeartbeat::QueueFacts &queue = facts.guias[size_t(guia - 1)];
+        queue.impressora = guia == 1 ? m_state.Impressora_Guia1 : m_state.Impressora_Guia2;
+        queue.impressoraEstado = m_printerWord[guia - 1];
+        const QString cause = guia == 1 ? m_guia1->failures().cause() : m_guia2->failures().cause();
+        if (!m_branchProblem.isEmpty()) {
+            queue.estado = ConsoleRoster::estadoParada;
+            queue.problema = m_branchProblem;
+        } else if (queue.impressora.isEmpty()) {
+            queue.estado = ConsoleRoster::estadoDesligada;
+        } else if (!claimProblem.isEmpty()) {
+            queue.estado = ConsoleRoster::estadoParada;
+            queue.problema = claimProblem;
+        } else if (standby) {
+            queue.estado = ConsoleRoster::estadoEmEspera;
+        } else if (m_printerStopped[guia - 1] || !cause.isEmpty()) {
+            queue.estado = ConsoleRoster::estadoParada;
+            queue.problema = !cause.isEmpty() ? cause
+                                              : QStringLiteral("impressora %1").arg(m_printerWord[guia - 1]);
+        } else {
+            queue.estado = ConsoleRoster::estadoImprimindo;
+        }
+    }
+    return facts;
+}
+
+void TfrmBandeli::showConsoles()
+{
+    if (!m_consoles)
+        m_consoles = new ConsolesWindow(
+            m_dm.Conexao, [this] { return m_heartbeat ? m_heartbeat->problem() : QString(); }, this);
+    m_consoles->refresh();
+    m_consoles->show();
+    m_consoles->raise();
+    m_consoles->activateWindow();
+}
+
 void TfrmBandeli::showPrinterLine(int guia)
 {
     const QString &printer = guia == 1 ? m_state.Impressora_Guia1 : m_state.Impressora_Guia2;
@@ -423,6 +558,8 @@ void TfrmBandeli::showPrinterLine(int guia)
     if (printer.isEmpty()) {
         line->hide();
         m_status->setPrinterCause(queueName, QString());
+        m_printerWord[guia - 1].clear();
+        m_printerStopped[guia - 1] = false;
         return;
     }
     const PrinterState state = m_services.printerState ? m_services.printerState(printer) : PrinterState{};
@@ -433,6 +570,10 @@ void TfrmBandeli::showPrinterLine(int guia)
     // A printer that cannot print shows in the tray before a print fails.
     m_status->setPrinterCause(queueName, state.troubled() ? text : QString(),
                               QStringLiteral("printer|%1|%2").arg(printer).arg(int(state.kind)));
+    m_printerWord[guia - 1] = state.kind == PrinterState::PdfFolder ? QStringLiteral("pasta PDF")
+        : state.kind == PrinterState::Unknown                      ? QString()
+                                                                   : text.section(QStringLiteral(": "), 1);
+    m_printerStopped[guia - 1] = state.troubled();
 }
 
 
@@ -448,6 +589,8 @@ void TfrmBandeli::finishEnd()
     // with the session, the workstation's lock with its file.
     stopQueues();
     m_state.consoleMayRun = [] { return false; };
+    if (m_heartbeat)
+        m_heartbeat->stop();
     delete m_console;
     m_console = nullptr;
     // A layout for the screen (explorer, designer, preview) and its data
@@ -557,7 +700,8 @@ AboutFacts TfrmBandeli::aboutFacts() const
     AboutFacts facts;
     facts.version = m_state.Versao.isEmpty() ? versionText() : m_state.Versao;
     facts.qtVersion = QString::fromLatin1(qVersion());
-    facts.dataFolder = m_dm.Pasta_Principal + TDM::dataFolderName();
+    facts.dataFolder = m_services.dataFolder.isEmpty() ? m_dm.Pasta_Principal + TDM::dataFolderName()
+                                                       : m_services.dataFolder;
     facts.logFile = logFilePath();
     for (const QString &printer : {m_state.Impressora_Guia1, m_state.Impressora_Guia2})
         if (ReportDevices::isPdfPrinter(printer))

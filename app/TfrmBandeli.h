@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "PrinterState.h"
+#include "queue/ConsoleHeartbeat.h"
 #include "queue/ProgramState.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 class ClickableLabel;
 class ConsoleStatus;
 class ConsoleTray;
+class ConsolesWindow;
 class TrayBackend;
 class DayRollover;
 class Conexao;
@@ -55,6 +57,11 @@ public:
         std::function<bool(QString &reason)> explorerExecute;
         // Where the chooser reads the network list.
         QString networkListPath;
+        // A network the chooser takes by itself (--network); empty: the user's choice.
+        QString chosenNetwork;
+        // The data folder in use (the demo's folder given on the command
+        // line); empty: the "Banco" folder beside the program.
+        QString dataFolder;
         // Keep one console per workstation and network and per store
         // database (the running program does; most tests need not).
         bool singleConsole = false;
@@ -69,6 +76,11 @@ public:
         // Asks the spooler about a printer, for the line atop each tab;
         // empty: the line names the printer only.
         std::function<PrinterState(const QString &printerName)> printerState;
+        // Keep this console's row in the consoles' table (the running
+        // program does; most tests need not), with a heartbeat every this
+        // many seconds (0: ConsoleHeartbeat's default).
+        bool consoleHeartbeat = false;
+        int heartbeatSeconds = 0;
     };
 
     // Exit status of a copy that found another one running here.
@@ -110,6 +122,14 @@ public:
     void showAbout();
     // "Mostrar": the window back on the desktop, in front.
     void showFromTray();
+    // "Consoles" (tray menu, the link under the title): every console of
+    // the server. Made at the first call, kept for the run.
+    void showConsoles();
+    ConsolesWindow *consolesWindow() const { return m_consoles; }
+    // This console's row; null before the first show, or without the service.
+    ConsoleHeartbeat *heartbeat() const { return m_heartbeat; }
+    // What the row says of this console and its queues now.
+    ConsoleHeartbeat::Facts consoleFacts() const;
     Guia1 &guia1() { return *m_guia1; }
     Guia2 &guia2() { return *m_guia2; }
     bool firstShowDone() const { return m_firstShowDone; }
@@ -123,6 +143,10 @@ public:
     QWidget *Panel1;
     QLabel *Label1;
     QCheckBox *CkBoxPreview;
+    // Under the title: the branch this console prints for, and the link
+    // that opens "Consoles".
+    QLabel *LblFilial;
+    ClickableLabel *LblConsoles;
     QWidget *PnlFundoImpressos;
     ClickableLabel *PnlMinimizar;
     QTabWidget *PgCtrl;
@@ -154,6 +178,10 @@ private:
     void showPrinterLine(int guia);
     // The header's tooltip: the server and whether the link is encrypted.
     void showLinkState();
+    // The branch's name under the title; a branch above 1 that the ERP
+    // does not have is the branch problem, and no queue starts.
+    void showBranch(Conexao &conexao);
+    void startHeartbeat(Conexao &conexao);
     void finishEnd();
 
     TDM &m_dm;
@@ -173,6 +201,15 @@ private:
     bool m_ending = false;
     ConsoleStatus *m_status;
     ConsoleTray *m_tray = nullptr;
+    ConsoleHeartbeat *m_heartbeat = nullptr;
+    ConsolesWindow *m_consoles = nullptr;
+    // Why this console's branch cannot print (no such branch, no printers'
+    // column for it); empty when it can.
+    QString m_branchProblem;
+    // The spooler's word on each queue's printer ("pronta", "pausada"),
+    // and whether it keeps the queue from printing.
+    QString m_printerWord[2];
+    bool m_printerStopped[2] = {false, false};
 };
 
 // The main window of the running program (set by program start).

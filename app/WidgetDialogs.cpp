@@ -57,6 +57,14 @@ std::unique_ptr<QMessageBox> WidgetDialogs::makeQuestionBox(const QString &text,
     return box;
 }
 
+std::unique_ptr<QMessageBox> WidgetDialogs::makeRiskyQuestionBox(const QString &text, const QString &title)
+{
+    auto box = makeBox(DialogIcon::Question, text, title, QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
 bool WidgetDialogs::canShowBoxes()
 {
     const QString platform = QGuiApplication::platformName();
@@ -78,6 +86,13 @@ bool WidgetDialogs::question(const QString &text, const QString &title)
     if (!canShowBoxes())
         return m_headless.question(text, title);
     return makeQuestionBox(text, title)->exec() == QMessageBox::Yes;
+}
+
+bool WidgetDialogs::riskyQuestion(const QString &text, const QString &title)
+{
+    if (!canShowBoxes())
+        return m_headless.riskyQuestion(text, title);
+    return makeRiskyQuestionBox(text, title)->exec() == QMessageBox::Yes;
 }
 
 int WidgetDialogs::choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,

@@ -17,6 +17,7 @@ class WidgetDialogs : public UserDialogs {
 public:
     void message(const QString &text, const QString &title, DialogIcon icon) override;
     bool question(const QString &text, const QString &title) override;
+    bool riskyQuestion(const QString &text, const QString &title) override;
     int choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
                int escapeButton) override;
     // Logs the notice and hands it to the sink (the main window's strip).
@@ -37,6 +38,8 @@ public:
     static std::unique_ptr<QMessageBox> makeBox(DialogIcon icon, const QString &text, const QString &title,
                                                 QMessageBox::StandardButtons buttons);
     static std::unique_ptr<QMessageBox> makeQuestionBox(const QString &text, const QString &title);
+    // "Não" is the default button: Enter and Escape both answer No.
+    static std::unique_ptr<QMessageBox> makeRiskyQuestionBox(const QString &text, const QString &title);
 
 private:
     LoggingDialogs m_headless;

@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     const CommandLine commandLine = CommandLine::parse(argumentsOf(argc, argv));
     const bool needsPath = commandLine.error.isEmpty() && !commandLine.help && !commandLine.version
         && commandLine.autostart != CommandLine::Autostart::Unchanged;
-    if (!commandLine.error.isEmpty() || commandLine.help || commandLine.version
+    if (!commandLine.error.isEmpty() || commandLine.help || commandLine.version || commandLine.status
         || commandLine.autostart != CommandLine::Autostart::Unchanged)
         reachStartingConsole();
     const int earlyStatus = CommandLineActions::runEarly(commandLine, needsPath ? programPath(argc, argv) : QString());

@@ -25,6 +25,10 @@ struct ConnectionSettings {
     bool allowImplicitConnect = false;
     bool localFailover = true;
     LinkEncryption encryption = LinkEncryption::Optional;
+    // The store branch this console prints for. Not part of the link: it
+    // names the console's claim (one console per store database and
+    // branch).
+    int filial = 1;
     // How long one statement (a queue's, or a report's data view) may run
     // before it is cut off with DbError of kind TimedOut: ODBC's query
     // timeout on SQL Server, an interrupt on the embedded engine. A view

@@ -12,7 +12,8 @@ class FileLock;
 struct ConnectionSettings;
 
 // The claim that lets one console, on any workstation, run the queues of
-// a store database. It lives exactly as long as the link it was taken on:
+// a store database for one branch (ConnectionSettings::filial): consoles
+// of two branches on one server each hold their own. It lives exactly as long as the link it was taken on:
 //
 // - SQL Server: an application lock owned by the session. The server drops
 //   it with the session (program closed or killed, link gone), so whoever
@@ -54,8 +55,10 @@ public:
     // away from a live session).
     bool stillHeld() const;
 
-    // The name the claim is known by on the server and in the store folder.
-    static QString resourceName();
+    // The name the claim of a branch is known by on the server and in the
+    // store folder: "Bandeli_Console" for branch 1, as before branches
+    // existed, "Bandeli_Console_Filial_<n>" for the others.
+    static QString resourceName(int filial = 1);
     static QString folderLockPath(const ConnectionSettings &settings);
 
 private:

@@ -116,7 +116,7 @@ QString encryptionProblem(const QString &line)
     static const QStringList known = {QStringLiteral("Tipo"),      QStringLiteral("Servidor"),
                                       QStringLiteral("Usuario"),   QStringLiteral("Senha"),
                                       QStringLiteral("Descricao"), QStringLiteral("Criptografia"),
-                                      QStringLiteral("CONEXAO")};
+                                      QStringLiteral("Filial"),    QStringLiteral("CONEXAO")};
     // Values (a password may hold anything) are not looked into.
     QString tags = line;
     static const std::pair<const QString *, const QString *> valued[] = {
@@ -158,7 +158,40 @@ QString encryptionProblem(const QString &line)
                  NetworkList::CriptografiaExigir, NetworkList::CriptografiaExigirSemValidar);
     return {};
 }
+// What keeps a line's branch from being read; empty when nothing does.
+QString branchProblem(const QString &line)
+{
+    const qsizetype open = line.indexOf(NetworkList::OpenFilial);
+    const qsizetype close = line.indexOf(NetworkList::CloseFilial);
+    if (open < 0 && close < 0)
+        return {};
+    if (open < 0 || close < open + NetworkList::OpenFilial.size())
+        return QStringLiteral("%1 precisa ser fechada com %2 na mesma linha.")
+            .arg(NetworkList::OpenFilial, NetworkList::CloseFilial);
+    const QString value = NetworkList::GetValidTextFromTo(line, NetworkList::OpenFilial, NetworkList::CloseFilial);
+    if (!value.isEmpty() && !NetworkList::branchFromText(value))
+        return QStringLiteral("o valor \"%1\" de %2 não é o número de uma filial (um número inteiro maior que zero).")
+            .arg(value, NetworkList::OpenFilial);
+    return {};
+}
+
+const QString branchRefusal = QStringLiteral(
+    " Para que nenhuma estação imprima os documentos de outra filial, a lista de redes não foi usada.");
 } // namespace
+
+std::optional<int> NetworkList::branchFromText(const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int branch = text.toInt();
+    if (branch <= 0)
+        return std::nullopt;
+    return branch;
+}
 
 std::optional<LinkEncryption> NetworkList::encryptionFromText(const QString &value)
 {
@@ -237,6 +270,7 @@ NetworkListResult NetworkList::parse(const QByteArray &contents)
     };
 
     LinkEncryption criptografia = LinkEncryption::Optional;
+    int filial = 1;
     qsizetype lineNumber = 0;
     qsizetype unusedEncryptionLine = 0; // a <Criptografia> no record has taken yet
 
@@ -251,6 +285,13 @@ NetworkListResult NetworkList::parse(const QByteArray &contents)
             stopped = true;
             return;
         }
+        if (const QString problem = branchProblem(line); !problem.isEmpty()) {
+            result = {{}, QStringLiteral("Linha %1: %2").arg(lineNumber).arg(problem) + branchRefusal, true};
+            stopped = true;
+            return;
+        }
+        if (const auto branch = branchFromText(GetValidTextFromTo(line, OpenFilial, CloseFilial)))
+            filial = *branch;
         const bool recordComplete = line.contains(EndOfRecord);
         for (const Element &element : elements) {
             const QString value = GetValidTextFromTo(line, element.open, element.close);
@@ -274,7 +315,7 @@ NetworkListResult NetworkList::parse(const QByteArray &contents)
                 return;
             }
         }
-        result.entries.append(NetworkEntry{tipo, servidor, usuario, senha, descricao, criptografia});
+        result.entries.append(NetworkEntry{tipo, servidor, usuario, senha, descricao, criptografia, filial});
     });
     // A setting after the last record belongs to no network; the one it
     // was meant for would connect without it.
@@ -287,6 +328,17 @@ NetworkListResult NetworkList::parse(const QByteArray &contents)
                     + encryptionRefusal,
                 true};
     return result;
+}
+
+qsizetype NetworkList::find(const QList<NetworkEntry> &entries, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries.at(i).Descricao.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    bool number = false;
+    const qsizetype position = wanted.toLongLong(&number);
+    return number && position >= 1 && position <= entries.size() ? position - 1 : -1;
 }
 
 NetworkListResult NetworkList::readFile(const QString &path)

@@ -16,6 +16,9 @@ struct NetworkEntry {
     QString Senha; // decoded; never logged or shown
     QString Descricao;
     LinkEncryption Criptografia = LinkEncryption::Optional;
+    // The store branch (M7_Real..Filiais.Ordem) whose documents this
+    // workstation prints; 1 when the list does not say.
+    int Filial = 1;
 
     // The description as the chooser shows it: its first 30 characters.
     QString displayDescription() const { return Descricao.left(DescricaoDisplayLength); }
@@ -42,6 +45,9 @@ struct NetworkListResult {
 // after the last record) refuses the list whole, so that no network
 // connects without the encryption that was meant.
 //
+// A <Filial> whose value is not a whole number above zero refuses the list
+// the same way: the workstation would print another branch's documents.
+//
 // The list is a few short records; a file over MaxFileBytes, or with a line
 // over MaxLineLength characters, is no list the ERP wrote. It is refused
 // whole and at once (no entries, the error naming the limit), before any
@@ -63,6 +69,8 @@ public:
     static inline const QString CloseDescricao = QStringLiteral("</Descricao>");
     static inline const QString OpenCriptografia = QStringLiteral("<Criptografia>");
     static inline const QString CloseCriptografia = QStringLiteral("</Criptografia>");
+    static inline const QString OpenFilial = QStringLiteral("<Filial>");
+    static inline const QString CloseFilial = QStringLiteral("</Filial>");
     static inline const QString EndOfRecord = QStringLiteral("</CONEXAO>");
 
     // The values of <Criptografia>, compared without regard to letter case.
@@ -72,6 +80,14 @@ public:
     // nullopt for any other text.
     static std::optional<LinkEncryption> encryptionFromText(const QString &value);
     static QString encryptionText(LinkEncryption encryption);
+    // The branch a <Filial> value names; nullopt unless it is a whole
+    // number above zero (digits only, surrounding blanks allowed).
+    static std::optional<int> branchFromText(const QString &value);
+
+    // The entry a person names: by its description (without regard to
+    // letter case or outer blanks), else by its number in the list
+    // counting from 1; -1 when none.
+    static qsizetype find(const QList<NetworkEntry> &entries, const QString &name);
 
     // A missing file gives an empty list and no error.
     static NetworkListResult readFile(const QString &path);

@@ -63,6 +63,7 @@ void TDM::conectar()
     Conexao.setPassword(Senha_Banco);
     Conexao.setDatabase(QStringLiteral("VX_Principal"));
     Conexao.settings().encryption = Criptografia_Rede;
+    Conexao.settings().filial = Filial_Rede;
     Conexao.open();
     logLine(QStringLiteral("connected to %1 as %2%3")
                 .arg(Servidor, Usuario_Banco,

@@ -17,7 +17,7 @@ public:
     void DataModuleCreate();
 
     // Opens Conexao on the chosen network: server, user, password, the
-    // link's encryption and the database "VX_Principal". Throws DbError with the access layer's
+    // link's encryption, the branch and the database "VX_Principal". Throws DbError with the access layer's
     // message when it cannot connect.
     void conectar();
 
@@ -47,6 +47,7 @@ public:
     QString Senha_Banco;   // its password, decoded; never logged
     QString Descricao_Rede;
     LinkEncryption Criptografia_Rede = LinkEncryption::Optional; // what its link must be
+    int Filial_Rede = 1; // the branch this workstation prints for
     bool Atualiza_Banco = false;
     QString Pasta_Principal; // the executable's folder, ending in a separator
 

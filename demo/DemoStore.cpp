@@ -139,11 +139,15 @@ void DemoStore::createTables(const QString &folder)
     // A store made here starts with its console claim's file, naming its
     // maker: the first console need not wait as it must for a lock file
     // that someone removed (see ConsoleClaim).
-    ConnectionSettings settings;
-    settings.server = serverFor(folder);
-    QFile claim(ConsoleClaim::folderLockPath(settings));
-    if (claim.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-        claim.write("demo store\n");
+    // Both of its branches.
+    for (int filial : {1, 2}) {
+        ConnectionSettings settings;
+        settings.server = serverFor(folder);
+        settings.filial = filial;
+        QFile claim(ConsoleClaim::folderLockPath(settings));
+        if (claim.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+            claim.write("demo store\n");
+    }
 }
 
 QString DemoStore::literal(const QVariant &value)
@@ -267,10 +271,18 @@ void DemoStore::addTemplate(Conexao &conexao, const QString &templateTipo, qint6
               {{QStringLiteral("Template_Tipo"), templateTipo}, {QStringLiteral("ID_Template"), idTemplate}});
 }
 
-void DemoStore::addPrinter(Conexao &conexao, int guia, const QString &impressora)
+void DemoStore::addPrinter(Conexao &conexao, int guia, const QString &impressora, int filial)
 {
-    insertRow(conexao, ownDatabase + QStringLiteral("..VX_Bandeli_Impressoras"),
-              {{QStringLiteral("Guia"), guia}, {QStringLiteral("Impressora"), impressora}});
+    Row row{{QStringLiteral("Guia"), guia}, {QStringLiteral("Impressora"), impressora}};
+    if (filial != 1)
+        row << qMakePair(QStringLiteral("Ordem_Filial"), QVariant(filial));
+    insertRow(conexao, ownDatabase + QStringLiteral("..VX_Bandeli_Impressoras"), row);
+}
+
+void DemoStore::upgrade(Conexao &conexao)
+{
+    initResources();
+    runScript(conexao, queueScript);
 }
 
 namespace {
@@ -360,6 +372,9 @@ void DemoStore::seedStoreDay(Conexao &conexao, const QString &printer, const Tem
         {DayDocument::Order, "VND", 1, 1, 5, 0, {{108, 1}, {103, 1}}},
         {DayDocument::Order, "VPC", 2, 1, 3, 0, {{102, 1}}, "other branch"},
         {DayDocument::Order, "VPC", 1, 2, 4, 1, {{105, 3}}},
+        // Branch 2's own day: its console queues them, branch 1's never.
+        {DayDocument::Sale, "VND", 2, 4, 5, 0, {{103, 1}, {104, 2}}, "other branch"},
+        {DayDocument::Order, "VND", 2, 4, 2, 0, {{107, 1}, {101, 1}}, "other branch"},
     };
 
     qint64 ordem = 5001;

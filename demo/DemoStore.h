@@ -20,6 +20,7 @@ class Conexao;
 // create() also fills them with a store day of today (Clock::current()):
 // employees, customers, accounts, settled sales that queue 1 takes,
 // documents it must never take, open orders with product lines for queue 2,
+// a second branch ("Loja Shopping") with sales and orders of its own,
 // a service order with its "2_1" entry, a template row per code and a
 // printer per queue. createEmpty() makes the tables only; tests then seed
 // exactly the rows a case needs with the helpers below.
@@ -105,7 +106,12 @@ public:
     static void addPeople(Conexao &conexao, const QList<qint64> &keys = {1});
 
     static void addTemplate(Conexao &conexao, const QString &templateTipo, qint64 idTemplate);
-    static void addPrinter(Conexao &conexao, int guia, const QString &impressora);
+    // Branch 1's printer is written as the script's default gives it.
+    static void addPrinter(Conexao &conexao, int guia, const QString &impressora, int filial = 1);
+
+    // Brings the tables of a store made by an earlier version up to the
+    // creation scripts (each adds only what is missing).
+    static void upgrade(Conexao &conexao);
 
     // Any row of any table of either database ("M7_Real..Filiais",
     // "VX_Principal..VX_Bandeli_Registros"). Values: null, numbers, text,

@@ -12,7 +12,7 @@ struct EarlierPending {
     int count = 0;
     QDate oldestDay; // invalid when count is 0
 
-    // The unprinted entries of branch 1 queued before `today` whose code
+    // The unprinted entries of the branch queued before `today` whose code
     // has a template (those the pending list would show on their day).
-    static EarlierPending read(Conexao &conexao, const QDate &today);
+    static EarlierPending read(Conexao &conexao, const QDate &today, int filial = 1);
 };

@@ -1,7 +1,9 @@
 #include "Guia1.h"
 
+#include "PrintFailures.h"
 #include "ProgramState.h"
 #include "QueueNotices.h"
+#include "QueueBranch.h"
 #include "QueuePrint.h"
 #include "StoredEntry.h"
 #include "connection/Conexao.h"
@@ -30,9 +32,11 @@ const QString buscarPedidosAte = QStringLiteral(" and M.Data_Efetivado_Financeir
 const QString buscarPedidosSemRegistro = QStringLiteral(" and BR.Ordem Is Null   ");
 const QString buscarPedidosOrdem = QStringLiteral(" Order by M.Data_Efetivado_Financeiro Desc ");
 
-// One "1_1" entry; Gerada, Impresso and Prioridade take the table's defaults.
+// One "1_1" entry of the branch; Gerada, Impresso and Prioridade take the
+// table's defaults.
 const QString inserirPedidoSql = QStringLiteral(
-    " Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,Ordem_Registro,  Quantidade,Versao)  Values (1,1,'1_1',");
+    " Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,Ordem_Registro,  Quantidade,Versao)  Values (1,");
+const QString inserirPedidoCodigo = QStringLiteral(",'1_1',");
 const QString inserirPedidoFim = QStringLiteral("); ");
 const QString quantidade = QStringLiteral("1");
 
@@ -47,6 +51,32 @@ const QString pendentesOrdem = QStringLiteral(" Order by R.Prioridade Asc, R.Ger
 // the last one.
 const QString impressosSql = QStringLiteral(
     " Set DateFormat dmy;   Select R.Ordem,R.Gerada,R.Template_Tipo,R.Ordem_Registro,   Case When R.Template_Tipo = '2_1'    Then OS.Numero     Else R.Ordem_Registro   End Registro,   T.ID_Template   From VX_PRINCIPAL..VX_Bandeli_Registros R   Inner Join VX_PRINCIPAL..VX_Bandeli_Template T      On R.Template_Tipo = T.Template_Tipo   Left Join M7_Real..Movimento_Ordem_Servico OS     On OS.Ordem_Movimento = R.Ordem_Registro   Where 1 = 1     and R.Ordem_Filial = 1     and R.Impresso is not Null     and R.Gerada >= ");
+
+// Open orders are queue 2's: printed on its printer, their lines marked
+// with them. Queue 1 lists them while they wait, and prints one only when
+// a person double-clicks it.
+const QString templateTipoPedido = QStringLiteral("1_2");
+const QString aguardaGuia2 = QStringLiteral("aguarda a Guia 2");
+
+bool isQueue2s(const QueueEntry &entry) { return entry.templateTipo == templateTipoPedido; }
+
+// The pending rows with queue 2's entries said to be its own in "Falha":
+// what became of queue 2's print of it (failed, cancelled), else that it
+// waits for queue 2; a failure of its print here says more and stays.
+ResultSet markQueue2s(const ResultSet &rows, const PrintFailures *guia2)
+{
+    const int falha = rows.columnIndex(PrintFailures::columnName);
+    if (falha < 0)
+        return rows;
+    QList<QVariantList> marked = rows.rows();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!isQueue2s(QueueEntry::fromRow(rows, row)) || !rows.text(row, PrintFailures::columnName).isEmpty())
+            continue;
+        const QString said = guia2 ? guia2->said(rows.text(row, QStringLiteral("Ordem"))) : QString();
+        marked[row][falha] = said.isEmpty() ? aguardaGuia2 : said;
+    }
+    return ResultSet(rows.columns(), marked, rows.rowsAffected());
+}
 
 const QString marcarImpressoSql = QStringLiteral(
     " Update VX_Principal..VX_Bandeli_Registros  Set Impresso = GetDate()  Where Ordem = ");
@@ -75,10 +105,10 @@ QString insertStatement(const std::function<QString()> &build)
 }
 }
 
-QString Guia1::buscarPedidosStatement(const QDate &day)
+QString Guia1::buscarPedidosStatement(const QDate &day, int filial)
 {
-    return buscarPedidosSql + SqlValues::dayRange(day, buscarPedidosAte, day) + buscarPedidosSemRegistro
-        + buscarPedidosOrdem;
+    return QueueBranch::forBranch(buscarPedidosSql, filial) + SqlValues::dayRange(day, buscarPedidosAte, day)
+        + buscarPedidosSemRegistro + buscarPedidosOrdem;
 }
 
 QString Guia1::probeStatement(const QDate &day)
@@ -86,9 +116,9 @@ QString Guia1::probeStatement(const QDate &day)
     return probeSql + SqlValues::dayRange(day, probeAte, day);
 }
 
-QString Guia1::pendentesStatement(const QDate &day)
+QString Guia1::pendentesStatement(const QDate &day, int filial)
 {
-    return pendentesSql + SqlValues::dayRange(day, pendentesAte, day) + pendentesOrdem;
+    return QueueBranch::forBranch(pendentesSql, filial) + SqlValues::dayRange(day, pendentesAte, day) + pendentesOrdem;
 }
 
 Guia1::Guia1(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
@@ -139,12 +169,12 @@ void Guia1::Buscar_Pedidos_Guia1()
 {
     const QDate day = DtGuia1RegPendentes;
     if (m_lastSearchDay.isValid() && m_lastSearchDay == day.addDays(-1)) {
-        const ResultSet ended = m_conexao.query(buscarPedidosStatement(m_lastSearchDay));
+        const ResultSet ended = m_conexao.query(buscarPedidosStatement(m_lastSearchDay, m_state.Filial));
         if (!ended.isEmpty())
             Inserir_Pedido_Guia1(ended);
     }
     m_lastSearchDay = day;
-    const ResultSet qry = m_conexao.query(buscarPedidosStatement(day));
+    const ResultSet qry = m_conexao.query(buscarPedidosStatement(day, m_state.Filial));
     if (!qry.isEmpty())
         Inserir_Pedido_Guia1(qry);
 }
@@ -155,7 +185,8 @@ void Guia1::Inserir_Pedido_Guia1(const ResultSet &qry)
         const QString usuario = qry.text(row, QStringLiteral("Ordem_Usuario"));
         const QString registro = qry.text(row, QStringLiteral("Ordem_Registro"));
         m_gerais.ExecuteQry(m_conexao, insertStatement([&] {
-            return inserirPedidoSql + SqlValues::key(usuario) + QLatin1Char(',') + SqlValues::key(registro)
+            return inserirPedidoSql + SqlValues::key(m_state.Filial) + inserirPedidoCodigo + SqlValues::key(usuario)
+                + QLatin1Char(',') + SqlValues::key(registro)
                 + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao) + inserirPedidoFim;
         }));
         ++m_queued;
@@ -168,7 +199,7 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
 {
     const bool printAuto = CBoxGuia1PrintAuto;
     const QDate today = Clock::current().today();
-    const QString statement = pendentesStatement(DtGuia1RegPendentes);
+    const QString statement = pendentesStatement(DtGuia1RegPendentes, m_state.Filial);
 
     m_pendentesStatement = statement;
     // A template saved again since an entry failed lets it print now.
@@ -191,14 +222,14 @@ void Guia1::Listar_Registros_Nao_Impressos_Guia1()
     }
 }
 
-QString Guia1::impressosStatement(const QDate &first, const QDate &last)
+QString Guia1::impressosStatement(const QDate &first, const QDate &last, int filial)
 {
-    return QueueCore::impressosStatement(impressosSql, first, last);
+    return QueueCore::impressosStatement(QueueBranch::forBranch(impressosSql, filial), first, last);
 }
 
 void Guia1::Listar_Registros_Impressos_Guia1()
 {
-    m_core.refill(m_impressos, impressosStatement(DtGuia1RegImpressos1, DtGuia1RegImpressos2), false,
+    m_core.refill(m_impressos, impressosStatement(DtGuia1RegImpressos1, DtGuia1RegImpressos2, m_state.Filial), false,
                   [this] { emit impressosChanged(); });
 }
 
@@ -225,7 +256,7 @@ void Guia1::TimeGuia1Listar_RegTimer()
 
 void Guia1::Contar_Pendentes_Anteriores_Guia1()
 {
-    const EarlierPending anteriores = EarlierPending::read(m_conexao, Clock::current().today());
+    const EarlierPending anteriores = EarlierPending::read(m_conexao, Clock::current().today(), m_state.Filial);
     if (anteriores.count != m_anteriores.count || anteriores.oldestDay != m_anteriores.oldestDay) {
         m_anteriores = anteriores;
         if (anteriores.count > 0)
@@ -284,7 +315,7 @@ void Guia1::drain()
         return;
     // Also before the first list tick: the list is today's. Right after a
     // print the list was just read again; it is not read a second time.
-    const QString statement = pendentesStatement(DtGuia1RegPendentes);
+    const QString statement = pendentesStatement(DtGuia1RegPendentes, m_state.Filial);
     if (!m_listFresh || statement != m_pendentesStatement) {
         m_pendentesStatement = statement;
         refreshPendentes();
@@ -305,10 +336,10 @@ bool Guia1::selectCurrent()
         // or was closed with entries waiting): in each day's own order.
         const QDateTime now = Clock::current().now();
         for (int back = earlierDaysHorizon; back >= 1 && earlierRow < 0; --back) {
-            earlier = m_conexao.query(pendentesStatement(today.addDays(-back)));
+            earlier = m_conexao.query(pendentesStatement(today.addDays(-back), m_state.Filial));
             for (int row = 0; row < earlier.rowCount() && earlierRow < 0; ++row) {
                 const Entry entry = Entry::fromRow(earlier, row);
-                if (m_core.printable(entry, now))
+                if (!isQueue2s(entry) && m_core.printable(entry, now))
                     earlierRow = row;
             }
         }
@@ -327,7 +358,7 @@ bool Guia1::selectCurrent()
 
 void Guia1::DBGridGuia1PendentesDblClick(int row)
 {
-    std::optional<Entry> entry = QueueCore::confirmedRow(m_pendentes, row);
+    std::optional<Entry> entry = m_core.confirmedRow(m_pendentes, row);
     if (!entry) {
         resumeTimers();
         return;
@@ -346,7 +377,7 @@ void Guia1::DBGridGuia1PendentesDblClick(int row)
 void Guia1::DBGridGuia1ImpressosDblClick(int row)
 {
     std::optional<Entry> entry =
-        QueueCore::confirmedReprint(m_impressos, row, TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg);
+        m_core.confirmedReprint(m_impressos, row, TimeGuia1Buscar_Ped, TimeGuia1Listar_Reg);
     if (!entry) {
         resumeTimers();
         return;
@@ -396,7 +427,7 @@ int Guia1::firstPrintableRow() const
     const QDateTime now = Clock::current().now();
     for (int row = 0; row < m_pendentes.rowCount(); ++row) {
         const Entry entry = Entry::fromRow(m_pendentes, row);
-        if (m_core.printable(entry, now))
+        if (!isQueue2s(entry) && m_core.printable(entry, now))
             return row;
     }
     return -1;
@@ -421,7 +452,10 @@ void Guia1::refreshPendentes()
 {
     if (m_pendentesStatement.isEmpty())
         return;
-    m_core.refill(m_pendentes, m_pendentesStatement, true, [this] { emit pendentesChanged(); });
+    m_core.refill(m_pendentes, m_pendentesStatement, true, [this] {
+        m_pendentes = markQueue2s(m_pendentes, m_state.failuresGuia2);
+        emit pendentesChanged();
+    });
     emit statusChanged();
 }
 

@@ -54,7 +54,8 @@ public:
     // Rows: Ordem, Gerada, Template_Tipo, Ordem_Registro, Registro,
     // ID_Template. Empty after a failed refresh.
     // The pending rows also carry "Falha": why an entry's last print
-    // produced no paper, empty for the others.
+    // produced no paper, that a person cancelled its job, or, for queue
+    // 2's open orders, that they wait for queue 2; empty for the others.
     const ResultSet &pendentes() const { return m_pendentes; }
     const ResultSet &impressos() const { return m_impressos; }
     // Pending entries of the days before today, as of the last list tick.
@@ -74,10 +75,12 @@ public:
     // The polling statements exactly as the queue sends them. A day is
     // tested as a half-open range on the column itself (from its start to
     // the start of the next day), so that an index on the column serves it.
-    // An invalid date throws AppError.
-    static QString buscarPedidosStatement(const QDate &day);
-    static QString pendentesStatement(const QDate &day);
-    static QString impressosStatement(const QDate &first, const QDate &last);
+    // An invalid date throws AppError. Each reads the documents and entries
+    // of one branch (ProgramState::Filial); for branch 1 the texts are those
+    // the queue always sent.
+    static QString buscarPedidosStatement(const QDate &day, int filial = 1);
+    static QString pendentesStatement(const QDate &day, int filial = 1);
+    static QString impressosStatement(const QDate &first, const QDate &last, int filial = 1);
     // The look between searches (see SearchProbe): moves when a sale of
     // the day is settled. Read-only.
     static QString probeStatement(const QDate &day);
@@ -132,8 +135,8 @@ private:
     bool stillPending(const Entry &entry);
     // The entry is no longer the automatic print's to print.
     void forgetCurrent(const Entry &entry);
-    // The first pending row not held back by a failed print nor at the
-    // printer; -1 if none.
+    // The first pending row not held back by a failed or cancelled print,
+    // not at the printer and not queue 2's ("1_2"); -1 if none.
     int firstPrintableRow() const;
     // Makes that row the current entry; when today's list has none and the
     // automatic print is on, the first printable entry of the earlier days

@@ -1,6 +1,7 @@
 #include "Guia2.h"
 
 #include "ProgramState.h"
+#include "QueueBranch.h"
 #include "QueuePrint.h"
 #include "connection/SqlValues.h"
 #include "StoredEntry.h"
@@ -48,9 +49,11 @@ const QString templateFim = QStringLiteral("' ");
 const QString reenfileirarSql = QStringLiteral(
     " Update VX_Principal..VX_Bandeli_Registros  Set Gerada = Getdate() where Ordem = ");
 
-// A new "1_2" entry; the row it returns carries the new key in "Ordem".
+// A new "1_2" entry of the branch; the row it returns carries the new key
+// in "Ordem".
 const QString inserirPedidoSql = QStringLiteral(
-    " Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,  Ordem_Registro,Quantidade,Versao,Gerada)  output Inserted.Ordem   Values (2,1,'1_2',");
+    " Insert Into VX_Principal..VX_Bandeli_Registros  (Guia,Ordem_Filial,Template_Tipo,Ordem_Usuario,  Ordem_Registro,Quantidade,Versao,Gerada)  output Inserted.Ordem   Values (2,");
+const QString inserirPedidoCodigo = QStringLiteral(",'1_2',");
 const QString inserirPedidoFim = QStringLiteral(",Getdate()); ");
 const QString quantidade = QStringLiteral("1");
 
@@ -110,10 +113,11 @@ QString Guia2::templateStatement(const QString &templateTipo)
     return templateSql + SqlValues::templateCode(templateTipo) + templateFim;
 }
 
-QString Guia2::buscarPedidoStatement(const QString &templateTipo, const QDate &day)
+QString Guia2::buscarPedidoStatement(const QString &templateTipo, const QDate &day, int filial)
 {
     return buscarPedidoSql + SqlValues::templateCode(templateTipo) + buscarPedidoFechaCodigo + buscarPedidoWhere
-        + buscarPedidoCriacao + SqlValues::dayRange(day, buscarPedidoCriacaoAte, day) + buscarPedidoFiltros;
+        + buscarPedidoCriacao + SqlValues::dayRange(day, buscarPedidoCriacaoAte, day)
+        + QueueBranch::forBranch(buscarPedidoFiltros, filial);
 }
 
 QString Guia2::produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro)
@@ -126,9 +130,9 @@ QString Guia2::probeStatement(const QDate &day)
     return probeSql + SqlValues::dayRange(day, probeAte, day) + probeFiltro;
 }
 
-QString Guia2::impressosStatement(const QDate &first, const QDate &last)
+QString Guia2::impressosStatement(const QDate &first, const QDate &last, int filial)
 {
-    return QueueCore::impressosStatement(impressosSql, first, last);
+    return QueueCore::impressosStatement(QueueBranch::forBranch(impressosSql, filial), first, last);
 }
 
 Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent)
@@ -149,6 +153,13 @@ Guia2::Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QO
     connectQueueTimers(this, {TimeGuia2Buscar_Ped, TimeGuia2Listar_Reg, TimeAuto_Impressora2, m_drain},
                        {[this] { TimeGuia2Buscar_PedTimer(); }, [this] { TimeGuia2Listar_RegTimer(); },
                         [this] { TimeAuto_Impressora2Timer(); }, [this] { drain(); }});
+    m_state.failuresGuia2 = &m_core.failures();
+}
+
+Guia2::~Guia2()
+{
+    if (m_state.failuresGuia2 == &m_core.failures())
+        m_state.failuresGuia2 = nullptr;
 }
 
 void Guia2::Buscar_Pedidos_Guia2()
@@ -162,7 +173,7 @@ void Guia2::Buscar_Pedidos_Guia2()
 
     Template_Tipo = templateTipoPedido;
     const QString codigo = SqlValues::templateCode(Template_Tipo);
-    const QString busca = buscarPedidoStatement(codigo, DtGuia2RegPendentes);
+    const QString busca = buscarPedidoStatement(codigo, DtGuia2RegPendentes, m_state.Filial);
 
     const ResultSet modelo = m_conexao.query(templateStatement(codigo));
     ID_Template = modelo.isEmpty() ? QString() : modelo.text(0, QStringLiteral("ID_Template"));
@@ -186,7 +197,7 @@ void Guia2::Buscar_Pedidos_Guia2()
     for (int taken = 0; taken < ordersPerSearch; ++taken) {
         ResultSet qry;
         if (m_endedDay.isValid()) {
-            qry = m_conexao.query(buscarPedidoStatement(codigo, m_endedDay));
+            qry = m_conexao.query(buscarPedidoStatement(codigo, m_endedDay, m_state.Filial));
             if (qry.isEmpty())
                 m_endedDay = QDate();
         }
@@ -228,7 +239,8 @@ void Guia2::Inserir_Pedido_Guia2(const ResultSet &qry)
                 m_conexao.execute(reenfileirarSql + SqlValues::key(Ordem_Bandeli));
             } else {
                 const ResultSet inserted = m_conexao.execute(
-                    inserirPedidoSql + SqlValues::key(usuario) + QLatin1Char(',') + SqlValues::key(Ordem_Registro)
+                    inserirPedidoSql + SqlValues::key(m_state.Filial) + inserirPedidoCodigo + SqlValues::key(usuario)
+                    + QLatin1Char(',') + SqlValues::key(Ordem_Registro)
                     + QLatin1Char(',') + quantidade + QLatin1Char(',') + SqlValues::quoted(m_state.Versao)
                     + inserirPedidoFim);
                 Ordem_Bandeli = inserted.text(0, QStringLiteral("Ordem"));
@@ -268,7 +280,7 @@ void Guia2::Gravar(const QString &pOrdem_Bandeli, const QString &pOrdem_Funciona
 
 void Guia2::Listar_Pedidos_Impressos_Guia2()
 {
-    m_core.refill(m_impressos, impressosStatement(DtGuia2RegImpressos1, DtGuia2RegImpressos2), true,
+    m_core.refill(m_impressos, impressosStatement(DtGuia2RegImpressos1, DtGuia2RegImpressos2, m_state.Filial), true,
                   [this] { emit impressosChanged(); });
 }
 
@@ -371,7 +383,7 @@ void Guia2::DBGridGuia2ImpressosDblClick(int row)
     if (deferWhilePaused([this, row] { DBGridGuia2ImpressosDblClick(row); }))
         return;
     on(Event::ReprintAsked);
-    std::optional<Entry> entry = QueueCore::confirmedRow(m_impressos, row);
+    std::optional<Entry> entry = m_core.confirmedRow(m_impressos, row);
     if (!entry) {
         on(Event::Settle);
         return;

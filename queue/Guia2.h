@@ -31,6 +31,7 @@ class Guia2 : public QObject {
     Q_OBJECT
 public:
     Guia2(Conexao &conexao, ProgramState &state, ReportPrinting &printing, QObject *parent = nullptr);
+    ~Guia2() override;
 
     // Where queue 2 stands between events. The state alone decides which
     // of its timers run (search, list, print run); every change of it goes
@@ -101,11 +102,13 @@ public:
     // The polling statements exactly as the queue sends them. The day of
     // creation is tested as a half-open range on the column itself, so that
     // an index on it serves the search. A code, key or date the statement
-    // cannot take throws AppError.
+    // cannot take throws AppError. The search and the list read one branch
+    // (ProgramState::Filial); for branch 1 the texts are those the queue
+    // always sent.
     static QString templateStatement(const QString &templateTipo);
-    static QString buscarPedidoStatement(const QString &templateTipo, const QDate &day);
+    static QString buscarPedidoStatement(const QString &templateTipo, const QDate &day, int filial = 1);
     static QString produtosStatement(const QString &ordemBandeli, const QString &ordemRegistro);
-    static QString impressosStatement(const QDate &first, const QDate &last);
+    static QString impressosStatement(const QDate &first, const QDate &last, int filial = 1);
     // The look between searches (see SearchProbe): moves when an order of
     // the day is created or changed. Read-only.
     static QString probeStatement(const QDate &day);

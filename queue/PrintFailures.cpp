@@ -1,5 +1,6 @@
 #include "PrintFailures.h"
 
+#include "QueueNotices.h"
 #include "connection/SqlValues.h"
 #include "connection/Conexao.h"
 #include "util/AppError.h"
@@ -40,13 +41,16 @@ QByteArray PrintFailures::templateMark(Conexao &conexao, const QString &idTempla
 
 void PrintFailures::record(Conexao &conexao, const QueueEntry &entry, const PrintOutcome &outcome, const QDateTime &now)
 {
-    Failure failure{entry, outcome, now.addSecs(backoffSeconds), QByteArray()};
-    if (!failure.printerFault())
+    Failure failure{entry, outcome, now.addSecs(backoffSeconds), QByteArray(), now};
+    if (!failure.printerFault() && !failure.canceled())
         failure.templateMark = templateMark(conexao, entry.idTemplate);
     if (Failure *known = findMutable(entry.ordem))
         *known = failure;
     else
         m_failures << failure;
+    // A cancel says nothing about the printer: the queue prints on.
+    if (failure.canceled())
+        return;
     m_cause = outcome.reason;
     m_causeOutcome = outcome;
 }
@@ -84,6 +88,8 @@ bool PrintFailures::isHeld(const QueueEntry &entry, const QDateTime &now) const
     const Failure *failure = find(entry.ordem);
     if (!failure || failure->printerFault())
         return false;
+    if (failure->canceled())
+        return true;
     if (failure->entry.idTemplate != entry.idTemplate)
         return false;
     return now < failure->retryAt;
@@ -102,7 +108,7 @@ void PrintFailures::releaseChangedTemplates(Conexao &conexao)
 {
     QHash<QString, QByteArray> marks; // one read per item id
     for (Failure &failure : m_failures) {
-        if (failure.printerFault() || !failure.retryAt.isValid())
+        if (failure.printerFault() || failure.canceled() || !failure.retryAt.isValid())
             continue;
         const QString &id = failure.entry.idTemplate;
         if (!marks.contains(id)) {
@@ -118,6 +124,14 @@ void PrintFailures::releaseChangedTemplates(Conexao &conexao)
     }
 }
 
+QString PrintFailures::said(const QString &ordem) const
+{
+    const Failure *failure = find(ordem);
+    if (!failure)
+        return QString();
+    return failure->canceled() ? canceledLine(failure->at) : failure->outcome.reason;
+}
+
 ResultSet PrintFailures::annotate(const ResultSet &rows) const
 {
     if (rows.hasColumn(columnName))
@@ -129,8 +143,8 @@ ResultSet PrintFailures::annotate(const ResultSet &rows) const
     const int ordemColumn = rows.columnIndex(QStringLiteral("Ordem"));
     for (int row = 0; row < rows.rowCount(); ++row) {
         QVariantList values = rows.rows().at(row);
-        const Failure *failure = ordemColumn >= 0 ? find(rows.text(row, QStringLiteral("Ordem"))) : nullptr;
-        values << (failure ? QVariant(failure->outcome.reason) : QVariant());
+        const QString text = ordemColumn >= 0 ? said(rows.text(row, QStringLiteral("Ordem"))) : QString();
+        values << (text.isEmpty() ? QVariant() : QVariant(text));
         annotated << values;
     }
     return ResultSet(columns, annotated, rows.rowsAffected());

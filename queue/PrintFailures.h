@@ -24,6 +24,11 @@ class Conexao;
 //   its stored template changes (saved again in the designer, restored by
 //   hand, its item id changed), and the entries behind it go on.
 //
+// - a job a person cancelled at the printer or in the print panel is a
+//   decision, not a fault: the entry is held until a person prints it
+//   again (a double-click), and the queue's cause is left as it was, since
+//   the printer works.
+//
 // The queue's cause (the reason of its last failed print) stands until a
 // print works again.
 class PrintFailures {
@@ -37,7 +42,9 @@ public:
         PrintOutcome outcome;
         QDateTime retryAt;       // end of the back-off
         QByteArray templateMark; // the stored template when it failed
+        QDateTime at;            // when it failed (was cancelled)
         bool printerFault() const { return outcome.status == PrintOutcome::PrinterUnavailable; }
+        bool canceled() const { return outcome.status == PrintOutcome::Canceled; }
     };
 
     // A print of the entry produced no paper. Reads the entry's stored
@@ -53,9 +60,9 @@ public:
     bool isEmpty() const { return m_failures.isEmpty(); }
     int size() const { return int(m_failures.size()); }
 
-    // Not to be printed now: failed for its report, within its back-off,
-    // its template unchanged. An entry listed with another item id than the
-    // one that failed is due at once.
+    // Not to be printed now: cancelled by a person, or failed for its
+    // report, within its back-off, its template unchanged. An entry listed
+    // with another item id than the one that failed is due at once.
     bool isHeld(const QueueEntry &entry, const QDateTime &now) const;
     // The failed entries (not held) in the order they failed.
     QList<QueueEntry> due(const QDateTime &now) const;
@@ -78,8 +85,11 @@ public:
     static bool sameCause(const PrintOutcome &a, const PrintOutcome &b);
 
     // rows with the column "Falha" added: the reason of each failing entry
-    // (found by the column "Ordem").
+    // (found by the column "Ordem"); "cancelado na impressora em <when>"
+    // for one a person cancelled.
     ResultSet annotate(const ResultSet &rows) const;
+    // What "Falha" says of one entry; empty when it is not failing.
+    QString said(const QString &ordem) const;
 
     // What the stored template of an item id is now (empty: none).
     static QByteArray templateMark(Conexao &conexao, const QString &idTemplate);

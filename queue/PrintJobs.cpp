@@ -60,7 +60,22 @@ const QString semTabelaNotice = QStringLiteral(
 // The spooler's clock and the database's may differ a little.
 constexpr int clockSlackSeconds = 120;
 
-QString estacao() { return QSysInfo::machineHostName(); }
+// The workstation's name, with the branch when it is not 1: two consoles
+// of two branches on one workstation each settle only their own rows.
+QString estacao(const Conexao &conexao)
+{
+    const int filial = conexao.settings().filial;
+    const QString host = QSysInfo::machineHostName();
+    return filial == 1 ? host : QStringLiteral("%1 (Filial %2)").arg(host).arg(filial);
+}
+
+// A branch above 1 looks at the entries of its own branch only.
+const QString daFilialSql = QStringLiteral("  and R.Ordem_Filial = ");
+QString ofBranch(const Conexao &conexao)
+{
+    const int filial = conexao.settings().filial;
+    return filial == 1 ? QString() : daFilialSql + SqlValues::key(filial);
+}
 
 bool isPdfPrinter(const QString &printer) { return printer.startsWith(QLatin1String("PDF:"), Qt::CaseInsensitive); }
 
@@ -122,7 +137,7 @@ qint64 PrintJobs::begin(const QueueEntry &entry, const QString &printer, const Q
     const ResultSet inserted = m_conexao.execute(
         inserirSql + SqlValues::key(entry.ordem) + QLatin1Char(',') + QString::number(m_guia) + QLatin1Char(',')
         + SqlValues::quoted(printer) + QLatin1Char(',') + SqlValues::quoted(title) + QStringLiteral(",Getdate(),")
-        + SqlValues::quoted(stateSending) + QLatin1Char(',') + SqlValues::quoted(estacao()) + QLatin1Char(',')
+        + SqlValues::quoted(stateSending) + QLatin1Char(',') + SqlValues::quoted(estacao(m_conexao)) + QLatin1Char(',')
         + SqlValues::quoted(entry.templateTipo) + QLatin1Char(',') + SqlValues::quoted(entry.registro)
         + QLatin1Char(',') + SqlValues::quoted(entry.idTemplate) + inserirFim);
     const qint64 row = inserted.isEmpty() ? 0 : inserted.text(0, QStringLiteral("Ordem")).toLongLong();
@@ -286,12 +301,22 @@ void PrintJobs::follow()
                 onCompleted(job.entry);
             continue;
         }
-        if (now.state == Spooler::Job::State::Canceled || now.state == Spooler::Job::State::Aborted) {
-            QString why = QStringLiteral("o trabalho %1 foi %2 na impressora %3")
-                              .arg(job.jobId)
-                              .arg(now.state == Spooler::Job::State::Canceled ? QStringLiteral("cancelado")
-                                                                              : QStringLiteral("abortado"),
-                                   job.printer);
+        if (now.state == Spooler::Job::State::Canceled) {
+            // A person cancelled it (the print panel, `cancel`): a
+            // decision, not a fault. The entry stays pending, not retried.
+            QString why = QStringLiteral("o trabalho %1 foi cancelado na impressora %2").arg(job.jobId).arg(job.printer);
+            if (!now.reason.isEmpty())
+                why += QStringLiteral(" (%1)").arg(now.reason);
+            endRow(job.row, Spooler::stateName(now.state), why);
+            stopFollowing(i);
+            changed = true;
+            logLine(QStringLiteral("Guia %1: entry %2: %3; left pending, not retried").arg(m_guia).arg(job.entry.ordem, why));
+            if (onFailed)
+                onFailed(job.entry, {PrintOutcome::Canceled, why});
+            continue;
+        }
+        if (now.state == Spooler::Job::State::Aborted) {
+            QString why = QStringLiteral("o trabalho %1 foi abortado pela impressora %2").arg(job.jobId).arg(job.printer);
             if (!now.reason.isEmpty())
                 why += QStringLiteral(" (%1)").arg(now.reason);
             // A printer that is paused, off line or refusing says first
@@ -383,7 +408,7 @@ void PrintJobs::reconcile()
     const QString since = SqlValues::quotedDate(Clock::current().today().addDays(-reconcileHorizonDays));
 
     const ResultSet unfinished = m_conexao.query(inacabadosSql + guia + inacabadosEstacao
-                                                 + SqlValues::quoted(estacao()) + inacabadosOrdem);
+                                                 + SqlValues::quoted(estacao(m_conexao)) + inacabadosOrdem);
     for (int row = 0; row < unfinished.rowCount(); ++row) {
         Followed job;
         job.row = unfinished.text(row, QStringLiteral("Ordem")).toLongLong();
@@ -397,7 +422,7 @@ void PrintJobs::reconcile()
         settleUnfinished(job, unfinished.value(row, QStringLiteral("Enviado")).toDateTime());
     }
 
-    const ResultSet unmarked = m_conexao.query(naoMarcadosSql + guia + desdeSql + since + porOrdemSql);
+    const ResultSet unmarked = m_conexao.query(naoMarcadosSql + guia + ofBranch(m_conexao) + desdeSql + since + porOrdemSql);
     for (int row = 0; row < unmarked.rowCount(); ++row) {
         const QString ordem = unmarked.text(row, QStringLiteral("Ordem_Bandeli"));
         logLine(QStringLiteral("Guia %1: entry %2 printed in an earlier run but not marked; marked now").arg(m_guia).arg(ordem));
@@ -405,7 +430,7 @@ void PrintJobs::reconcile()
             onCompleted({ordem, {}, {}, {}});
     }
 
-    const ResultSet failed = m_conexao.query(falhasSql + guia + desdeSql + since + porOrdemSql);
+    const ResultSet failed = m_conexao.query(falhasSql + guia + ofBranch(m_conexao) + desdeSql + since + porOrdemSql);
     for (int row = 0; row < failed.rowCount(); ++row) {
         const QueueEntry entry{failed.text(row, QStringLiteral("Ordem_Bandeli")),
                                failed.text(row, QStringLiteral("Ordem_Registro")),
@@ -413,11 +438,14 @@ void PrintJobs::reconcile()
                                failed.text(row, QStringLiteral("ID_Template"))};
         if (inFlight(entry.ordem))
             continue;
+        const QString estado = failed.text(row, QStringLiteral("Estado"));
         QString reason = failed.text(row, QStringLiteral("Motivo"));
         if (reason.isEmpty())
-            reason = failed.text(row, QStringLiteral("Estado"));
+            reason = estado;
+        // A job a person cancelled stays a decision across a restart.
+        const bool canceled = estado == Spooler::stateName(Spooler::Job::State::Canceled);
         if (onFailed)
-            onFailed(entry, {PrintOutcome::PrinterUnavailable, reason});
+            onFailed(entry, {canceled ? PrintOutcome::Canceled : PrintOutcome::PrinterUnavailable, reason});
     }
     if (onChanged)
         onChanged();

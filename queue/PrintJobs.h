@@ -22,8 +22,9 @@ class Conexao;
 // printer, the job's title, which is also what the PDF folder names its
 // file after) and completes it with the job's id once the spooler took it.
 // From then on the entry stays pending while the job runs: `completed`
-// (the spooler's word) marks it printed, `canceled` or `aborted` makes it
-// pending again with the reason, and a job that waits (pending, held,
+// (the spooler's word) marks it printed, `aborted` (the printer's fault)
+// makes it pending again with the reason, to be retried, `canceled` (a
+// person's decision) leaves it pending and not retried, and a job that waits (pending, held,
 // stopped, or processing without end) longer than stalledAfterSeconds
 // names its printer as stopped. A print that is done when it returns
 // (PDF file written, preview, a printer without a spooler that follows

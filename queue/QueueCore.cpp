@@ -20,6 +20,10 @@ namespace {
 // The printed lists' range of queuing days and their order.
 const QString impressosAte = QStringLiteral("    and R.Gerada < ");
 const QString impressosOrdem = QStringLiteral(" Order by R.Gerada Desc ");
+
+// The customer of an ERP document, for the print question.
+const QString clienteSql = QStringLiteral(
+    " Select C.Nome  From M7_Real..Movimento M  Inner Join M7_Real..Cli_For C    On C.Ordem = M.Ordem_Cli_For  Where M.Ordem = ");
 }
 
 void connectQueueTimers(QObject *owner, const QueueTimers &timers, const QueueHandlers &handlers)
@@ -68,6 +72,15 @@ bool QueueCore::jobCompleted(const QueueEntry &entry)
 
 void QueueCore::jobFailed(const QueueEntry &entry, const PrintOutcome &outcome)
 {
+    if (outcome.status == PrintOutcome::Canceled) {
+        // A person's decision: said once, and not retried by itself.
+        const PrintFailures::Failure *known = m_failures.find(entry.ordem);
+        const bool told = known && known->canceled();
+        m_failures.record(m_conexao, entry, outcome, Clock::current().now());
+        if (!told)
+            UserDialogs::current().notice(canceledNotice(entry, outcome));
+        return;
+    }
     // Pending again, retried like any printer fault.
     const bool known = !m_failures.cause().isEmpty() && PrintFailures::sameCause(m_failures.causeOutcome(), outcome);
     m_failures.record(m_conexao, entry, outcome, Clock::current().now());
@@ -164,12 +177,30 @@ QString QueueCore::statusLine(int waiting, int waitingAtStall) const
     return queueStatusLine(m_failures.cause(), waiting);
 }
 
+QString QueueCore::customerOf(const ResultSet &rows, int row)
+{
+    // The ERP document's key: "Ordem_Registro" where the list has it (queue
+    // 1's "Registro" is a service order's number for "2_1"), else queue 2's
+    // "Registro", which is that key.
+    const QString registro = rows.text(row, rows.hasColumn(QStringLiteral("Ordem_Registro")) ? QStringLiteral("Ordem_Registro")
+                                                                                             : QStringLiteral("Registro"));
+    if (!SqlValues::isKey(registro))
+        return QString();
+    try {
+        return m_conexao.query(clienteSql + SqlValues::key(registro)).text(0, QStringLiteral("Nome")).trimmed();
+    } catch (const AppError &error) {
+        logLine(QStringLiteral("%1: customer of document %2 not read: %3").arg(m_name, registro, error.message()));
+        return QString();
+    }
+}
+
 std::optional<QueueEntry> QueueCore::confirmedRow(const ResultSet &rows, int row)
 {
     if (row < 0 || row >= rows.rowCount())
         return std::nullopt;
     QueueEntry entry = QueueEntry::fromRow(rows, row);
-    if (!UserDialogs::current().question(perguntaTexto, perguntaTitulo))
+    const QString question = printQuestion(entry, customerOf(rows, row), printer(), m_state.CkBoxPreview);
+    if (!UserDialogs::current().question(question, perguntaTitulo))
         return std::nullopt;
     return entry;
 }

@@ -140,12 +140,16 @@ public:
     // The entry of the row double-clicked in a list, once the user has
     // confirmed its print; none without a row (-1, or past the list's end)
     // or on No. The row is taken before the question: a list tick while it
-    // is open may refill the list.
-    static std::optional<QueueEntry> confirmedRow(const ResultSet &rows, int row);
+    // is open may refill the list. The question names the document (kind,
+    // number, customer when the ERP knows it) and where it will go.
+    std::optional<QueueEntry> confirmedRow(const ResultSet &rows, int row);
     // The same for a reprint from the printed list: the search and the
     // list are switched off first, and stay off; the caller switches them
     // on again as it ends.
-    static std::optional<QueueEntry> confirmedReprint(const ResultSet &rows, int row, QTimer &search, QTimer &list);
+    std::optional<QueueEntry> confirmedReprint(const ResultSet &rows, int row, QTimer &search, QTimer &list);
+    // The customer of the ERP document behind a list row; empty when there
+    // is none or it cannot be read (the question is asked all the same).
+    QString customerOf(const ResultSet &rows, int row);
 
     // The printed list's statement: select (the queue's columns and
     // filters, up to its "R.Gerada >= ") for the entries queued from the

@@ -1,6 +1,7 @@
 #include "QueueNotices.h"
 
 #include "PrintFailures.h"
+#include "QueuePrint.h"
 #include "StoredEntry.h"
 
 namespace {
@@ -10,8 +11,45 @@ QString describe(const QueueEntry &entry)
 }
 }
 
+namespace {
+QString documentKind(const QString &templateTipo)
+{
+    if (templateTipo == QLatin1String("1_1"))
+        return QStringLiteral("Venda");
+    if (templateTipo == QLatin1String("1_2"))
+        return QStringLiteral("Pedido");
+    if (templateTipo == QLatin1String("2_1"))
+        return QStringLiteral("Ordem de serviço");
+    return QStringLiteral("Documento %1").arg(templateTipo);
+}
+}
+
+QString printQuestion(const QueueEntry &entry, const QString &customer, const QString &printer, bool preview)
+{
+    QString document = QStringLiteral("%1 %2").arg(documentKind(entry.templateTipo), entry.registro).trimmed();
+    if (!customer.isEmpty())
+        document += QStringLiteral(", cliente %1").arg(customer);
+    const QString where = preview ? QStringLiteral("Destino: visualização em tela")
+                                  : QStringLiteral("Impressora: %1").arg(printer);
+    return QStringLiteral("%1\n\n%2 (registro %3)\n%4").arg(perguntaTexto, document, entry.ordem, where);
+}
+
+QString canceledLine(const QDateTime &when)
+{
+    return QStringLiteral("cancelado na impressora em %1").arg(when.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+}
+
+QString canceledNotice(const QueueEntry &entry, const PrintOutcome &outcome)
+{
+    return QStringLiteral("%1 não foi impresso: %2. Continua pendente e não será enviado de novo sozinho; para "
+                          "imprimi-lo, dê um duplo clique nele na lista de pendentes da Guia 1.")
+        .arg(describe(entry), outcome.reason);
+}
+
 QString failureNotice(const QueueEntry &entry, const PrintOutcome &outcome)
 {
+    if (outcome.status == PrintOutcome::Canceled)
+        return canceledNotice(entry, outcome);
     const QString retry = outcome.status == PrintOutcome::PrinterUnavailable
         ? QStringLiteral("será impresso quando a impressora voltar")
         : QStringLiteral("será tentado de novo quando o modelo for salvo outra vez, ou em %1 minutos")

@@ -3,6 +3,7 @@
 #include "QueueEntry.h"
 #include "ReportPrinting.h"
 
+#include <QDateTime>
 #include <QString>
 
 struct StoredEntry;
@@ -10,6 +11,13 @@ struct StoredEntry;
 // What both queues tell the store in the notice strip and in their tabs
 // about entries that were not printed, or printed and not marked.
 
+// The question before a print or reprint from a list: "Confirmar?", then
+// the document (kind, number, customer when known) and where it goes.
+QString printQuestion(const QueueEntry &entry, const QString &customer, const QString &printer, bool preview);
+// A job a person cancelled: the pending list's words for it, and the one
+// notice that says the entry waits for a double-click.
+QString canceledLine(const QDateTime &when);
+QString canceledNotice(const QueueEntry &entry, const PrintOutcome &outcome);
 // A print produced no paper; the entry stays pending.
 QString failureNotice(const QueueEntry &entry, const PrintOutcome &outcome);
 // A print produced no paper again for the same cause, or a reprint did not

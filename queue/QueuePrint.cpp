@@ -15,6 +15,8 @@ QString describe(const PrintOutcome &outcome)
         return QStringLiteral("report not found");
     case PrintOutcome::PrinterUnavailable:
         return QStringLiteral("printer unavailable: %1").arg(outcome.reason);
+    case PrintOutcome::Canceled:
+        return QStringLiteral("cancelled at the printer: %1").arg(outcome.reason);
     case PrintOutcome::Failed:
         break;
     }

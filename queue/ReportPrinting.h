@@ -25,6 +25,8 @@ struct PrintOutcome {
         ReportNotFound,     // no rb_item row for the item id ("Relatório não encontrado!" was shown)
         PrinterUnavailable, // the printer is not installed or the spooler refused the job
         Failed,             // anything else: bad item id, damaged template, missing parameter, data view error
+        Canceled,           // a person cancelled the job at the printer or in the print panel: a decision,
+                            // not a fault; the entry waits for a person to print it again
     };
     Status status = Failed;
     // Printed: empty, or what the document left out (a bar code whose data

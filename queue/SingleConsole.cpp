@@ -29,7 +29,11 @@ QString networkKey(const Conexao &conexao)
     } else {
         server = server.toLower();
     }
-    return server + QLatin1Char('|') + settings.database.trimmed().toLower();
+    QString key = server + QLatin1Char('|') + settings.database.trimmed().toLower();
+    // Two branches of one server may run side by side on one workstation.
+    if (settings.filial != 1)
+        key += QStringLiteral("|filial %1").arg(settings.filial);
+    return key;
 }
 
 // A name, not the server text: a server string must not choose a path or

@@ -10,15 +10,15 @@ class QLockFile;
 
 // Keeps one console running the queues of a store:
 //
-// - one copy per workstation and network, named after the chosen server
-//   and database and held until the program ends. On Windows a named mutex
+// - one copy per workstation, network and branch, named after the chosen
+//   server, database and branch (a branch above 1) and held until the program ends. On Windows a named mutex
 //   in the session-independent namespace: the system lets go of it when
 //   the process ends in any way, so it can never be left stale, and it
 //   leaves no file behind. Elsewhere a lock file in the user's runtime
 //   folder (a copy that crashed leaves a file that the next start finds
 //   stale by its process id and takes over);
-// - one console per store database across workstations: the connection's
-//   claim (Conexao::claimConsole). The console that does not hold it keeps
+// - one console per store database and branch across workstations: the
+//   connection's claim (Conexao::claimConsole). The console that does not hold it keeps
 //   its lists up to date and asks again at each search tick, so it takes
 //   over within a tick of the holder ending.
 class SingleConsole : public QObject {

@@ -6,6 +6,7 @@
 #include "RenderWorker.h"
 
 #include "connection/Conexao.h"
+#include "connection/SqlValues.h"
 #include "util/Clock.h"
 #include "util/Log.h"
 #include "util/UserDialogs.h"
@@ -20,20 +21,12 @@ const QString ParamOrdemRegistro = QStringLiteral("Ordem_Registro");
 const QString ParamReimpressao = QStringLiteral("Reimpressao");
 
 // An item id is placed into statement text, so only the text of an
-// integer gets there.
+// integer gets there, written the one way a number is ("007" reads 7).
 bool canonicalItemId(const QString &text, QString *out)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > 18)
+    if (!SqlValues::isKey(text))
         return false;
-    for (qsizetype i = 0; i < trimmed.size(); ++i)
-        if (!trimmed.at(i).isDigit() && !(i == 0 && trimmed.at(i) == QLatin1Char('-') && trimmed.size() > 1))
-            return false;
-    bool ok = false;
-    const qlonglong id = trimmed.toLongLong(&ok);
-    if (!ok)
-        return false;
-    *out = QString::number(id);
+    *out = QString::number(text.trimmed().toLongLong());
     return true;
 }
 
@@ -102,6 +95,7 @@ PrintOutcome PrintRoutine::imprimir(const PrintRequest &request)
         break;
     case PrintOutcome::PrinterUnavailable:
     case PrintOutcome::Failed:
+    case PrintOutcome::Canceled:
         // What the user is told is the caller's: the queues give one notice
         // per failed print, with what happens to the entry next.
         logLine(QStringLiteral("print of %1 failed: %2").arg(document, outcome.reason));

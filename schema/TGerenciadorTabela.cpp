@@ -2,6 +2,7 @@
 
 #include "CriarTabelasRB.h"
 #include "connection/Conexao.h"
+#include "queue/ConsoleRoster.h"
 #include "queue/PrintJobs.h"
 #include "util/AppError.h"
 #include "util/Log.h"
@@ -33,14 +34,27 @@ void TGerenciadorTabela::CriarTabelaReportBuild()
     if (Codigo_Atualizacao > TSchemaBuilder::UpToDate)
         FSchemaBuilder.UpdateTable(Codigo_Atualizacao, stampedTable);
 
-    try {
-        CriarTabelaTrabalhos();
-    } catch (const AppError &error) {
-        if (error.connectionLost())
-            throw;
-        logLine(QStringLiteral("schema: the table %1 could not be created or completed: %2")
-                    .arg(PrintJobs::tableName, error.message()));
+    const std::pair<QString, void (TGerenciadorTabela::*)()> ownTables[] = {
+        {PrintJobs::tableName, &TGerenciadorTabela::CriarTabelaTrabalhos},
+        {ConsoleRoster::tableName, &TGerenciadorTabela::CriarTabelaConsoles},
+    };
+    for (const auto &[name, create] : ownTables) {
+        try {
+            (this->*create)();
+        } catch (const AppError &error) {
+            if (error.connectionLost())
+                throw;
+            logLine(QStringLiteral("schema: the table %1 could not be created or completed: %2")
+                        .arg(name, error.message()));
+        }
     }
+}
+
+void TGerenciadorTabela::CriarTabelaConsoles()
+{
+    FSchemaBuilder.CreateTable(ConsoleRoster::tableName);
+    for (const ConsoleRoster::Column &column : ConsoleRoster::columns())
+        FSchemaBuilder.CreateField(ConsoleRoster::tableName, column.name, column.type);
 }
 
 void TGerenciadorTabela::CriarTabelaTrabalhos()

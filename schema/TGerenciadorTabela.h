@@ -26,11 +26,17 @@ public:
     // queue/PrintJobs) with its columns. A database where it may not be
     // created is no reason to stop: the error goes to the log and the
     // queues, which find the table missing, say so and carry on.
+    //
+    // Last the consoles' table VX_Bandeli_Consoles (see queue/ConsoleRoster),
+    // the same way: where it cannot be made, the queues go on and the
+    // Consoles window says why.
     void CriarTabelaReportBuild();
 
     // The print-job table alone: created with its identity column when
     // missing, each column added when missing. Errors reach the caller.
     void CriarTabelaTrabalhos();
+    // The consoles' table alone, the same way.
+    void CriarTabelaConsoles();
 
     // The repository's version built into the program: 5 May 2022 12:07:00.
     static QDateTime versionStamp();

@@ -94,11 +94,22 @@ CREATE TABLE VX_Bandeli_Template (
 );
 GO
 
--- The printer of each queue (Guia 1 or 2), by the name the workstation's
--- printer list gives it. No row, or an empty name, switches the queue off.
+-- The printer of each queue (Guia 1 or 2) of each branch, by the name the
+-- workstation's printer list gives it. No row, or an empty name, switches
+-- the queue off.
+--   Ordem_Filial   the branch (M7_Real..Filiais.Ordem) whose consoles print
+--                  on it; 1 by default. A console of another branch reads
+--                  only its own branch's rows.
 IF OBJECT_ID('VX_Bandeli_Impressoras', 'U') IS NULL
 CREATE TABLE VX_Bandeli_Impressoras (
     Guia int not null,
-    Impressora varchar(255) null
+    Impressora varchar(255) null,
+    Ordem_Filial int not null default (1)
 );
+GO
+
+-- Tables made before branches existed get the column; their rows become
+-- branch 1's.
+IF NOT EXISTS (SELECT * FROM syscolumns WHERE id = OBJECT_ID('VX_Bandeli_Impressoras') AND name = 'Ordem_Filial')
+ALTER TABLE VX_Bandeli_Impressoras ADD Ordem_Filial int not null default (1);
 GO

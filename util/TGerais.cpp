@@ -51,20 +51,6 @@ QString upperAsciiLetters(const QString &text)
     return upper;
 }
 
-// Keys go into statements unquoted, so they must be integers' text;
-// anything else is refused before it reaches the server.
-QString checkedKey(const QString &value)
-{
-    const QString t = value.trimmed();
-    bool isInteger = false;
-    t.toLongLong(&isInteger);
-    for (const QChar c : t)
-        isInteger = isInteger && (c.isDigit() || c == QLatin1Char('-')) && c.unicode() < 128;
-    if (!isInteger)
-        throw AppError(QStringLiteral("\"%1\" não é uma chave inteira; o comando não foi enviado.").arg(value));
-    return t;
-}
-
 // Runs a read and raises any error again as a plain error with the same
 // message, as the helpers promise.
 template<typename Read>
@@ -150,7 +136,7 @@ QString TGerais::Preco(const QString &O_Prod, const QString &O_Tabela)
 
 QString TGerais::Preco(Conexao &Con, const QString &O_Prod, const QString &O_Tabela)
 {
-    const ResultSet result = Con.query(PrecoSelect.arg(checkedKey(O_Tabela), checkedKey(O_Prod)));
+    const ResultSet result = Con.query(PrecoSelect.arg(SqlValues::key(O_Tabela), SqlValues::key(O_Prod)));
     if (result.isEmpty())
         return QStringLiteral("R$ 0,00");
     // The server's Format has made the number text; on a pt-BR connection
@@ -162,7 +148,7 @@ QString TGerais::Busca_Filial(const QString &O_Filial, const QString &Campo)
 {
     if (!FConexao)
         throw AppError(NotConnectedMessage);
-    const ResultSet result = FConexao->query(Busca_FilialSelect.arg(Campo, checkedKey(O_Filial)));
+    const ResultSet result = FConexao->query(Busca_FilialSelect.arg(Campo, SqlValues::key(O_Filial)));
     return result.isEmpty() ? QString() : result.text(0, Campo);
 }
 

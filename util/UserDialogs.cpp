@@ -42,3 +42,8 @@ int UserDialogs::choose(const QString &text, const QString &title, const QString
     logLine(QStringLiteral("question \"%1\": %2 -> %3").arg(title, text, buttons.value(defaultButton)));
     return defaultButton;
 }
+
+bool UserDialogs::riskyQuestion(const QString &text, const QString &title)
+{
+    return choose(text, title, {QStringLiteral("Sim"), QStringLiteral("Não")}, 1, 1) == 0;
+}

@@ -23,6 +23,11 @@ public:
                          DialogIcon icon = DialogIcon::None) = 0;
     // A Yes/No box with the question icon. True on Yes.
     virtual bool question(const QString &text, const QString &title) = 0;
+    // The same for what cannot be undone (deleting, replacing): "Não" is
+    // the default button, so Enter, like Escape, keeps things as they are.
+    // The default implementation asks through choose() with "Não" as its
+    // default and escape button.
+    virtual bool riskyQuestion(const QString &text, const QString &title);
     // A box with one button per text, in this order. Returns the index of
     // the button pressed; Escape or closing the box presses escapeButton.
     // The default implementation logs the box and presses defaultButton.
@@ -66,6 +71,12 @@ public:
         titles << title;
         return answers.isEmpty() ? true : answers.takeFirst();
     }
+    // Answered from the same queue as question(); also listed apart.
+    bool riskyQuestion(const QString &text, const QString &title) override
+    {
+        riskyQuestions << text;
+        return question(text, title);
+    }
     void notice(const QString &text) override { notices << text; }
     // With holdErrorBoxes, error boxes stay open (as nobody answered them)
     // until closeErrorBoxes().
@@ -105,6 +116,7 @@ public:
     QList<int> choices;
     QStringList messages;
     QStringList questions;
+    QStringList riskyQuestions;
     QStringList titles;
     QStringList notices;
     QList<bool> answers;

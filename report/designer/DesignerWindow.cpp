@@ -816,18 +816,29 @@ bool DesignerWindow::newReportFromData()
                                          : askFromData(this, offered, &view, &columns);
     if (!chosen || std::none_of(columns.cbegin(), columns.cend(), [](const auto &c) { return c.chosen; }))
         return false;
-    const bool hasElements = std::any_of(m_report.bands.cbegin(), m_report.bands.cend(), [](const ReportBand &band) {
-        return !band.elements.isEmpty() || !band.children.isEmpty() || !band.groups.isEmpty();
-    });
-    if (hasElements
-        && !UserDialogs::current().question(
-            QStringLiteral("As faixas e os elementos atuais do relatório serão substituídos. Continuar?"),
+    const QString openName = m_documentName.isEmpty() ? m_report.name : m_documentName;
+    const QString name = QStringLiteral("%1 (dados de %2)").arg(openName, view);
+    const auto kept = std::count_if(columns.cbegin(), columns.cend(), [](const auto &c) { return c.chosen; });
+    if (!UserDialogs::current().riskyQuestion(
+            QStringLiteral("Criar o relatório novo \"%1\" com %2 coluna(s) da visão de dados \"%3\"?\n\nO relatório "
+                           "aberto, \"%4\", não é alterado.")
+                .arg(name)
+                .arg(kept)
+                .arg(view, openName),
             TDMrb::CaptionDesigner))
         return false;
-    m_properties->setElement(nullptr, {});
-    DesignerFromData::build(&m_report, view, columns);
-    onStructureChanged();
-    recordChange(QStringLiteral("novo relatório a partir dos dados"));
+    // Built on a copy: the page, data views and parameters carry over, the
+    // open report and its undo history stay as they are.
+    ReportTemplate fresh = detachedCopy(m_report);
+    fresh.name = name;
+    DesignerFromData::build(&fresh, view, columns);
+    if (m_newReportHandler) {
+        m_newReportHandler(fresh, name);
+        return true;
+    }
+    auto *window = new DesignerWindow(fresh, m_dmrb);
+    window->setDocumentName(name);
+    window->showMaximized();
     return true;
 }
 

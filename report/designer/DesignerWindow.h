@@ -119,12 +119,18 @@ public:
 
     // "Novo relatório a partir dos dados": offers the views (those that
     // follow no other) with their columns, each with its guessed format;
-    // the chooser answers with a view and the columns it keeps. The
-    // report's bands are replaced (after a question when they hold
-    // elements), as one step that can be undone. False when nothing was built.
+    // the chooser answers with a view and the columns it keeps. After a
+    // question that names the view and the open report (default "Não"),
+    // a new report is built beside the open one, which is never changed:
+    // handed to the new-report handler (the explorer stores it as a new
+    // item and opens it), or, without one, opened in a designer window of
+    // its own. False when nothing was built.
     using FromDataChooser = std::function<bool(const QList<QPair<QString, QList<DesignerFromData::Column>>> &offered,
                                                QString *view, QList<DesignerFromData::Column> *columns)>;
     void setFromDataChooser(FromDataChooser chooser) { m_chooseFromData = std::move(chooser); }
+    // name: what the new report is proposed to be called.
+    using NewReportHandler = std::function<void(const ReportTemplate &report, const QString &name)>;
+    void setNewReportHandler(NewReportHandler handler) { m_newReportHandler = std::move(handler); }
     bool newReportFromData();
     QAction *fromDataAction() const { return m_fromDataAction; }
 
@@ -188,6 +194,7 @@ private:
     // by the preview and the sample values instead of the report's own.
     QHash<QString, QVariant> m_parameterOverrides;
     FromDataChooser m_chooseFromData;
+    NewReportHandler m_newReportHandler;
     QAction *m_fromDataAction = nullptr;
     QAction *m_undoTool = nullptr; // fixed labels; the step to undo is in the tip
     QAction *m_redoTool = nullptr;

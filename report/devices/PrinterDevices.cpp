@@ -149,6 +149,8 @@ PrintOutcome PrinterDevices::printThroughSpooler(Spooler &spooler, const Rendere
 PrintOutcome PrinterDevices::preview(const RenderedDocument &doc, const QString &document, const QString &printerName)
 {
     auto *window = new PreviewWindow(doc, document, nullptr, printerName);
+    // A preview counts as the print: the queue marks the entry at once.
+    window->setRecordedBanner(PreviewWindow::recordedText);
     // Closed previews are forgotten, so a long day's list stays short.
     m_previews.removeAll(QPointer<PreviewWindow>());
     m_previews.append(window);

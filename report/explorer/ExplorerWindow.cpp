@@ -370,12 +370,23 @@ bool ExplorerWindow::deleteFolder(qint64 folderId)
 {
     const QTreeWidgetItem *node = findById(m_folders, folderId);
     const QString name = node ? node->text(0) : QString::number(folderId);
-    if (!UserDialogs::current().question(QStringLiteral("Apagar a pasta \"%1\"?").arg(name), TDMrb::CaptionExplorer))
+    QString question = QStringLiteral("Apagar a pasta \"%1\"?").arg(name);
+    if (node && node->parent())
+        question = QStringLiteral("Apagar a pasta \"%1\", dentro de \"%2\"?").arg(name, node->parent()->text(0));
+    if (!UserDialogs::current().riskyQuestion(question, TDMrb::CaptionExplorer))
         return false;
     const bool done = attempt([&] { repository()->deleteFolder(folderId); });
     if (done)
         reload();
     return done;
+}
+
+QString ExplorerWindow::deleteQuestion(qint64 itemId) const
+{
+    const QTreeWidgetItem *folder = m_folders->currentItem();
+    if (!folder)
+        return QStringLiteral("Apagar o relatório \"%1\"?").arg(itemName(itemId));
+    return QStringLiteral("Apagar o relatório \"%1\" da pasta \"%2\"?").arg(itemName(itemId), folder->text(0));
 }
 
 bool ExplorerWindow::deleteItem(qint64 itemId)
@@ -385,8 +396,7 @@ bool ExplorerWindow::deleteItem(qint64 itemId)
                                                          TDMrb::CaptionExplorer, {yesText, noText}, 1, 1);
         if (answer != 0)
             return false;
-    } else if (!UserDialogs::current().question(QStringLiteral("Apagar o relatório \"%1\"?").arg(itemName(itemId)),
-                                                TDMrb::CaptionExplorer)) {
+    } else if (!UserDialogs::current().riskyQuestion(deleteQuestion(itemId), TDMrb::CaptionExplorer)) {
         return false;
     }
     const bool done = attempt([&] { repository()->deleteItem(itemId); });
@@ -444,6 +454,13 @@ DesignerWindow *ExplorerWindow::design(qint64 itemId)
             fillItems();
             selectItem(itemId);
         }
+    });
+    // A report made from the data is a new item in the folder shown, opened
+    // in a designer of its own; the one being edited is left alone.
+    designer->setNewReportHandler([this](const ReportTemplate &built, const QString &name) {
+        const qint64 id = newReport(name);
+        if (id >= 0 && attempt([&] { repository()->saveTemplate(id, built); }))
+            design(id);
     });
     m_designers.removeAll(nullptr);
     m_designers.append(designer);
@@ -579,7 +596,7 @@ bool ExplorerWindow::restoreOriginal(qint64 itemId)
             TDMrb::CaptionExplorer, DialogIcon::Information);
         return false;
     }
-    if (!UserDialogs::current().question(restoreQuestion.arg(name), TDMrb::CaptionExplorer))
+    if (!UserDialogs::current().riskyQuestion(restoreQuestion.arg(name), TDMrb::CaptionExplorer))
         return false;
     const bool done = attempt([&] { repository()->restoreShipped(itemId, code); });
     if (done) {

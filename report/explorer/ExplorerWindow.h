@@ -82,6 +82,8 @@ private:
     bool attempt(const std::function<void()> &action);
     ExplorerRepository *repository();
     QString itemName(qint64 itemId) const;
+    // "Apagar o relatório ..." naming the report and its folder.
+    QString deleteQuestion(qint64 itemId) const;
 
     void onNewFolder();
     void onNewReport();

@@ -105,9 +105,24 @@ PreviewWindow::PreviewWindow(RenderedDocument doc, const QString &document, QWid
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("recordedBanner"));
+    m_banner->setWordWrap(true);
+    QFont bannerFont = m_banner->font();
+    bannerFont.setBold(true);
+    m_banner->setFont(bannerFont);
+    m_banner->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #5a4500; padding: 4px; }"));
+    m_banner->hide();
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_banner);
     layout->addWidget(m_scroll, 1);
     goTo(0);
+}
+
+void PreviewWindow::setRecordedBanner(const QString &text)
+{
+    m_banner->setText(text);
+    m_banner->setVisible(!text.isEmpty());
 }
 
 void PreviewWindow::buildToolBar()

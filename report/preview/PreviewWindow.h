@@ -50,6 +50,14 @@ public:
     QString pageText() const;                   // "página N de M"
     QString printerName() const { return m_printerName; }
     QToolBar *toolBar() const { return m_toolBar; }
+    // A queue's preview takes the place of the paper: the document is
+    // recorded as printed. This yellow strip above the page says so; hidden
+    // until set, an empty text hides it again.
+    void setRecordedBanner(const QString &text);
+    QLabel *recordedBanner() const { return m_banner; }
+    static inline const QString recordedText = QStringLiteral(
+        "Este documento foi registrado como impresso: a fila não vai imprimi-lo de novo. Para tê-lo em papel, use "
+        "\"Imprimir…\" aqui ou um duplo clique na lista de impressos.");
 
     // Shows the window inside the available part of its screen, the page
     // fitted to the width.
@@ -96,6 +104,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QLabel *m_pageView = nullptr;
     QLabel *m_pageLabel = nullptr;
+    QLabel *m_banner = nullptr;
     QAction *m_first = nullptr;
     QAction *m_previous = nullptr;
     QAction *m_next = nullptr;

@@ -71,6 +71,8 @@ private slots:
     void helpNamesTheFilesOfItsSystem_data();
     void helpNamesTheFilesOfItsSystem();
     void autostartSwitchesTheUserEntry();
+    void statusNeedsAClearNetwork_data();
+    void statusNeedsAClearNetwork();
     void autostartHonoursTheConfigFolder();
     void logGoesToTheStateFolderWithoutATerminal();
     void windowsProgramFilesKeepsItsDataInTheUserFolder_data();
@@ -153,6 +155,8 @@ void TestAppCommandLine::helpVersionAndMistakes_data()
                              << QString::fromUtf8("opção desconhecida: --bogus");
     QTest::newRow("bad autostart") << QStringList{"--autostart", "sim"} << CommandLineActions::badArgumentsStatus
                                    << QString() << "--autostart precisa de on ou off";
+    QTest::newRow("network without a name") << QStringList{"--network", " "} << CommandLineActions::badArgumentsStatus
+                                            << QString() << "--network precisa";
 }
 
 void TestAppCommandLine::helpVersionAndMistakes()
@@ -167,6 +171,40 @@ void TestAppCommandLine::helpVersionAndMistakes()
     QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.contains(err), qPrintable(run.err));
     // Nothing of these writes into the home folder.
     QVERIFY(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A monitor runs --status unattended: it never waits in a chooser; a list
+// of several networks needs --network, and a network not in the list is
+// said.
+void TestAppCommandLine::statusNeedsAClearNetwork_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("two networks, none named") << QStringList() << 2 << "diga qual com --network";
+    QTest::newRow("a network not in the list") << QStringList{"--network", "Matriz"} << 2
+                                               << QString::fromUtf8("a rede \"Matriz\" não está na lista");
+    QTest::newRow("a server that does not answer")
+        << QStringList{"--network", "2"} << 1 << "Erro ao conectar-se";
+}
+
+void TestAppCommandLine::statusNeedsAClearNetwork()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QString, err);
+    QTemporaryDir home;
+    const QString list = home.filePath(QStringLiteral("redes.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Servidor>embedded:" + home.filePath(QStringLiteral("nada")).toUtf8() + "</Servidor>"
+               "<Descricao>Loja 1</Descricao></CONEXAO>\n"
+               "<Servidor>embedded:" + home.filePath(QStringLiteral("nada")).toUtf8() + "</Servidor>"
+               "<Descricao>Loja 2</Descricao><Filial>2</Filial></CONEXAO>\n");
+    file.close();
+    const Run run = runProgram(QStringList{"--status", "--network-list", list} + extra, home.path());
+    QTEST(run.status, "status");
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
 }
 
 void TestAppCommandLine::helpNamesTheFilesOfItsSystem_data()

@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace {
 const QString program = QStringLiteral(BANDELI_PROGRAM);
@@ -33,15 +35,21 @@ class DemoRun {
 public:
     // runtimeDir stands for a workstation of its own: each holds its own
     // lock for the network.
-    explicit DemoRun(const QString &folder, const QString &runtimeDir = QString()) : m_folder(folder)
+    // extra: more arguments; heartbeatSeconds: a shorter heartbeat, so
+    // that a console killed goes stale within seconds.
+    explicit DemoRun(const QString &folder, const QString &runtimeDir = QString(), const QStringList &extra = {},
+                     int heartbeatSeconds = 0)
+        : m_folder(folder)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         if (!runtimeDir.isEmpty())
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        if (heartbeatSeconds > 0)
+            env.insert(QStringLiteral("BANDELI_HEARTBEAT_SECONDS"), QString::number(heartbeatSeconds));
         m_process.setProcessEnvironment(env);
-        m_process.start(program, {QStringLiteral("--demo"), folder});
+        m_process.start(program, QStringList{QStringLiteral("--demo"), folder} + extra);
         m_process.waitForStarted(10000);
     }
     ~DemoRun()
@@ -71,9 +79,11 @@ public:
         log();
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
-    QStringList pdfs() const
+    // The PDFs of a branch's print folder.
+    QStringList pdfs(int filial = 1) const
     {
-        return QDir(m_folder + QStringLiteral("/Impressos")).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        return QDir(m_folder + QLatin1Char('/') + DemoSetup::pdfFolderName(filial))
+            .entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     }
     // Waits until `done` holds, reading the log meanwhile; false on timeout
     // or when the program ended.
@@ -140,13 +150,45 @@ void quietStore(const QString &folder, Conexao &store)
     store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Registros Set Impresso = GetDate()"));
 }
 
-void addSettledSale(Conexao &store, qint64 ordem)
+void addSettledSale(Conexao &store, qint64 ordem, int filial = 1)
 {
     DemoStore::Document sale = DemoStore::Document::settledSale(ordem, Clock::current().now());
     sale.Ordem_Financeiro = ordem;
+    sale.Ordem_Filial = filial;
     DemoStore::insertRow(store, QStringLiteral("M7_Real..Financeiro_Contas"),
                          {{QStringLiteral("Ordem"), ordem}, {QStringLiteral("Descricao"), QStringLiteral("Venda %1").arg(ordem)}});
     DemoStore::addDocument(store, sale);
+}
+
+// An open order of the branch, changed a moment ago.
+void addOpenOrder(Conexao &store, qint64 ordem, int filial)
+{
+    DemoStore::Document order = DemoStore::Document::openOrder(ordem, Clock::current().now().addSecs(-2));
+    order.Ordem_Filial = filial;
+    DemoStore::addDocument(store, order);
+}
+
+// `bandeli --status` on the demo folder: its exit status and what it wrote.
+std::pair<int, QString> status(const QString &folder)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--status"), QStringLiteral("--demo"), folder});
+    if (!process.waitForFinished(30000))
+        return {-1, QString()};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// The line of a branch's console in the status command's output.
+QString statusLine(const QString &text, int filial)
+{
+    const QString start = QStringLiteral("Filial %1 %2 ").arg(filial).arg(QSysInfo::machineHostName());
+    for (const QString &line : text.split(u'\n'))
+        if (line.startsWith(start))
+            return line;
+    return QString();
 }
 
 // The log lines of the notices about one document ("1_1 9201").
@@ -188,7 +230,9 @@ private slots:
     void demoFolderThatCannotBeMadeEndsTheProgram();
     void damagedTemplateLeavesTheSalePendingUntilRestored();
     void demoStartedTwiceOnOneFolder();
+    void ordersAndSalesEachOnTheirQueuesPrinter();
     void twoWorkstationsOnOneStoreTakeTurns();
+    void twoBranchesPrintSideBySide();
     void threeMinutesPrintEachEntryOnce();
     void killedTheMomentAPdfAppearsTenTimes();
 };
@@ -355,7 +399,73 @@ void TestAppDemo::demoStartedTwiceOnOneFolder()
     secondCopyEnds(folder);
     if (QTest::currentTestFailed())
         return;
+    // The running copy was asked to come forward before the second ended.
+    QVERIFY2(first.waitUntil([&] { return first.log().contains(QLatin1String("this window comes forward")); }, 10000),
+             qPrintable(first.log()));
     QVERIFY2(first.running(), qPrintable(first.log()));
+}
+
+// With the two queues on different printers, open orders and sales queued
+// together, round after round: every order comes out of queue 2's printer
+// with its lines marked, every sale out of queue 1's, none on the other.
+void TestAppDemo::ordersAndSalesEachOnTheirQueuesPrinter()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    Conexao store;
+    quietStore(folder, store);
+    const QString ordersFolder = dir.filePath(QStringLiteral("Pedidos"));
+    store.execute(QStringLiteral("Update VX_Principal..VX_Bandeli_Impressoras Set Impressora = 'PDF:%1' Where Guia = 2")
+                      .arg(ordersFolder));
+
+    DemoRun run(folder);
+    QVERIFY2(run.waitUntil([&] { return run.log().contains(QLatin1String("queue 2 runs")); }, 20000), qPrintable(run.log()));
+    const auto pdfsIn = [](const QString &printerFolder) {
+        return QDir(printerFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    };
+    const QString salesFolder = folder + QStringLiteral("/Impressos");
+    QList<qint64> orders, sales;
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 2; ++n) {
+            const qint64 order = 9300 + 10 * round + n;
+            DemoStore::addDocument(store, DemoStore::Document::openOrder(order, Clock::current().now()));
+            DemoStore::Line line;
+            line.Ordem = 99000 + order;
+            line.Ordem_Movimento = order;
+            line.Ordem_Prod_Serv = 101;
+            line.Descricao = QStringLiteral("Linha do pedido %1").arg(order);
+            line.Preco_Unitario = 10.0;
+            DemoStore::addLine(store, line);
+            orders << order;
+            const qint64 sale = 9400 + 10 * round + n;
+            addSettledSale(store, sale);
+            sales << sale;
+        }
+        const bool through = run.waitUntil([&] {
+            return pdfsIn(ordersFolder).filter(QStringLiteral("1_2-")).size() == orders.size()
+                && pdfsIn(salesFolder).filter(QStringLiteral("1_1-")).size() == sales.size();
+        }, 60000);
+        if (!through)
+            qWarning().noquote() << run.log() << pdfsIn(salesFolder) << pdfsIn(ordersFolder);
+        QVERIFY(through);
+    }
+    QCOMPARE(pdfsIn(salesFolder).filter(QStringLiteral("1_2-")), QStringList());
+    QCOMPARE(pdfsIn(ordersFolder).filter(QStringLiteral("1_1-")), QStringList());
+    for (qint64 order : std::as_const(orders))
+        QCOMPARE(pdfsIn(ordersFolder).filter(QStringLiteral("1_2-%1").arg(order)).size(), 1);
+    for (qint64 sale : std::as_const(sales))
+        QCOMPARE(pdfsIn(salesFolder).filter(QStringLiteral("1_1-%1").arg(sale)).size(), 1);
+    const QString unmarkedLines = QStringLiteral(
+        "Select P.Ordem From VX_Principal..VX_Bandeli_Registros_Produtos P "
+        "Inner Join VX_Principal..VX_Bandeli_Registros R On R.Ordem = P.Ordem_Bandeli "
+        "Where R.Template_Tipo = '1_2' and R.Ordem_Registro >= 9300 and R.Ordem_Registro < 9400 and P.Impresso Is Null");
+    const QString markedLines = QStringLiteral(
+        "Select P.Ordem From VX_Principal..VX_Bandeli_Registros_Produtos P "
+        "Inner Join VX_Principal..VX_Bandeli_Registros R On R.Ordem = P.Ordem_Bandeli "
+        "Where R.Template_Tipo = '1_2' and R.Ordem_Registro >= 9300 and R.Ordem_Registro < 9400 and P.Impresso Is Not Null");
+    QVERIFY(run.waitUntil([&] { return store.query(unmarkedLines).isEmpty(); }, 5000));
+    QCOMPARE(store.query(markedLines).rowCount(), int(orders.size()));
+    QVERIFY2(!run.log().contains(QLatin1String("not printed: already printed")), qPrintable(run.log()));
 }
 
 void TestAppDemo::threeMinutesPrintEachEntryOnce()
@@ -424,6 +534,74 @@ void TestAppDemo::twoWorkstationsOnOneStoreTakeTurns()
     QCOMPARE(entries.rowCount(), 0);
     const QStringList documents = printedEntries(folder);
     QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
+}
+
+// Two consoles on one demo store, one per branch: each prints its own
+// branch's sales and orders, once, into its own folder; the status command
+// lists both; one killed leaves the other printing and shows stale.
+void TestAppDemo::twoBranchesPrintSideBySide()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    Conexao store;
+    quietStore(folder, store);
+    constexpr int heartbeat = 1;
+    DemoRun branch1(folder, QString(), {}, heartbeat);
+    DemoRun branch2(folder, QString(), {QStringLiteral("--network"), DemoSetup::networkDescription(2)}, heartbeat);
+    for (DemoRun *run : {&branch1, &branch2})
+        QVERIFY2(run->waitUntil([&] { return run->log().contains(QLatin1String("this console runs the queues")); }, 30000),
+                 qPrintable(run->log()));
+
+    addSettledSale(store, 9201, 1);
+    addSettledSale(store, 9202, 2);
+    addOpenOrder(store, 9301, 1);
+    addOpenOrder(store, 9302, 2);
+    const auto printed = [](DemoRun &run, int filial, const QStringList &documents) {
+        return run.waitUntil([&] {
+            const QStringList pdfs = run.pdfs(filial);
+            return std::all_of(documents.cbegin(), documents.cend(),
+                               [&](const QString &d) { return !pdfs.filter(d).isEmpty(); });
+        }, 30000);
+    };
+    QVERIFY2(printed(branch1, 1, {"1_1-9201", "1_2-9301"}), qPrintable(branch1.log()));
+    QVERIFY2(printed(branch2, 2, {"1_1-9202", "1_2-9302"}), qPrintable(branch2.log()));
+
+    // Each once, and never the other branch's.
+    const QStringList first = branch1.pdfs(1);
+    const QStringList second = branch2.pdfs(2);
+    for (const char *other : {"-9202", "-9302"})
+        QCOMPARE(first.filter(QString::fromLatin1(other)).size(), 0);
+    for (const char *other : {"-9201", "-9301"})
+        QCOMPARE(second.filter(QString::fromLatin1(other)).size(), 0);
+    for (const char *document : {"1_1-9201", "1_2-9301"})
+        QCOMPARE(first.filter(QString::fromLatin1(document)).size(), 1);
+    for (const char *document : {"1_1-9202", "1_2-9302"})
+        QCOMPARE(second.filter(QString::fromLatin1(document)).size(), 1);
+    QCOMPARE(store.query(QStringLiteral("Select Ordem_Filial From VX_Principal..VX_Bandeli_Registros Where Ordem_Registro = 9302"))
+                 .value(0, QStringLiteral("Ordem_Filial")).toInt(), 2);
+
+    // Both consoles, with their queues.
+    auto [code, text] = status(folder);
+    QCOMPARE(code, 0);
+    for (int filial : {1, 2}) {
+        const QString line = statusLine(text, filial);
+        QVERIFY2(line.contains(QLatin1String("[ok]")) && line.contains(QLatin1String("Guia 1: imprimindo"))
+                     && line.contains(QLatin1String("Guia 2: imprimindo")),
+                 qPrintable(text));
+    }
+
+    // Branch 1's console killed: branch 2 prints on, and the status command
+    // reports branch 1 stale once three heartbeats are missed.
+    branch1.kill();
+    addSettledSale(store, 9204, 2);
+    QVERIFY2(printed(branch2, 2, {"1_1-9204"}), qPrintable(branch2.log()));
+    QDeadlineTimer deadline(20000);
+    do {
+        std::tie(code, text) = status(folder);
+    } while (code != 6 && !deadline.hasExpired() && (QTest::qWait(500), true));
+    QCOMPARE(code, 6);
+    QVERIFY2(statusLine(text, 1).contains(QLatin1String("[SEM SINAL")), qPrintable(text));
+    QVERIFY2(statusLine(text, 2).contains(QLatin1String("[ok]")), qPrintable(text));
 }
 
 // The program is killed (SIGKILL) the moment a new PDF appears, ten times,

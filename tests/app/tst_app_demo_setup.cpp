@@ -14,10 +14,12 @@
 #include <QTest>
 
 namespace {
-QString printerOf(Conexao &conexao, int guia)
+QString printerOf(Conexao &conexao, int guia, int filial = 1)
 {
     const ResultSet rows = conexao.query(
-        QStringLiteral("Select Impressora From VX_PRINCIPAL..VX_Bandeli_Impressoras Where Guia = %1").arg(guia));
+        QStringLiteral("Select Impressora From VX_PRINCIPAL..VX_Bandeli_Impressoras Where Guia = %1 and Ordem_Filial = %2")
+            .arg(guia)
+            .arg(filial));
     return rows.isEmpty() ? QStringLiteral("<no row>") : rows.text(0, QStringLiteral("Impressora"));
 }
 
@@ -46,14 +48,23 @@ void TestAppDemoSetup::preparesAFreshFolder()
     QCOMPARE(list, QDir(folder).filePath(QStringLiteral("ArqID7.txt")));
     const NetworkListResult networks = NetworkList::readFile(list);
     QVERIFY(networks.error.isEmpty());
-    QCOMPARE(networks.entries.size(), 1);
-    QCOMPARE(networks.entries[0].Servidor, QStringLiteral("embedded:") + folder);
+    // One network per branch of the store, both opening it.
+    QCOMPARE(networks.entries.size(), 2);
+    for (int filial : {1, 2}) {
+        const NetworkEntry &entry = networks.entries[filial - 1];
+        QCOMPARE(entry.Servidor, QStringLiteral("embedded:") + folder);
+        QCOMPARE(entry.Filial, filial);
+        QCOMPARE(entry.Descricao, DemoSetup::networkDescription(filial));
+    }
 
     Conexao conexao;
     openStore(conexao, folder);
     const QString pdf = QStringLiteral("PDF:") + folder + QStringLiteral("/Impressos");
     QCOMPARE(printerOf(conexao, 1), pdf);
     QCOMPARE(printerOf(conexao, 2), pdf);
+    const QString branchTwo = QStringLiteral("PDF:") + folder + QStringLiteral("/Impressos-Filial-2");
+    QCOMPARE(printerOf(conexao, 1, 2), branchTwo);
+    QCOMPARE(printerOf(conexao, 2, 2), branchTwo);
     // Every template row points at a stored report.
     const ResultSet missing = conexao.query(QStringLiteral(
         "Select T.Template_Tipo From VX_Principal..VX_Bandeli_Template T "

@@ -84,6 +84,8 @@ private slots:
     void boxesAreWideEnoughForTheirTitles_data();
     void boxesAreWideEnoughForTheirTitles();
     void picturesOfABoxAndAFileDialog();
+    void riskyQuestionsAnswerNoToEnterAndEscape_data();
+    void riskyQuestionsAnswerNoToEnterAndEscape();
     void boldTextsDrawBold();
     void minimiseStripLooksClickable();
     void noEnglishInWhatABoxOrNoticeSays_data();
@@ -145,6 +147,33 @@ void TestAppLook::boxesAreWideEnoughForTheirTitles()
     // buttons beside it.
     const int needed = QFontMetrics(bold).horizontalAdvance(title + QStringLiteral(" - Bandeli")) + 100;
     QVERIFY2(box->width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(needed)));
+}
+
+void TestAppLook::riskyQuestionsAnswerNoToEnterAndEscape_data()
+{
+    QTest::addColumn<bool>("risky");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("risky, Enter") << true << int(Qt::Key_Return) << int(QMessageBox::No);
+    QTest::newRow("risky, Escape") << true << int(Qt::Key_Escape) << int(QMessageBox::No);
+    QTest::newRow("plain, Enter") << false << int(Qt::Key_Return) << int(QMessageBox::Yes);
+    QTest::newRow("plain, Escape") << false << int(Qt::Key_Escape) << int(QMessageBox::No);
+}
+
+void TestAppLook::riskyQuestionsAnswerNoToEnterAndEscape()
+{
+    QFETCH(bool, risky);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    const QString text = QStringLiteral("Apagar a pasta \"Vazia\", dentro de \"Bandeli\"?");
+    auto box = risky ? WidgetDialogs::makeRiskyQuestionBox(text, QStringLiteral("Bandeli"))
+                     : WidgetDialogs::makeQuestionBox(text, QStringLiteral("Bandeli"));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    if (risky)
+        QCOMPARE(QApplication::focusWidget(), box->button(QMessageBox::No));
+    QTest::keyClick(box.get(), Qt::Key(key));
+    QCOMPARE(box->standardButton(box->clickedButton()), QMessageBox::StandardButton(answer));
 }
 
 void TestAppLook::picturesOfABoxAndAFileDialog()

@@ -92,6 +92,7 @@ private slots:
     void spoolerStatesReadFromCups();
     void previewBannerOnBothTabs();
     void aboutTellsVersionFoldersAndServer();
+    void aboutNamesTheDataFolderInUse();
     void gridsFitTheNarrowWindow();
     void picturesOfBothWindows();
 };
@@ -457,7 +458,8 @@ void TestAppWindow::enterOrSpaceOnARowAsksAndPrints()
 
     f.dialogs.answers = {answer};
     QTest::keyClick(&grid, Qt::Key(key));
-    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Confirmar?")});
+    QCOMPARE(f.dialogs.questions.size(), 1);
+    QVERIFY2(f.dialogs.questions.first().startsWith(QStringLiteral("Confirmar?\n\nVenda ")), qPrintable(f.dialogs.questions.first()));
     QCOMPARE(f.printing.requests.size(), answer ? 1 : 0);
     if (answer)
         QCOMPARE(f.printing.requests.first().ordemRegistro, QStringLiteral("4710"));
@@ -522,7 +524,9 @@ void TestAppWindow::refreshKeepsTheChosenEntry()
         window->guia1().Listar_Registros_Nao_Impressos_Guia1();
         QCOMPARE(grid.currentRow(), -1);
     } else {
-        QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Confirmar?")});
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QVERIFY2(f.dialogs.questions.first().startsWith(QStringLiteral("Confirmar?\n\nVenda %1").arg(printed)),
+                 qPrintable(f.dialogs.questions.first()));
         QCOMPARE(f.printing.requests.size(), 1);
         QCOMPARE(f.printing.requests.first().ordemRegistro, printed);
     }
@@ -711,6 +715,16 @@ void TestAppWindow::aboutTellsVersionFoldersAndServer()
     withLog.logFile = QStringLiteral("/var/log/bandeli/bandeli.log");
     AboutBox logged(withLog, window.get());
     QVERIFY(logged.findChild<QPushButton *>(QStringLiteral("openLogFolder"))->isEnabled());
+}
+
+// A demo on a folder of its own names that folder, the one in use.
+void TestAppWindow::aboutNamesTheDataFolderInUse()
+{
+    AppFixture f;
+    TfrmBandeli::Services demo;
+    demo.dataFolder = QDir::toNativeSeparators(QStringLiteral("/srv/demo-loja"));
+    const auto window = f.makeWindow(QString(), demo);
+    QVERIFY(window->aboutFacts().text().contains(QStringLiteral("Pasta de dados: ") + demo.dataFolder));
 }
 
 void TestAppWindow::gridsFitTheNarrowWindow()

@@ -249,6 +249,71 @@ private slots:
         QVERIFY(!first.claimConsole());
     }
 
+    // Each branch has a claim of its own: consoles of two branches on one
+    // store both hold theirs, two consoles of one branch still cannot.
+    void embeddedClaimIsOnePerBranch()
+    {
+        Conexao::setEngineFactory(nullptr);
+        QTemporaryDir dir;
+        QFile main(dir.filePath(QStringLiteral("VX_Principal.db")));
+        QVERIFY(main.open(QIODevice::WriteOnly));
+        main.close();
+        Conexao branch1;
+        Conexao branch2;
+        Conexao branch2Again;
+        const QList<std::pair<Conexao *, int>> consoles{{&branch1, 1}, {&branch2, 2}, {&branch2Again, 2}};
+        for (const auto &[conexao, filial] : consoles) {
+            conexao->setServer(ConnectionSettings::embeddedPrefix + dir.path());
+            conexao->settings().filial = filial;
+            conexao->open();
+        }
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        Clock::install(&clock);
+        const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+        branch1.claimConsole();
+        branch2.claimConsole();
+        clock.advance(ConsoleClaim::settleMs);
+        QVERIFY(branch1.claimConsole());
+        QVERIFY(branch2.claimConsole());
+        QVERIFY(!branch2Again.claimConsole());
+        QVERIFY(ConsoleClaim::folderLockPath(branch1.settings()) != ConsoleClaim::folderLockPath(branch2.settings()));
+        branch2.close();
+        QVERIFY(branch2Again.claimConsole());
+        QVERIFY(branch1.claimConsole());
+    }
+
+    // On SQL Server branch 1 asks for the lock it always asked for; another
+    // branch for one named after it.
+    void serverClaimNamesTheBranch_data()
+    {
+        QTest::addColumn<int>("filial");
+        QTest::addColumn<QString>("resource");
+        QTest::newRow("branch 1") << 1 << QStringLiteral("@Resource = N'Bandeli_Console',");
+        QTest::newRow("branch 7") << 7 << QStringLiteral("@Resource = N'Bandeli_Console_Filial_7',");
+    }
+    void serverClaimNamesTheBranch()
+    {
+        QFETCH(int, filial);
+        QFETCH(QString, resource);
+        ConnectionSettings settings;
+        settings.server = QStringLiteral("loja,1433");
+        settings.filial = filial;
+        QStringList sent;
+        ConsoleClaim claim;
+        const ConsoleClaim::Result result = claim.take(settings, [&](const QString &sql) {
+            sent << sql;
+            return sql.contains(QLatin1String("sp_getapplock"))
+                ? ResultSet({QStringLiteral("Resultado")}, {{QVariant(-1)}})
+                : ResultSet({QStringLiteral("Estacao")}, {{QVariant(QStringLiteral("CAIXA2"))}});
+        });
+        QVERIFY(!result.granted);
+        QCOMPARE(result.holder, QStringLiteral("CAIXA2"));
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent.at(0).contains(resource), qPrintable(sent.at(0)));
+        QVERIFY2(sent.at(1).contains(QStringLiteral("'%[[]%1]%'").arg(ConsoleClaim::resourceName(filial))),
+                 qPrintable(sent.at(1)));
+    }
+
     // A person "cleaning" the store folder removes the held lock file, or
     // removes it and leaves an empty one. At no ask may both consoles hold
     // the claim; the holder stops at its next ask, and one console holds it

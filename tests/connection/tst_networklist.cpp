@@ -187,6 +187,84 @@ private slots:
         QVERIFY2(result.error.endsWith(QStringLiteral("a lista de redes não foi usada.")), qPrintable(result.error));
     }
 
+    // Each record's branch, by server: absent means 1, a value carries
+    // over like every other element.
+    void branchSetting_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected"); // server=branch per entry
+
+        QTest::newRow("absent: branch 1") << QByteArray("<Servidor>a</Servidor></CONEXAO>") << QStringList{"a=1"};
+        QTest::newRow("two branches on one server, blanks around the number")
+            << QByteArray("<Servidor>s</Servidor><Filial>1</Filial></CONEXAO>\n"
+                          "<Servidor>s</Servidor><Filial> 12 </Filial></CONEXAO>\n")
+            << QStringList{"s=1", "s=12"};
+        QTest::newRow("carries over, an empty value leaves it")
+            << QByteArray("<Servidor>a</Servidor><Filial>3</Filial></CONEXAO>\n"
+                          "<Servidor>b</Servidor></CONEXAO>\n"
+                          "<Servidor>c</Servidor><Filial></Filial></CONEXAO>\n")
+            << QStringList{"a=3", "b=3", "c=3"};
+    }
+    void branchSetting()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        const NetworkListResult result = NetworkList::parse(file);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QStringList got;
+        for (const NetworkEntry &e : result.entries)
+            got << e.Servidor + u'=' + QString::number(e.Filial);
+        QCOMPARE(got, expected);
+    }
+
+    // A branch that is not a whole number above zero would print another
+    // branch's documents: the list is refused as a bad encryption is.
+    void badBranchRefusesTheList_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("said");
+
+        const QByteArray before = "<Servidor>a</Servidor></CONEXAO>\n<Servidor>b</Servidor>\n";
+        QTest::newRow("zero") << before + "<Filial>0</Filial></CONEXAO>"
+                              << QStringLiteral("Linha 3: o valor \"0\" de <Filial> não é o número de uma filial");
+        QTest::newRow("negative") << before + "<Filial>-2</Filial></CONEXAO>" << QStringLiteral("\"-2\"");
+        QTest::newRow("decimal") << before + "<Filial>1.5</Filial></CONEXAO>" << QStringLiteral("\"1.5\"");
+        QTest::newRow("a name") << before + "<Filial>Centro</Filial></CONEXAO>" << QStringLiteral("\"Centro\"");
+        QTest::newRow("past an int") << before + "<Filial>99999999999</Filial></CONEXAO>"
+                                     << QStringLiteral("\"99999999999\"");
+        QTest::newRow("not closed on its line") << before + "<Filial>2\n</Filial></CONEXAO>"
+                                                << QStringLiteral("Linha 3: <Filial> precisa ser fechada");
+    }
+    void badBranchRefusesTheList()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, said);
+        const NetworkListResult result = NetworkList::parse(file);
+        QVERIFY(result.entries.isEmpty());
+        QVERIFY(result.settingProblem);
+        QVERIFY2(result.error.contains(said), qPrintable(result.error));
+        QVERIFY2(result.error.endsWith(QStringLiteral("a lista de redes não foi usada.")), qPrintable(result.error));
+    }
+
+    void networkNamedByDescriptionOrNumber_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("description, other letter case") << QStringLiteral(" demonstração filial 2 ") << 1;
+        QTest::newRow("number from 1") << QStringLiteral("1") << 0;
+        QTest::newRow("number past the list") << QStringLiteral("3") << -1;
+        QTest::newRow("unknown") << QStringLiteral("Matriz") << -1;
+    }
+    void networkNamedByDescriptionOrNumber()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, expected);
+        QList<NetworkEntry> entries(2);
+        entries[0].Descricao = QStringLiteral("Demonstração");
+        entries[1].Descricao = QStringLiteral("Demonstração Filial 2");
+        QCOMPARE(int(NetworkList::find(entries, name)), expected);
+    }
+
     void displayDescriptionIsCutTo30()
     {
         NetworkEntry entry;

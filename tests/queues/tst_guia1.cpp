@@ -252,12 +252,148 @@ private slots:
         guia->TimeAuto_Impressora1Timer();
         guia->TimeGuia1Listar_RegTimer();
         guia->TimeAuto_Impressora1Timer();
-        QCOMPARE(fx->printing.requests.size(), 2);
-        QCOMPARE(fx->printing.requests[0].itemId, QStringLiteral("12"));
+        // The open order waits for queue 2; only the service order prints.
+        QCOMPARE(fx->printing.requests.size(), 1);
+        QCOMPARE(fx->printing.requests[0].itemId, QStringLiteral("21"));
         QCOMPARE(fx->printing.requests[0].printer, QStringLiteral("Balcao"));
-        QCOMPARE(fx->printing.requests[1].itemId, QStringLiteral("21"));
-        QCOMPARE(fx->printing.requests[1].ordemRegistro, QStringLiteral("4321"));
-        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 0);
+        QCOMPARE(fx->printing.requests[0].ordemRegistro, QStringLiteral("4321"));
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Impresso is null"), 1);
+    }
+
+    // Open orders are queue 2's: queue 1 lists them while they wait and
+    // says whose they are, but its automatic print, its drain and its
+    // earlier days never take one; a person's double-click still prints
+    // one on queue 1's printer.
+    void queue2sOrdersWaitForQueue2()
+    {
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        addDocument(1);
+        const qint64 order = fx->addEntry("1_2", 500, at(today, 10, 5)); // newest: the first row
+        fx->addEntry("1_2", 501, at(today.addDays(-1), 10, 0));      // an earlier day's
+        const qint64 sale = fx->addEntry("1_1", 1, at(today, 10, 0));
+
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->pendentes().rowCount(), 2);
+        QCOMPARE(guia->pendentes().text(0, "Registro"), QStringLiteral("500"));
+        QCOMPARE(guia->pendentes().text(0, PrintFailures::columnName), QStringLiteral("aguarda a Guia 2"));
+        QVERIFY(guia->pendentes().text(1, PrintFailures::columnName).isEmpty());
+        QCOMPARE(guia->Ordem_Bandeli, QString::number(sale));
+        guia->TimeAuto_Impressora1Timer();
+        QVERIFY(isPrinted(sale));
+
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            guia->TimeGuia1Listar_RegTimer();
+            QVERIFY(!guia->TimeAuto_Impressora1.isActive());
+            guia->TimeAuto_Impressora1Timer();
+        }
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"1"});
+        QVERIFY(!isPrinted(order));
+
+        guia->DBGridGuia1PendentesDblClick(0);
+        QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "500"}));
+        QCOMPARE(fx->printing.requests.last().printer, QStringLiteral("Balcao"));
+        QVERIFY(isPrinted(order));
+    }
+
+    // The question before a print names the document and where it goes;
+    // its first words stay "Confirmar?".
+    void printQuestionNamesTheDocumentAndWhereItGoes_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("inErp");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("named"); // %1: the entry's key
+        QTest::newRow("sale with its customer")
+            << "1_1" << true << false << "Confirmar?\n\nVenda 1, cliente Cliente 1 (registro %1)\nImpressora: Balcao";
+        QTest::newRow("order the ERP does not know")
+            << "1_2" << false << false << "Confirmar?\n\nPedido 1 (registro %1)\nImpressora: Balcao";
+        QTest::newRow("preview ticked") << "1_1" << true << true
+                                        << "Confirmar?\n\nVenda 1, cliente Cliente 1 (registro %1)\nDestino: "
+                                           "visualização em tela";
+    }
+    void printQuestionNamesTheDocumentAndWhereItGoes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, inErp);
+        QFETCH(bool, preview);
+        QFETCH(QString, named);
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        fx->state.CkBoxPreview = preview;
+        if (inErp)
+            addDocument(1);
+        const qint64 entry = fx->addEntry(tipo, 1, at(today, 10, 0));
+        guia->TimeGuia1Listar_RegTimer();
+        fx->dialogs.answers = {false};
+        guia->DBGridGuia1PendentesDblClick(0);
+        QCOMPARE(fx->dialogs.questions, QStringList{named.arg(entry)});
+        QVERIFY(fx->printing.requests.isEmpty());
+    }
+
+    // A job a person cancels is a decision: the entry stays pending, shown
+    // as cancelled, said once, never sent again by itself, and printed by a
+    // double-click. One the printer aborts is a fault, retried as before.
+    void jobEndedByAPersonOrByThePrinter_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("retried");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("cancelled: waits for a person")
+            << int(Spooler::Job::State::Canceled) << false << "foi cancelado na impressora Balcao";
+        QTest::newRow("aborted: printed again") << int(Spooler::Job::State::Aborted) << true << "foi abortado pela impressora Balcao";
+    }
+    void jobEndedByAPersonOrByThePrinter()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, retried);
+        QFETCH(QString, said);
+        FakeSpooler spooler;
+        Spooler::install(&spooler);
+        const auto uninstall = qScopeGuard([] { Spooler::install(nullptr); });
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = today;
+        guia->CBoxGuia1PrintAuto = true;
+        addDocument(1);
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        for (int id : {81, 82}) {
+            PrintOutcome handed = PrintOutcome::printed();
+            handed.jobId = id;
+            handed.jobPrinter = QStringLiteral("Balcao");
+            fx->printing.outcomes << handed;
+        }
+        guia->TimeGuia1Listar_RegTimer();
+        guia->TimeAuto_Impressora1Timer();
+        QVERIFY(guia->jobs().inFlight(QString::number(entry)));
+
+        spooler.states[81] = Spooler::Job::State(state);
+        guia->jobs().follow();
+        QVERIFY(!isPrinted(entry));
+        QCOMPARE(fx->dialogs.notices.size(), 1);
+        QVERIFY2(fx->dialogs.notices.first().contains(said), qPrintable(fx->dialogs.notices.first()));
+        QCOMPARE(fx->dialogs.notices.first().contains(QStringLiteral("duplo clique")), !retried);
+
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            fx->clock.advance(8000);
+            guia->TimeGuia1Listar_RegTimer();
+            if (guia->TimeAuto_Impressora1.isActive())
+                guia->TimeAuto_Impressora1Timer();
+        }
+        QCOMPARE(fx->printing.requests.size(), retried ? 2 : 1);
+        QCOMPARE(fx->dialogs.notices.size(), 1);
+        if (retried)
+            return;
+        const QString shown = guia->pendentes().text(0, PrintFailures::columnName);
+        QVERIFY2(shown.startsWith(QStringLiteral("cancelado na impressora em %1").arg(today.toString("dd/MM/yyyy"))),
+                 qPrintable(shown));
+        QVERIFY(guia->statusLine().isEmpty()); // the printer works: nothing stops the queue
+
+        guia->DBGridGuia1PendentesDblClick(0);
+        QCOMPARE(fx->printing.requests.size(), 2);
+        spooler.states[82] = Spooler::Job::State::Completed;
+        guia->jobs().follow();
+        QVERIFY(isPrinted(entry));
     }
 
     void printedListTakesTheWholeLastDay_data()
@@ -326,11 +462,13 @@ private slots:
 
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
+        for (qint64 document : {1, 2})
+            addDocument(document);
         guia->DtGuia1RegImpressos1 = today;
         guia->DtGuia1RegImpressos2 = today;
         if (pendingRow) {
-            fx->addEntry("1_2", 1, at(today, 10, 0));
-            fx->addEntry("1_2", 2, at(today, 9, 0), at(today, 9, 30));
+            fx->addEntry("1_1", 1, at(today, 10, 0));
+            fx->addEntry("1_1", 2, at(today, 9, 0), at(today, 9, 30));
         }
         guia->CBoxGuia1PrintAuto = true;
         guia->TimeGuia1Listar_RegTimer(); // fills both lists and the current entry
@@ -357,15 +495,17 @@ private slots:
     {
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
-        const qint64 a = fx->addEntry("1_2", 1, at(today, 10, 0));
-        const qint64 b = fx->addEntry("1_2", 2, at(today, 10, 1));
+        for (qint64 document : {1, 2, 3})
+            addDocument(document);
+        const qint64 a = fx->addEntry("1_1", 1, at(today, 10, 0));
+        const qint64 b = fx->addEntry("1_1", 2, at(today, 10, 1));
         guia->TimeGuia1Listar_RegTimer(); // rows: b, a
         QCOMPARE(guia->Ordem_Registro, QStringLiteral("2"));
 
         // A list tick while the question is open: a newer entry arrives and
         // the grid's row 1 becomes b.
         fx->dialogs.duringQuestion = [&] {
-            fx->addEntry("1_2", 3, at(today, 10, 2));
+            fx->addEntry("1_1", 3, at(today, 10, 2));
             guia->TimeGuia1Listar_RegTimer();
         };
         guia->DBGridGuia1PendentesDblClick(1);
@@ -825,9 +965,11 @@ private slots:
 
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
+        for (qint64 document : {1, 2})
+            addDocument(document);
         guia->CBoxGuia1PrintAuto = true;
-        const qint64 entry = fx->addEntry("1_2", 1, at(today, 10, 0));
-        const qint64 behind = fx->addEntry("1_2", 2, at(today, 9, 0));
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        const qint64 behind = fx->addEntry("1_1", 2, at(today, 9, 0));
         fx->printing.outcomes = {{PrintOutcome::Status(status), QStringLiteral("modelo 12: defeituoso")}};
 
         guia->TimeGuia1Listar_RegTimer();
@@ -841,7 +983,7 @@ private slots:
             return;
         }
         QVERIFY(fx->dialogs.notices.first().contains("modelo 12: defeituoso"));
-        QVERIFY2(fx->dialogs.notices.first().startsWith(QStringLiteral("O registro %1 (1_2 1) não foi impresso").arg(entry)),
+        QVERIFY2(fx->dialogs.notices.first().startsWith(QStringLiteral("O registro %1 (1_1 1) não foi impresso").arg(entry)),
                  qPrintable(fx->dialogs.notices.first()));
         QCOMPARE(guia->pendentes().text(0, "Falha"), QStringLiteral("modelo 12: defeituoso"));
         QCOMPARE(guia->pendentes().text(1, "Falha"), QString());
@@ -951,16 +1093,18 @@ private slots:
     {
         const QDate today = fx->clock.today();
         guia->DtGuia1RegPendentes = today;
+        for (qint64 document : {1, 2})
+            addDocument(document);
         guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
         guia->CBoxGuia1PrintAuto = true;
-        const qint64 entry = fx->addEntry("1_2", 1, at(today, 10, 0));
-        const qint64 printed = fx->addEntry("1_2", 2, at(today, 8, 0), at(today, 8, 30));
+        const qint64 entry = fx->addEntry("1_1", 1, at(today, 10, 0));
+        const qint64 printed = fx->addEntry("1_1", 2, at(today, 8, 0), at(today, 8, 30));
         fx->printing.next = {PrintOutcome::PrinterUnavailable, QStringLiteral("a impressora \"P1\" não está instalada")};
 
         guia->TimeGuia1Listar_RegTimer();
         guia->TimeAuto_Impressora1Timer();
         QCOMPARE(fx->dialogs.notices.size(), 1);
-        QVERIFY2(fx->dialogs.notices.last().startsWith(QStringLiteral("O registro %1 (1_2 1) não foi impresso").arg(entry)),
+        QVERIFY2(fx->dialogs.notices.last().startsWith(QStringLiteral("O registro %1 (1_1 1) não foi impresso").arg(entry)),
                  qPrintable(fx->dialogs.notices.last()));
 
         guia->TimeGuia1Listar_RegTimer();
@@ -968,7 +1112,7 @@ private slots:
         QCOMPARE(fx->printing.requests.size(), 2);
         QCOMPARE(fx->dialogs.notices.size(), 2);
         QCOMPARE(fx->dialogs.notices.last(),
-                 QStringLiteral("Não foi possível imprimir Guia 1 registro %1 (1_2 1): a impressora \"P1\" não está instalada")
+                 QStringLiteral("Não foi possível imprimir Guia 1 registro %1 (1_1 1): a impressora \"P1\" não está instalada")
                      .arg(entry));
 
         guia->DBGridGuia1ImpressosDblClick(0);
@@ -1006,6 +1150,75 @@ private slots:
         QVERIFY(isPrinted(entry));
         guia->TimeAuto_Impressora1Timer();
         QCOMPARE(fx->printing.printedRegistros(), QStringList({"1", "2"}));
+    }
+
+    // A console of branch 2 takes its branch's settled sales only, writes
+    // the branch into the entries, and lists and prints those alone.
+    void consoleOfBranchTwoTakesItsOwnSalesOnly()
+    {
+        fx->state.Filial = 2;
+        const QDate today = fx->clock.today();
+        guia->DtGuia1RegPendentes = guia->DtGuia1RegImpressos1 = guia->DtGuia1RegImpressos2 = today;
+        guia->CBoxGuia1PrintAuto = true;
+        for (int filial : {1, 2}) {
+            DemoStore::Document sale = DemoStore::Document::settledSale(100 + filial, at(today, 9, filial));
+            sale.Ordem_Filial = filial;
+            DemoStore::addDocument(fx->conexao, sale);
+        }
+        fx->addEntry("1_1", 101, at(today, 9, 30)); // branch 1's, queued by its own console
+
+        guia->TimeGuia1Buscar_PedTimer();
+        QCOMPARE(entriesOf(101), 1);
+        QCOMPARE(entriesOf(102), 1);
+        QCOMPARE(fx->scalar("Select Ordem_Filial From VX_Principal..VX_Bandeli_Registros Where Ordem_Registro = 102").toInt(), 2);
+
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(guia->pendentes().rowCount(), 1);
+        guia->TimeAuto_Impressora1Timer();
+        guia->TimeGuia1Listar_RegTimer();
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"102"});
+        QCOMPARE(guia->impressos().rowCount(), 1);
+        QCOMPARE(fx->count("VX_Principal..VX_Bandeli_Registros", "Ordem_Registro = 101 and Impresso is null"), 1);
+    }
+
+    // Printers by branch: without the column branch 1 reads them as it
+    // always did and another branch has none (and says so); with it each
+    // branch reads its own rows.
+    void printersOfEachBranch_data()
+    {
+        QTest::addColumn<bool>("column");
+        QTest::addColumn<int>("filial");
+        QTest::addColumn<QString>("guia1");
+        QTest::addColumn<bool>("problem");
+        QTest::newRow("no column, branch 1") << false << 1 << "Balcao" << false;
+        QTest::newRow("no column, branch 2") << false << 2 << "" << true;
+        QTest::newRow("column, branch 1") << true << 1 << "Balcao" << false;
+        QTest::newRow("column, branch 2") << true << 2 << "Shopping" << false;
+        QTest::newRow("column, branch 3 without printers") << true << 3 << "" << false;
+    }
+    void printersOfEachBranch()
+    {
+        QFETCH(bool, column);
+        QFETCH(int, filial);
+        QFETCH(QString, guia1);
+        QFETCH(bool, problem);
+        // The fixture's table has the column; a store from before it did not.
+        fx->exec("Drop Table VX_Principal..VX_Bandeli_Impressoras");
+        fx->exec(column ? "Create Table VX_Principal..VX_Bandeli_Impressoras (Guia int not null, Impressora varchar(255) "
+                          "null, Ordem_Filial int not null default (1))"
+                        : "Create Table VX_Principal..VX_Bandeli_Impressoras (Guia int not null, Impressora varchar(255) null)");
+        if (column) {
+            DemoStore::addPrinter(fx->conexao, 1, "Shopping", 2);
+            DemoStore::addPrinter(fx->conexao, 2, "Shopping Expedicao", 2);
+        }
+        DemoStore::addPrinter(fx->conexao, 1, "Balcao");
+        fx->state.Filial = filial;
+
+        const QString said = Carregar_Impressora(fx->conexao, fx->state);
+        QCOMPARE(fx->state.Impressora_Guia1, guia1);
+        QCOMPARE(!said.isEmpty(), problem);
+        if (problem)
+            QVERIFY2(said.contains("Ordem_Filial") && said.contains("filial 2"), qPrintable(said));
     }
 
     // Between searches a look at the day's settlements starts the search

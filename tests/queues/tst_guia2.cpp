@@ -176,6 +176,23 @@ private slots:
         QCOMPARE(entries(), 1);
     }
 
+    // A console of branch 2 queues and prints its branch's orders only.
+    void consoleOfBranchTwoTakesItsOwnOrdersOnly()
+    {
+        fx->state.Filial = 2;
+        addOrder(100);
+        addOrder(200);
+        fx->exec("Update M7_Real..Movimento Set Ordem_Filial = 2 Where Ordem = 200");
+
+        cycle();
+        cycle();
+        QCOMPARE(entries(), 1);
+        QCOMPARE(fx->scalar("Select Ordem_Filial From VX_Principal..VX_Bandeli_Registros Where Ordem_Registro = 200").toInt(), 2);
+        QCOMPARE(fx->printing.printedRegistros(), QStringList{"200"});
+        guia->TimeGuia2Listar_RegTimer();
+        QCOMPARE(guia->impressos().rowCount(), 1);
+    }
+
     void changedOrderIsRequeuedOnItsEntry()
     {
         addOrder(100);
@@ -354,6 +371,10 @@ private slots:
         QCOMPARE(guia->impressos().rowCount(), 1);
 
         guia->DBGridGuia2ImpressosDblClick(0);
+        // The question names the document and queue 2's printer.
+        QCOMPARE(fx->dialogs.questions,
+                 QStringList{QStringLiteral("Confirmar?\n\nVenda 300, cliente Cliente 1 (registro %1)\nImpressora: Expedicao")
+                                 .arg(sale)});
         QCOMPARE(guia->state(), State::Reprinting);
         QVERIFY(fx->state.Reimpressao);
         guia->TimeAuto_Impressora2Timer();
@@ -493,16 +514,10 @@ private slots:
     }
 
     // An order queued by queue 2 shows in queue 1's pending list until it
-    // is printed; whichever queue prints it first, it is printed once.
-    void printedOnceAcrossBothQueues_data()
+    // is printed, said to wait for queue 2; queue 1's automatic print never
+    // takes it, so it comes out of queue 2's printer with its lines marked.
+    void orderWaitsInQueue1sListForQueue2()
     {
-        QTest::addColumn<bool>("queue2First");
-        QTest::newRow("queue 2 prints while queue 1 selected it") << true;
-        QTest::newRow("queue 1 prints before queue 2's print run") << false;
-    }
-    void printedOnceAcrossBothQueues()
-    {
-        QFETCH(bool, queue2First);
         Guia1 guia1(fx->conexao, fx->state, fx->printing);
         guia1.DtGuia1RegPendentes = guia1.DtGuia1RegImpressos1 = guia1.DtGuia1RegImpressos2 = fx->clock.today();
         guia1.CBoxGuia1PrintAuto = true;
@@ -511,30 +526,28 @@ private slots:
         guia->TimeGuia2Buscar_PedTimer();
         const QString ordem = guia->Ordem_Bandeli;
         guia1.TimeGuia1Listar_RegTimer();
-        QCOMPARE(guia1.Ordem_Bandeli, ordem);
-        QVERIFY(guia1.TimeAuto_Impressora1.isActive());
-        if (queue2First) {
-            guia->TimeAuto_Impressora2Timer();
-            guia1.TimeAuto_Impressora1Timer();
-        } else {
-            guia1.TimeAuto_Impressora1Timer();
-            guia->TimeAuto_Impressora2Timer();
-        }
+        QCOMPARE(guia1.pendentes().rowCount(), 1);
+        QCOMPARE(guia1.pendentes().text(0, PrintFailures::columnName), QStringLiteral("aguarda a Guia 2"));
+        QVERIFY(guia1.Ordem_Bandeli.isEmpty());
+        QVERIFY(!guia1.TimeAuto_Impressora1.isActive());
+        guia1.TimeAuto_Impressora1Timer(); // a tick that comes all the same prints nothing
+        QVERIFY(fx->printing.requests.isEmpty());
+        guia->TimeAuto_Impressora2Timer();
 
         QCOMPARE(fx->printing.printedRegistros(), QStringList{"100"});
-        QCOMPARE(fx->printing.requests.first().printer, queue2First ? QStringLiteral("Expedicao") : QStringLiteral("Balcao"));
+        QCOMPARE(fx->printing.requests.first().printer, QStringLiteral("Expedicao"));
         QVERIFY(entryValue("Impresso", ordem).isValid());
+        QCOMPARE(recordedLines(ordem, "and Impresso is null"), QStringList());
+        guia1.TimeGuia1Listar_RegTimer();
         QVERIFY(guia1.pendentes().isEmpty());
-        // The queue that comes second passes it over with a log line only:
-        // nobody asked for that print, so nobody is told.
         QVERIFY2(fx->dialogs.notices.isEmpty(), qPrintable(fx->dialogs.notices.join(QLatin1Char('\n'))));
         QCOMPARE(guia->state(), State::Searching);
-        QVERIFY(!guia->foundEntryWaiting());
 
         // Changed again later, it is queued and printed again by queue 2.
         changeOrder(100);
         cycle();
         QCOMPARE(fx->printing.printedRegistros(), QStringList({"100", "100"}));
+        QCOMPARE(fx->printing.requests.last().printer, QStringLiteral("Expedicao"));
     }
 
     // Only paper marks an entry printed. A printer that cannot take the

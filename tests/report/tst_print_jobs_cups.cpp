@@ -8,6 +8,7 @@
 #include "StoreFixture.h"
 
 #include "queue/Guia1.h"
+#include "queue/PrintFailures.h"
 #include "queue/ProgramState.h"
 #include "report/PrintRoutine.h"
 #include "report/Report.h"
@@ -189,38 +190,73 @@ private slots:
         QCOMPARE(jobsTitled(queue, title()).size(), 1);
     }
 
-    void cancelledJobIsPendingAgainAndPrintedOnceMore()
+    // A person's cancel is a decision: a job cancelled while its queue is
+    // paused is not sent again when the queue resumes; the entry shows the
+    // cancel, and a double-click prints it once.
+    void cancelledOnPausedQueueIsNotSentAgain()
     {
         const QString queue = addQueue(QStringLiteral("Cancela"), QStringLiteral("cups-pdf:/"));
         QVERIFY(!queue.isEmpty());
-        // Jobs wait, held, until released: time to cancel one.
+        // Jobs wait, held, until released: time to pause the queue and
+        // cancel one.
         QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
                                                 QStringLiteral("job-hold-until-default=indefinite")}));
         Console console(*m_store, queue);
-        console.guia.jobs().stalledAfterSeconds = 0;
 
         console.cycle();
         QList<JobSeen> jobs = jobsTitled(queue, title());
         QCOMPARE(jobs.size(), 1);
         QVERIFY(console.guia.jobs().inFlight(m_entry));
-        // A held job is a printer that does not print.
-        QVERIFY(waitFor([&] { return console.guia.statusLine().startsWith(QStringLiteral("Impressora %1 parada: ").arg(queue)); }));
-        QVERIFY(!entryMarked());
-
+        QVERIFY(run(QStringLiteral("cupsdisable"), {queue}));
         QVERIFY(run(QStringLiteral("cancel"), {QString::number(jobs.first().id)}));
         QVERIFY(waitFor([&] { return !console.guia.jobs().inFlight(m_entry); }));
         QVERIFY(!entryMarked());
-        QVERIFY(console.guia.failures().find(m_entry));
-        QVERIFY(console.guia.failures().find(m_entry)->outcome.reason.contains(QStringLiteral("cancelado")));
+        QCOMPARE(m_dialogs.notices.filter(QStringLiteral("cancelado na impressora")).size(), 1);
 
         QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
                                                 QStringLiteral("job-hold-until-default=no-hold")}));
-        console.cycle();
+        QVERIFY(run(QStringLiteral("cupsenable"), {queue}));
+        for (int cycle = 0; cycle < 3; ++cycle)
+            console.cycle();
+        QCOMPARE(jobsTitled(queue, title()).size(), 1);
+        QVERIFY(!entryMarked());
+        const QString shown = console.guia.pendentes().text(0, PrintFailures::columnName);
+        QVERIFY2(shown.startsWith(QStringLiteral("cancelado na impressora em ")), qPrintable(shown));
+        QCOMPARE(m_dialogs.notices.filter(QStringLiteral("cancelado na impressora")).size(), 1);
+
+        console.guia.DBGridGuia1PendentesDblClick(0);
         QVERIFY(waitFor([&] { return entryMarked(); }));
+        console.cycle();
         jobs = jobsTitled(queue, title());
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(jobs.at(0).state == IPP_JSTATE_CANCELED || jobs.at(1).state == IPP_JSTATE_CANCELED, true);
         QCOMPARE(jobs.at(0).state == IPP_JSTATE_COMPLETED || jobs.at(1).state == IPP_JSTATE_COMPLETED, true);
+    }
+
+    // A job the printer aborts is a fault: the entry is printed again once
+    // the printer works.
+    void abortedJobIsPrintedAgain()
+    {
+        // A device that refuses the connection, given up on after a second;
+        // the queue then aborts the job instead of stopping.
+        const QString queue = addQueue(QStringLiteral("Aborta"), QStringLiteral("socket://127.0.0.1:9/?contimeout=1"));
+        QVERIFY(!queue.isEmpty());
+        QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
+                                                QStringLiteral("printer-error-policy=abort-job")}));
+        Console console(*m_store, queue);
+
+        console.cycle();
+        QCOMPARE(jobsTitled(queue, title()).size(), 1);
+        QVERIFY(waitFor([&] { return !console.guia.jobs().inFlight(m_entry); }, 60000));
+        QCOMPARE(jobsTitled(queue, title()).first().state, IPP_JSTATE_ABORTED);
+        QVERIFY(!entryMarked());
+        QCOMPARE(m_dialogs.notices.filter(QStringLiteral("abortado pela impressora")).size(), 1);
+
+        QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-v"), QStringLiteral("cups-pdf:/")}));
+        QVERIFY(run(QStringLiteral("cupsenable"), {queue})); // should the failure have stopped it all the same
+        console.cycle();
+        QVERIFY(waitFor([&] { return entryMarked(); }));
+        QCOMPARE(jobsTitled(queue, title()).size(), 2);
     }
 
     void deviceThatNeverAnswersLeavesEntryPendingWithReason()

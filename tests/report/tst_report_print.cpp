@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -809,6 +810,10 @@ private slots:
         QVERIFY(!previews.first()->isModal());
         QCOMPARE(previews.first()->pageCount(), 1);
         QVERIFY(previews.first()->document().pageText(0).contains(QStringLiteral("Venda nº 90817")));
+        // The queue marks it printed: the window itself says so.
+        QVERIFY(previews.first()->recordedBanner()->isVisible());
+        QVERIFY(previews.first()->recordedBanner()->text().startsWith(
+            QStringLiteral("Este documento foi registrado como impresso")));
         QVERIFY(!QDir(pdfFolder()).exists());
         QVERIFY(m_devices->lastPdfPath().isEmpty());
     }

@@ -175,6 +175,7 @@ void TestExplorerGuard::damagedTemplateIsMarkedAndRestored()
     QVERIFY(m_explorer->restoreOriginal(receipt));
     QCOMPARE(m_dialogs.questions.size(), 1);
     QVERIFY(m_dialogs.questions.first().startsWith(QStringLiteral("Restaurar o modelo original de \"1_1 Cupom de venda\"?")));
+    QCOMPARE(m_dialogs.riskyQuestions, m_dialogs.questions); // "Não" by default
     QCOMPARE(m_conexao->query(QStringLiteral("Select template From rb_item Where item_id = %1").arg(receipt))
                  .bytes(0, QStringLiteral("template")),
              ShippedTemplates::bytes(QStringLiteral("1_1")));

@@ -348,12 +348,15 @@ void TestReportUi::deleteAsks_data()
     QTest::addColumn<bool>("empty");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("question"); // what it names; "Não" is its default
 
-    QTest::newRow("item, yes") << false << false << true << true;
-    QTest::newRow("item, no") << false << false << false << false;
-    QTest::newRow("empty folder, yes") << true << true << true << true;
-    QTest::newRow("empty folder, no") << true << true << false << false;
-    QTest::newRow("folder with reports is kept") << true << false << true << false;
+    const QString item = QStringLiteral("Apagar o relatório \"1_2 Pedido\" da pasta \"Bandeli\"?");
+    QTest::newRow("item, yes") << false << false << true << true << item;
+    QTest::newRow("item, no") << false << false << false << false << item;
+    const QString empty = QStringLiteral("Apagar a pasta \"Vazia\", dentro de \"Bandeli\"?");
+    QTest::newRow("empty folder, yes") << true << true << true << true << empty;
+    QTest::newRow("empty folder, no") << true << true << false << false << empty;
+    QTest::newRow("folder with reports is kept") << true << false << true << false << "Apagar a pasta \"Bandeli\"?";
 }
 
 void TestReportUi::deleteAsks()
@@ -362,6 +365,7 @@ void TestReportUi::deleteAsks()
     QFETCH(bool, empty);
     QFETCH(bool, answer);
     QFETCH(bool, deleted);
+    QFETCH(QString, question);
     QString error;
     QVERIFY(m_explorer->execute(&error));
     m_dialogs.answers = {answer};
@@ -380,7 +384,8 @@ void TestReportUi::deleteAsks()
         QCOMPARE(!this->item(item).isNull(0, QStringLiteral("deleted")), deleted);
         QCOMPARE(texts(m_explorer->itemView()).contains(QStringLiteral("1_2 Pedido")), !deleted);
     }
-    QCOMPARE(m_dialogs.questions.size(), 1);
+    QCOMPARE(m_dialogs.questions, QStringList{question});
+    QCOMPARE(m_dialogs.riskyQuestions, m_dialogs.questions);
     QCOMPARE(itemRows(), 3);
 }
 
@@ -392,7 +397,7 @@ void TestReportUi::explorerKeys_data()
     QTest::addColumn<QString>("question");
     QTest::newRow("F2 renames the report") << int(Qt::Key_F2) << 0 << "Renomear" << "";
     QTest::newRow("Delete asks, then deletes") << int(Qt::Key_Delete) << 0 << ""
-                                               << "Apagar o relatório \"1_1 Cupom de venda\"?";
+                                               << "Apagar o relatório \"1_1 Cupom de venda\" da pasta \"Bandeli\"?";
     QTest::newRow("Ctrl+N makes a new report") << int(Qt::Key_N) << int(Qt::ControlModifier) << "Novo relatório" << "";
     QTest::newRow("Enter opens the report") << int(Qt::Key_Return) << 0 << "Visualizar relatório" << "";
 }
@@ -1686,31 +1691,39 @@ void TestReportUi::reportBuiltFromItsData()
         return true;
     });
 
-    // Refused at the question: the report stays as it was.
+    QList<QPair<ReportTemplate, QString>> opened;
+    designer.setNewReportHandler([&](const ReportTemplate &built, const QString &name) { opened.append({built, name}); });
+
+    // Refused at the question, which names what it makes and keeps: nothing is built.
     m_dialogs.answers = {false};
     designer.fromDataAction()->trigger();
-    QCOMPARE(m_dialogs.questions.size(), 1);
-    QCOMPARE(designer.reportTemplate().bands.size(), 1);
-    QVERIFY(!designer.isModified());
+    QCOMPARE(m_dialogs.riskyQuestions,
+             QStringList{QStringLiteral("Criar o relatório novo \"Pastas (dados de P)\" com 2 coluna(s) da visão de "
+                                        "dados \"P\"?\n\nO relatório aberto, \"Pastas\", não é alterado.")});
+    QVERIFY(opened.isEmpty());
 
+    // Built as a new report; the open one is left as it was.
     designer.fromDataAction()->trigger();
     QCOMPARE(offeredViews.first(), QStringLiteral("P"));
     QVERIFY(!offeredViews.contains(QStringLiteral("Filho"))); // it follows another view's rows
-    const ReportTemplate &built = designer.reportTemplate();
+    QCOMPARE(designer.reportTemplate().bands.size(), 1);
+    QVERIFY(!designer.isModified());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().second, QStringLiteral("Pastas (dados de P)"));
+    const ReportTemplate &built = opened.first().first;
+    QCOMPARE(built.dataViews.size(), 2);
     QCOMPARE(built.bands.size(), 4);
     const ReportBand &detail = built.bands.at(2);
     QCOMPARE(detail.dataView, QStringLiteral("P"));
     QCOMPARE(detail.elements.size(), 2);
     QCOMPARE(detail.elements.at(0).column, QStringLiteral("folder_name"));
     QCOMPARE(detail.elements.at(1).format, QStringLiteral("integer"));
-    QCOMPARE(texts(designer.objectTree()).size(), 4);
-    designer.refreshPreview();
-    QVERIFY2(!designer.previewImage().isNull(), qPrintable(designer.previewError()));
 
-    // One step to undo.
-    designer.undoStack()->undo();
-    QCOMPARE(designer.reportTemplate().bands.size(), 1);
-    QVERIFY(!designer.isModified());
+    // Opened in a designer of its own, it lays out.
+    DesignerWindow second(built, m_dmrb.get());
+    QCOMPARE(texts(second.objectTree()).size(), 4);
+    second.refreshPreview();
+    QVERIFY2(!second.previewImage().isNull(), qPrintable(second.previewError()));
 }
 
 QTEST_MAIN(TestReportUi)
