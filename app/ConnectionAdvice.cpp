@@ -1,6 +1,7 @@
 #include "ConnectionAdvice.h"
 
 #include "connection/DbError.h"
+#include "connection/FreeTdsCheckedLink.h"
 #include "connection/OdbcConnectionString.h"
 
 namespace {
@@ -19,8 +20,10 @@ const QString noAnswerAdvice = QStringLiteral(
     "tente de novo.");
 const QString encryptionAdvice = QStringLiteral(
     "A lista de redes exige conexão criptografada com este servidor, e ela não pôde ser estabelecida: o servidor "
-    "não oferece criptografia ou o certificado dele não foi aceito. Nada foi enviado sem criptografia. Peça ao "
-    "responsável pelo servidor para ativar a criptografia no SQL Server.");
+    "não oferece criptografia, a conexão caiu no meio do acerto dela, ou o certificado dele não foi aceito. Com "
+    "\"exigir\", o certificado precisa ser assinado por uma autoridade em que esta estação confia, estar na validade "
+    "e ter o nome com que a lista de redes chama o servidor. Nada foi enviado sem criptografia. Peça ao responsável "
+    "pelo servidor para ativar a criptografia no SQL Server com um certificado assim.");
 
 // The drivers' words when the server answered but no encrypted link came
 // of it: FreeTDS says only that the connection failed (the login is never
@@ -46,7 +49,7 @@ QString connectionAdvice(const AppError &error, bool serverLink, LinkEncryption 
     const QString text = error.message();
     // A missing ODBC driver is this computer's fault, not the server's; its
     // message already says what to install.
-    if (OdbcConnectionString::isMissingDriverMessage(text))
+    if (OdbcConnectionString::isMissingDriverMessage(text) || FreeTdsCheckedLink::isRefusal(text))
         return {};
     if ((db && db->nativeCode() == loginFailed) || text.contains(QLatin1String("Login failed")))
         return loginRefusedAdvice;

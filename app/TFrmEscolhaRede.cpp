@@ -37,10 +37,18 @@ const QString listUnreadable = QStringLiteral("O arquivo da lista de redes não 
 const QString listEmpty = QStringLiteral("O arquivo da lista de redes não contém nenhuma rede:\n%1");
 const QString chosenMissing = QStringLiteral("A rede \"%1\" pedida com --network não está na lista de redes:\n%2");
 // Advice a person at the store can follow; the option that names another
-// file stays in --help for whoever installs the program.
+// file stays in --help for whoever installs the program. The ERP runs on
+// Windows only: elsewhere the list is a copy someone puts in place.
+#ifdef Q_OS_WIN
 const QString listAdvice = QStringLiteral(
     "\n\nO ERP grava este arquivo ao ser configurado nesta estação (%1). Abra o ERP nesta estação ou peça ao "
     "responsável pelo sistema para configurá-lo. O programa será encerrado.");
+#else
+const QString listAdvice = QStringLiteral(
+    "\n\nO ERP não roda nesta estação, então a lista de redes dela é uma cópia: copie o arquivo ArqID7.txt de uma "
+    "estação Windows onde o ERP está configurado (C:\\Merkan7\\ArqID7.txt) para %1, ou peça ao responsável pelo "
+    "sistema para fazê-lo. O programa será encerrado.");
+#endif
 // A setting the store wrote by hand (the link's encryption) that cannot be
 // read as written.
 const QString settingAdvice = QStringLiteral(

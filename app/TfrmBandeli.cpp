@@ -439,7 +439,9 @@ void TfrmBandeli::showLinkState()
     if (!m_dm.Conexao.settings().isEmbedded() && required != LinkEncryption::Optional) {
         // The driver opens no other link when the list requires one.
         encrypted = required == LinkEncryption::Required
-            ? QStringLiteral("criptografada (exigida pela lista de redes)")
+            ? QStringLiteral("criptografada (exigida pela lista de redes; certificado do servidor conferido: assinado "
+                             "por uma autoridade em que esta estação confia, na validade e emitido para o nome do "
+                             "servidor)")
             : QStringLiteral("criptografada (exigida pela lista de redes, certificado do servidor aceito sem "
                              "verificação)");
     } else if (!m_dm.Conexao.settings().isEmbedded()) {

@@ -1,13 +1,17 @@
 #include "OdbcConnectionString.h"
 
 #include "DbError.h"
+#include "FreeTdsCheckedLink.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTextStream>
+
+#include <mutex>
+
+#if defined(BANDELI_HAVE_ODBCINST)
+#include <odbcinst.h>
+#endif
 
 namespace {
 const QString freeTdsDriver = QStringLiteral("FreeTDS");
@@ -52,62 +56,23 @@ QString settingName(const QString &attribute)
     return QStringLiteral("o nome do driver");
 }
 
-// The ODBC installer's driver list, as unixODBC looks for it.
-QStringList odbcinstFiles()
-{
-    QStringList files;
-    const QString sysDir = qEnvironmentVariable("ODBCSYSINI");
-    const QString fileName = qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
-    if (!sysDir.isEmpty())
-        files << QDir(sysDir).filePath(fileName);
-    files << QStringLiteral("/etc/odbcinst.ini") << QDir::home().filePath(QStringLiteral(".odbcinst.ini"));
-    return files;
-}
+// The FreeTDS rule learned from connected drivers (SQLGetInfo), by driver.
+std::mutex learnedMutex;
+QHash<QString, OdbcConnectionString::ClosingBrace> learnedRules;
 
+#if defined(BANDELI_HAVE_ODBCINST)
+// The library a driver is registered with, as the driver manager reads its
+// file (ODBCSYSINI, ODBCINSTINI and the user's file all honoured).
 QString registeredLibrary(const QString &driver)
 {
-    for (const QString &path : odbcinstFiles()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        QTextStream in(&file);
-        bool inSection = false;
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
-            if (line.startsWith(u'[')) {
-                inSection = line.mid(1, line.size() - 2).trimmed().compare(driver, Qt::CaseInsensitive) == 0;
-                continue;
-            }
-            const qsizetype eq = line.indexOf(u'=');
-            if (inSection && eq > 0 && line.left(eq).trimmed().compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
-                return line.mid(eq + 1).trimmed();
-        }
-    }
-    return QString();
+    char library[4096] = {};
+    const QByteArray section = driver.toUtf8();
+    const int length = SQLGetPrivateProfileString(section.constData(), "Driver", "", library, int(sizeof library),
+                                                  "odbcinst.ini");
+    return length > 0 ? QString::fromUtf8(library) : QString();
 }
-
-QString resolveLibrary(const QString &library)
-{
-    if (library.isEmpty() || QFileInfo(library).isAbsolute())
-        return library;
-    // A bare name is looked up where Linux distributions keep ODBC drivers.
-    QStringList dirs;
-    const QStringList multiarch = QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &sub : multiarch) {
-        if (sub.contains(u'-'))
-            dirs << QStringLiteral("/usr/lib/%1/odbc").arg(sub) << QStringLiteral("/usr/lib/%1").arg(sub);
-    }
-    dirs << QStringLiteral("/usr/lib/odbc") << QStringLiteral("/usr/lib") << QStringLiteral("/usr/local/lib/odbc")
-         << QStringLiteral("/usr/local/lib");
-    for (const QString &dir : dirs) {
-        const QString candidate = QDir(dir).filePath(library);
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return QString();
+#endif
 }
-}
-
 QString OdbcConnectionString::defaultDriver()
 {
     const QString fromEnvironment = qEnvironmentVariable("BANDELI_ODBC_DRIVER").trimmed();
@@ -128,20 +93,49 @@ QStringList OdbcConnectionString::installedDrivers()
     const QSettings drivers(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers"),
                             QSettings::NativeFormat);
     return drivers.childKeys();
+#elif defined(BANDELI_HAVE_ODBCINST)
+    // The driver manager's own list: names separated by NUL, ended by two.
+    QByteArray names(64 * 1024, '\0');
+    WORD used = 0;
+    if (!SQLGetInstalledDrivers(names.data(), WORD(names.size() - 1), &used))
+        return {};
+    QStringList drivers;
+    for (const QByteArray &name : names.left(used).split('\0')) {
+        if (!name.isEmpty())
+            drivers << QString::fromUtf8(name);
+    }
+    return drivers;
 #else
     return {};
 #endif
 }
 
+bool OdbcConnectionString::canListDrivers()
+{
+#if defined(Q_OS_WIN) || defined(BANDELI_HAVE_ODBCINST)
+    return true;
+#else
+    return false;
+#endif
+}
+
 QString OdbcConnectionString::missingDriverMessage(const QString &driver, const QStringList &installed)
 {
-    if (installed.contains(driver, Qt::CaseInsensitive))
+    // A driver given by its library's path needs no registration.
+    if (installed.contains(driver, Qt::CaseInsensitive) || driver.contains(u'/'))
         return QString();
     if (driver.compare(microsoftDriver, Qt::CaseInsensitive) == 0)
         return QStringLiteral("O driver ODBC da Microsoft para o SQL Server não está instalado neste computador.\n\n"
                               "Instale o \"Microsoft ODBC Driver 18 for SQL Server\" (versão x64), que a Microsoft "
                               "distribui gratuitamente, ")
             + missingDriverEnd;
+#ifndef Q_OS_WIN
+    if (driver.compare(freeTdsDriver, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("O driver ODBC \"FreeTDS\" não está registrado no unixODBC deste computador.\n\n"
+                              "Instale o pacote tdsodbc e registre o driver (o pacote do Bandeli o registra ao ser "
+                              "instalado; para registrar de novo: dpkg-reconfigure bandeli), ")
+            + missingDriverEnd;
+#endif
     return QStringLiteral("O driver ODBC \"%1\" não está instalado neste computador.\n\n"
                           "Instale esse driver, ou indique um driver instalado na variável de ambiente "
                           "BANDELI_ODBC_DRIVER, ")
@@ -153,8 +147,15 @@ bool OdbcConnectionString::isMissingDriverMessage(const QString &message) { retu
 
 bool OdbcConnectionString::isFreeTds(const QString &driver)
 {
-    return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
-        || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+    if (driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive))
+        return true;
+#if defined(BANDELI_HAVE_ODBCINST)
+    // Registered under another name: the library tells.
+    return registeredLibrary(driver).contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+#else
+    return false;
+#endif
 }
 
 OdbcConnectionString::ClosingBrace OdbcConnectionString::closingBraceForFreeTds(int major, int minor)
@@ -164,24 +165,42 @@ OdbcConnectionString::ClosingBrace OdbcConnectionString::closingBraceForFreeTds(
     return ClosingBrace::Verbatim;
 }
 
-OdbcConnectionString::ClosingBrace OdbcConnectionString::detectClosingBrace(const QString &driver)
+OdbcConnectionString::ClosingBrace OdbcConnectionString::closingBraceForDriverVersion(const QString &version)
 {
-    if (!isFreeTds(driver))
-        return ClosingBrace::Doubled;
-    const QString library = resolveLibrary(driver.contains(u'/') ? driver : registeredLibrary(driver));
-    QFile file(library);
-    if (library.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return ClosingBrace::Unknown;
-    // FreeTDS writes "freetds v<major>.<minor>.<patch>" into each library.
-    static const QRegularExpression versionText(QStringLiteral("freetds v(\\d+)\\.(\\d+)"));
-    const QByteArray bytes = file.readAll();
-    const qsizetype at = bytes.indexOf("freetds v");
-    if (at < 0)
-        return ClosingBrace::Unknown;
-    const QRegularExpressionMatch match = versionText.match(QString::fromLatin1(bytes.mid(at, 24)));
+    // FreeTDS gives its version as "01.03.0017" (or "1.3.17").
+    static const QRegularExpression numbers(QStringLiteral("^\\s*v?(\\d+)\\.(\\d+)"));
+    const QRegularExpressionMatch match = numbers.match(version);
     if (!match.hasMatch())
         return ClosingBrace::Unknown;
     return closingBraceForFreeTds(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+void OdbcConnectionString::learnDriverVersion(const QString &driver, const QString &version)
+{
+    if (!isFreeTds(driver))
+        return;
+    const ClosingBrace rule = closingBraceForDriverVersion(version);
+    if (rule == ClosingBrace::Unknown)
+        return;
+    std::lock_guard lock(learnedMutex);
+    learnedRules.insert(driver, rule);
+}
+
+void OdbcConnectionString::forgetLearnedRules()
+{
+    std::lock_guard lock(learnedMutex);
+    learnedRules.clear();
+}
+
+OdbcConnectionString::ClosingBrace OdbcConnectionString::detectClosingBrace(const QString &driver)
+{
+    // Microsoft's driver follows the ODBC rule, as its documentation says.
+    if (!isFreeTds(driver))
+        return ClosingBrace::Doubled;
+    // FreeTDS changed its reading in 1.4; which one is installed is known
+    // once a connection has asked the driver (SQLGetInfo).
+    std::lock_guard lock(learnedMutex);
+    return learnedRules.value(driver, ClosingBrace::Unknown);
 }
 
 OdbcConnectionString::OdbcConnectionString(QString driver) : m_driver(std::move(driver)) {}
@@ -227,6 +246,10 @@ QString OdbcConnectionString::quote(const QString &name, const QString &value, b
             throw refused(setting, QStringLiteral("esta versão do driver não lê \"};\" dentro de um valor"));
         return u'{' + value + u'}';
     case ClosingBrace::Unknown:
+        // Every FreeTDS reads a value without braces up to the next ';', so
+        // a '}' needs no braces when nothing else in the value does.
+        if (isFreeTds(m_driver) && !value.contains(u';') && !value.startsWith(u'{') && value == value.trimmed())
+            return value;
         break;
     }
     throw refused(setting, QStringLiteral("a versão do driver é desconhecida, então um \"}\" não pode ser escrito com segurança"));
@@ -244,6 +267,17 @@ QString OdbcConnectionString::build(const ConnectionSettings &settings) const
     if (freeTds) {
         const QString tail = settings.encryption == LinkEncryption::Optional ? freeTdsTail
                                                                              : freeTdsTail + freeTdsRequired;
+#ifndef Q_OS_WIN
+        if (settings.encryption == LinkEncryption::Required) {
+            // The server's certificate is checked through a section of the
+            // program's FreeTDS configuration (FreeTdsCheckedLink), which
+            // holds the server's address; the section's name stands for it.
+            FreeTdsCheckedLink::parseServer(settings.server);
+            const QString section = FreeTdsCheckedLink::sectionName(settings.server, FreeTdsCheckedLink::authorityFile());
+            return QStringLiteral("DRIVER={%1};SERVERNAME=%2;DATABASE=%3;UID=%4;PWD=%5;%6")
+                .arg(m_driver, section, database, user, password, tail);
+        }
+#endif
         return QStringLiteral("DRIVER={%1};SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;%6")
             .arg(m_driver, server, database, user, password, tail);
     }

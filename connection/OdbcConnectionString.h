@@ -21,23 +21,32 @@ public:
     enum class ClosingBrace {
         Doubled,  // the ODBC rule: "}}" stands for one '}' (FreeTDS 1.4+, Microsoft)
         Verbatim, // "}}" is read as two; the value ends at the first "};" (FreeTDS 1.3)
-        Unknown,  // the rule could not be found out: no value may hold a '}'
+        Unknown,  // not known yet: a '}' goes only where FreeTDS needs no braces
     };
 
     // The driver named by BANDELI_ODBC_DRIVER, else "FreeTDS" ("ODBC Driver
     // 18 for SQL Server" on Windows).
     static QString defaultDriver();
-    // A FreeTDS driver, by its registered name or by its library's path.
+    // A FreeTDS driver, by its registered name, by its library's path, or
+    // by the library the ODBC installer has registered for the name.
     static bool isFreeTds(const QString &driver);
     static ClosingBrace closingBraceForFreeTds(int major, int minor);
-    // Finds the rule of an installed driver. FreeTDS: from the version
-    // written into its library, found through the ODBC installer's driver
-    // list; Unknown when that fails. Other drivers follow the ODBC rule.
+    // The rule for a FreeTDS version as SQLGetInfo(SQL_DRIVER_VER) gives it.
+    static ClosingBrace closingBraceForDriverVersion(const QString &version);
+    // Finds the rule of an installed driver. Microsoft's driver follows the
+    // ODBC rule. FreeTDS: the rule of its version, once a connection of this
+    // process has told it (learnDriverVersion); Unknown before that.
     static ClosingBrace detectClosingBrace(const QString &driver);
+    // Called with SQLGetInfo's SQL_DRIVER_VER after a connection opened.
+    static void learnDriverVersion(const QString &driver, const QString &version);
+    static void forgetLearnedRules(); // for tests
 
-    // The drivers the ODBC installer lists on Windows (the registry's
-    // ODBCINST.INI "ODBC Drivers"); empty on other systems.
+    // The drivers the ODBC installer lists: unixODBC's list (honouring
+    // ODBCSYSINI and ODBCINSTINI), or on Windows the registry's ODBCINST.INI
+    // "ODBC Drivers". Empty when it cannot be read.
     static QStringList installedDrivers();
+    // Whether installedDrivers() can be asked on this build.
+    static bool canListDrivers();
     // What to tell the user when `driver` is not among `installed`: which
     // driver is missing and what to install, in Portuguese. Empty when it
     // is installed (names compare without regard to letter case).
@@ -54,8 +63,11 @@ public:
 
     // The link's encryption follows settings.encryption (FreeTDS
     // "Encryption=require", Microsoft's "TrustServerCertificate=no" for a
-    // checked certificate). Throws DbError (Kind::Connect) for a value that
-    // cannot be written.
+    // checked certificate). FreeTDS checks a certificate only through its
+    // configuration file: a checked link names the program's section for
+    // the server (SERVERNAME=, see FreeTdsCheckedLink) instead of the
+    // server itself. Throws DbError (Kind::Connect) for a value that cannot
+    // be written.
     QString build(const ConnectionSettings &settings) const;
 
     // One value as it goes after "name=". forceBraces wraps even a plain one.

@@ -1,5 +1,6 @@
 #include "OdbcEngine.h"
 
+#include "FreeTdsCheckedLink.h"
 #include "OdbcConnectionString.h"
 
 #include <QAtomicInt>
@@ -232,7 +233,14 @@ void OdbcEngine::open(const ConnectionSettings &settings)
         throw DbError(QStringLiteral("O driver ODBC do Qt (QODBC) não está instalado."), DbError::Kind::Connect);
     // Built before anything is opened: a value that cannot be written
     // safely stops here.
-    const QString connectionString = OdbcConnectionString().build(settings);
+    const OdbcConnectionString builder;
+    const QString connectionString = builder.build(settings);
+#ifndef Q_OS_WIN
+    // FreeTDS checks the certificate only with what its configuration file
+    // says; that is written before the driver reads it.
+    if (settings.encryption == LinkEncryption::Required && OdbcConnectionString::isFreeTds(builder.driver()))
+        FreeTdsCheckedLink::prepare(settings.server);
+#endif
 
     QString failure;
     int code = 0;
@@ -253,21 +261,37 @@ void OdbcEngine::open(const ConnectionSettings &settings)
                 SQLSetConnectAttr(connection, SQL_ATTR_QUERY_TIMEOUT,
                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_timeLimitSeconds)), 0);
 #endif
+            learnDriverVersion(builder.driver());
             return;
         }
         failure = withoutPassword(errorText(db.lastError()), settings.password);
         code = nativeCode(db.lastError());
     }
-#ifdef Q_OS_WIN
     // The driver manager's own words for a missing driver ("Data source
-    // name not found") do not tell a store what to install.
-    const QString driver = OdbcConnectionString::defaultDriver();
-    const QString missing = OdbcConnectionString::missingDriverMessage(driver, OdbcConnectionString::installedDrivers());
-    if (!missing.isEmpty())
-        failure = missing;
-#endif
+    // name not found", "Can't open lib") do not tell a store what to install.
+    if (OdbcConnectionString::canListDrivers()) {
+        const QString missing =
+            OdbcConnectionString::missingDriverMessage(builder.driver(), OdbcConnectionString::installedDrivers());
+        if (!missing.isEmpty())
+            failure = missing;
+    }
     QSqlDatabase::removeDatabase(m_connectionName);
     throw DbError(failure.isEmpty() ? QStringLiteral("Não foi possível conectar.") : failure, DbError::Kind::Connect, code);
+}
+
+void OdbcEngine::learnDriverVersion(const QString &driver)
+{
+#ifdef BANDELI_HAVE_ODBC_API
+    // How the driver reads a '}' in a value depends on its version, which
+    // it tells once connected.
+    const SQLHANDLE connection = handleOf(database().driver()->handle());
+    SQLCHAR version[64] = {};
+    SQLSMALLINT length = 0;
+    if (connection && SQL_SUCCEEDED(SQLGetInfoA(connection, SQL_DRIVER_VER, version, SQLSMALLINT(sizeof version), &length)))
+        OdbcConnectionString::learnDriverVersion(driver, QString::fromLatin1(reinterpret_cast<const char *>(version)));
+#else
+    Q_UNUSED(driver)
+#endif
 }
 
 void OdbcEngine::close()

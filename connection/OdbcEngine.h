@@ -33,6 +33,7 @@ private:
     QSqlDatabase database() const;
     DbError statementError(const QSqlError &error, const QSqlQuery *query);
     void drainAfterError(QSqlQuery &query, QString &message);
+    void learnDriverVersion(const QString &driver);
 
     QString m_connectionName;
     bool m_linkLost = false;

@@ -489,6 +489,13 @@ private:
             out += databasesView();
             return i + 3;
         }
+        if (m_t[i].isWord(u"sys") && symbolAt(i + 1, end, u'.') && i + 2 < end && m_t[i + 2].isWord(u"indexes")) {
+            // An index's object_id is its table's id, as OBJECT_ID gives it.
+            out += u"(SELECT i.name COLLATE NOCASE AS name, t.rowid AS object_id FROM main.sqlite_master AS i"
+                   " JOIN main.sqlite_master AS t ON t.type = 'table' AND t.name = i.tbl_name"
+                   " WHERE i.type = 'index')"_s;
+            return i + 3;
+        }
         if (!symbolAt(i + 1, end, u'.'))
             return 0;
         const SqlObjectName n = objectName(i, end);

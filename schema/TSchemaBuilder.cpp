@@ -29,8 +29,10 @@ const QString StampUpdate = QStringLiteral(
     "Update VX_Principal..VX_Atualizacoes_Tabelas  Set Data_Hora = Getdate() Where Tabela = %1");
 const QString StampInsert = QStringLiteral(
     "Insert Into VX_Principal..VX_Atualizacoes_Tabelas  (Data_Hora,Tabela) Values (Getdate(),%1)");
-const QString IndexLookup = QStringLiteral(
-    "SELECT i.name FROM sysindexes i INNER JOIN sysobjects o ON (o.id = i.id)  WHERE o.name = %1 AND i.name = %2");
+// Through the catalogue view; sysindexes is kept only for old servers'
+// sake and is on its way out.
+const QString IndexLookup =
+    QStringLiteral("SELECT i.name FROM sys.indexes i WHERE i.object_id = OBJECT_ID(%1) AND i.name = %2");
 
 // A null Data_Hora reads as the zero date-time of the platform, earlier
 // than any stamp. Time zones play no part: both sides are wall-clock times.

@@ -48,12 +48,12 @@ CREATE TABLE VX_Bandeli_Registros (
 GO
 
 -- Both searches look an ERP document up by its entry of a given code.
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'VX_Bandeli_Registros_Registro_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'VX_Bandeli_Registros_Registro_idx' AND object_id = OBJECT_ID('VX_Bandeli_Registros'))
 CREATE INDEX VX_Bandeli_Registros_Registro_idx ON VX_Bandeli_Registros (Ordem_Registro, Template_Tipo);
 GO
 
 -- Every list selects and sorts by the time of queuing.
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'VX_Bandeli_Registros_Gerada_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'VX_Bandeli_Registros_Gerada_idx' AND object_id = OBJECT_ID('VX_Bandeli_Registros'))
 CREATE INDEX VX_Bandeli_Registros_Gerada_idx ON VX_Bandeli_Registros (Gerada);
 GO
 
@@ -63,7 +63,7 @@ GO
 -- filtered index makes every insert, update and delete of the table fail
 -- unless the writing session has the ANSI SET options on, and another
 -- program writes entries into this table.
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'VX_Bandeli_Registros_Pendentes_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'VX_Bandeli_Registros_Pendentes_idx' AND object_id = OBJECT_ID('VX_Bandeli_Registros'))
 CREATE INDEX VX_Bandeli_Registros_Pendentes_idx ON VX_Bandeli_Registros (Impresso, Gerada);
 GO
 
@@ -81,7 +81,7 @@ CREATE TABLE VX_Bandeli_Registros_Produtos (
 GO
 
 -- The line search and the print update both go by entry and line.
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'VX_Bandeli_Registros_Produtos_Bandeli_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'VX_Bandeli_Registros_Produtos_Bandeli_idx' AND object_id = OBJECT_ID('VX_Bandeli_Registros_Produtos'))
 CREATE INDEX VX_Bandeli_Registros_Produtos_Bandeli_idx ON VX_Bandeli_Registros_Produtos (Ordem_Bandeli, Ordem_Movimento_Prod_Serv);
 GO
 

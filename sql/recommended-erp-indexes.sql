@@ -22,22 +22,22 @@ GO
 
 -- Queue 1's search: the sales settled on the chosen day
 -- (Data_Efetivado_Financeiro from the day's start to the next day's).
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'Movimento_Bandeli_Efetivado_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'Movimento_Bandeli_Efetivado_idx' AND object_id = OBJECT_ID('Movimento'))
 CREATE INDEX Movimento_Bandeli_Efetivado_idx ON Movimento (Data_Efetivado_Financeiro);
 GO
 
 -- Queue 2's search: the orders created on the chosen day (Data_Criacao).
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'Movimento_Bandeli_Criacao_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'Movimento_Bandeli_Criacao_idx' AND object_id = OBJECT_ID('Movimento'))
 CREATE INDEX Movimento_Bandeli_Criacao_idx ON Movimento (Data_Criacao);
 GO
 
 -- Queue 2's line look-up: the lines of one document (and the receipt
 -- templates' own queries of a document's lines).
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'Movimento_Prod_Serv_Bandeli_Movimento_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'Movimento_Prod_Serv_Bandeli_Movimento_idx' AND object_id = OBJECT_ID('Movimento_Prod_Serv'))
 CREATE INDEX Movimento_Prod_Serv_Bandeli_Movimento_idx ON Movimento_Prod_Serv (Ordem_Movimento);
 GO
 
 -- Queue 1's lists: the service-order number of a "2_1" entry's document.
-IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'Movimento_Ordem_Servico_Bandeli_Movimento_idx')
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'Movimento_Ordem_Servico_Bandeli_Movimento_idx' AND object_id = OBJECT_ID('Movimento_Ordem_Servico'))
 CREATE INDEX Movimento_Ordem_Servico_Bandeli_Movimento_idx ON Movimento_Ordem_Servico (Ordem_Movimento);
 GO

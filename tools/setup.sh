@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   libsqlite3-dev sqlite3
-  unixodbc unixodbc-dev tdsodbc
+  unixodbc unixodbc-dev tdsodbc libssl-dev ca-certificates
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2-dev
   libbenchmark-dev libcairo2-dev libzint-dev zbar-tools
   fonts-wine fonts-dejavu-core qt6-translations-l10n

@@ -56,6 +56,12 @@ QString execArgument(const QString &program)
     return argument;
 }
 
+QString tryExecValue(const QString &program)
+{
+    // A plain string key: no quoting, only the backslash is escaped.
+    return QString(program).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
+
 QByteArray entryText(bool enabled, const QString &program)
 {
     QStringList lines{
@@ -63,6 +69,9 @@ QByteArray entryText(bool enabled, const QString &program)
         QStringLiteral("Type=Application"),
         QStringLiteral("Name=Bandeli"),
         QStringLiteral("Comment=Imprime sozinho as vendas e os pedidos da loja"),
+        // After the program is removed, the session skips the entry
+        // instead of starting a missing file at every login.
+        QStringLiteral("TryExec=%1").arg(tryExecValue(program)),
         // Started at login, the program waits for a server that is not up yet.
         QStringLiteral("Exec=%1 %2").arg(execArgument(program), atLoginOption),
         QStringLiteral("Icon=bandeli"),

@@ -42,5 +42,7 @@ inline const QString atLoginOption = QStringLiteral("--at-login");
 
 // Quotes a program path for a desktop entry's Exec key.
 QString execArgument(const QString &program);
+// A program path as a desktop entry's TryExec key holds it.
+QString tryExecValue(const QString &program);
 
 } // namespace Autostart

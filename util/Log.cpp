@@ -21,7 +21,11 @@ void setLogEnabled(bool enabled) { logEnabled = enabled; }
 
 void setLogFile(const QString &path)
 {
-    logFile = path.isEmpty() ? nullptr : std::make_unique<LogFile>(path);
+    // The default folder is the program's own; one given with --log-file
+    // may hold other files and keeps its access.
+    const LogFile::Folder folder = path == defaultLogFilePath() ? LogFile::Folder::OwnFolder : LogFile::Folder::Shared;
+    logFile = path.isEmpty() ? nullptr
+                             : std::make_unique<LogFile>(path, LogFile::defaultMaxBytes, LogFile::defaultKeptFiles, folder);
     logFileFailed = false;
 }
 

@@ -12,9 +12,46 @@
 #include <unistd.h>
 #endif
 
-LogFile::LogFile(QString path, qint64 maxBytes, int keptFiles)
-    : m_path(std::move(path)), m_maxBytes(maxBytes), m_keptFiles(keptFiles < 1 ? 1 : keptFiles)
+namespace {
+constexpr QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions ownerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Creates `folder` and the missing folders above it, each for the owner
+// only.
+bool makeFolder(const QString &folder)
 {
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+#if defined(Q_OS_WIN)
+    return QDir().mkpath(folder);
+#else
+    const QString parent = info.absolutePath();
+    if (parent != folder && !makeFolder(parent))
+        return false;
+    return QDir().mkdir(folder, ownerFolder) || QFileInfo(folder).isDir();
+#endif
+}
+}
+
+LogFile::LogFile(QString path, qint64 maxBytes, int keptFiles, Folder folder)
+    : m_path(std::move(path)), m_maxBytes(maxBytes), m_keptFiles(keptFiles < 1 ? 1 : keptFiles), m_folder(folder)
+{
+}
+
+void LogFile::makePrivate()
+{
+    m_madePrivate = true;
+#if !defined(Q_OS_WIN)
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (m_folder == Folder::OwnFolder && QFile::permissions(folder) != ownerFolder)
+        QFile::setPermissions(folder, ownerFolder);
+    for (int n = 0; n < m_keptFiles; ++n) {
+        const QString path = rotatedPath(n);
+        if (QFileInfo::exists(path) && QFile::permissions(path) != ownerFile)
+            QFile::setPermissions(path, ownerFile);
+    }
+#endif
 }
 
 QString LogFile::rotatedPath(int n) const { return n == 0 ? m_path : m_path + QLatin1Char('.') + QString::number(n); }
@@ -25,9 +62,12 @@ bool LogFile::append(const QByteArray &lines)
     // A line longer than the limit still gets written, alone in its file.
     if (info.exists() && info.size() > 0 && info.size() + lines.size() > m_maxBytes)
         rotate();
-    QDir().mkpath(info.absolutePath());
+    makeFolder(info.absolutePath());
+    if (!m_madePrivate)
+        makePrivate();
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A new file, the first or one after a rotation, is created 0600.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerFile))
         return false;
     return file.write(lines) == lines.size() && file.flush();
 }

@@ -219,6 +219,11 @@ void TestAppStart::connectionAdviceFollowsTheError_data()
     QTest::newRow("ODBC driver missing")
         << OdbcConnectionString::missingDriverMessage(QStringLiteral("ODBC Driver 18 for SQL Server"), {}) << 0 << true
         << false << QString();
+    // Refused before anything was sent, in words that already say what to do.
+    QTest::newRow("no store of authorities on this workstation")
+        << QStringLiteral("O repositório de certificados desta estação (/etc/ssl/certs/ca-certificates.crt) não foi "
+                          "encontrado, então o certificado do servidor não pode ser conferido e nada foi enviado a ele.")
+        << 0 << true << true << QString();
     // The embedded engine's own words already say what is wrong.
     QTest::newRow("embedded folder missing") << QStringLiteral("A pasta do banco de dados embutido \"x\" não existe.")
                                              << 0 << false << true << QString();
@@ -395,6 +400,13 @@ void TestAppStart::unusableListSaysWhyAndEnds()
     QVERIFY2(!box.contains(QStringLiteral("--")), qPrintable(box));
     QVERIFY2(box.contains(QStringLiteral("peça ao responsável")), qPrintable(box));
     QVERIFY2(box.contains(QDir::toNativeSeparators(NetworkList::defaultPath())), qPrintable(box));
+    // Only on Windows does the ERP run on the workstation and write the list.
+#ifdef Q_OS_WIN
+    QVERIFY2(box.contains(QStringLiteral("Abra o ERP nesta estação")), qPrintable(box));
+#else
+    QVERIFY2(!box.contains(QStringLiteral("Abra o ERP")) && box.contains(QStringLiteral("copie o arquivo ArqID7.txt")),
+             qPrintable(box));
+#endif
     QCOMPARE(f.endStatuses.size(), 1);
     QVERIFY(f.endStatuses.first() != 0);
     QVERIFY(ApplicationEnd::terminated());

@@ -634,7 +634,8 @@ void TestSqliteEngine::guardedCreationRunsTwice()
     EmbeddedFolder db;
     const QString table = u"IF OBJECT_ID('VX_Bandeli_Template', 'U') IS NULL\nCREATE TABLE VX_Bandeli_Template ("
                           " Template_Tipo varchar(10) not null, ID_Template int null );"_s;
-    const QString index = u"IF NOT EXISTS (SELECT * FROM sysindexes WHERE name = 'Template_idx')\n"
+    const QString index = u"IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = 'Template_idx'"
+                          " AND object_id = OBJECT_ID('VX_Bandeli_Template'))\n"
                           "CREATE INDEX Template_idx ON VX_Bandeli_Template (Template_Tipo);"_s;
     for (int run = 0; run < 2; ++run) {
         db.run(table);
@@ -643,6 +644,10 @@ void TestSqliteEngine::guardedCreationRunsTwice()
     db.run(u"Insert Into VX_Bandeli_Template Values ('1_1', 1)"_s);
     QCOMPARE(db.run(u"Select * From VX_Principal..VX_Bandeli_Template"_s).rowCount(), 1);
     QCOMPARE(db.run(u"SELECT * FROM sysindexes WHERE name = 'TEMPLATE_IDX'"_s).rowCount(), 1);
+    QCOMPARE(db.run(u"SELECT * FROM sys.indexes WHERE name = 'TEMPLATE_IDX'"
+                    " AND object_id = OBJECT_ID('VX_Bandeli_Template')"_s).rowCount(), 1);
+    QCOMPARE(db.run(u"SELECT * FROM sys.indexes WHERE name = 'TEMPLATE_IDX' AND object_id = OBJECT_ID('Notas')"_s)
+                 .rowCount(), 0);
     // A view does not count as a user table.
     QCOMPARE(db.run(u"Select OBJECT_ID('VX_Principal..VX_Bandeli_Template', 'V') X"_s).isNull(0, u"X"_s), true);
 }

@@ -11,6 +11,8 @@ private slots:
     void quotesTheProgramPath_data();
     void quotesTheProgramPath();
     void offHidesTheEntry();
+    void tryExecNamesTheProgramAsItIs_data();
+    void tryExecNamesTheProgramAsItIs();
     void runCommandQuotesTheNativePath_data();
     void runCommandQuotesTheNativePath();
     void switchWritesAndRemovesTheRunValue();
@@ -41,6 +43,27 @@ void TestAutostart::offHidesTheEntry()
     QVERIFY(on.contains(QStringLiteral("\nExec=/usr/bin/bandeli --at-login\n")));
     QVERIFY(!on.contains(QStringLiteral("Hidden")));
     QVERIFY(off.contains(QStringLiteral("\nHidden=true\n")));
+}
+
+void TestAutostart::tryExecNamesTheProgramAsItIs_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("tryExec");
+    QTest::newRow("plain") << "/usr/bin/bandeli" << "/usr/bin/bandeli";
+    QTest::newRow("space, no quotes") << "/opt/Meu Bandeli/bandeli" << "/opt/Meu Bandeli/bandeli";
+    QTest::newRow("backslash escaped") << "/opt/a\\b/bandeli" << "/opt/a\\\\b/bandeli";
+}
+
+void TestAutostart::tryExecNamesTheProgramAsItIs()
+{
+    // A session that finds no such file skips the entry: after a purge an
+    // entry left on starts nothing.
+    QFETCH(QString, program);
+    QFETCH(QString, tryExec);
+    for (const bool enabled : {true, false}) {
+        const QString text = QString::fromUtf8(Autostart::entryText(enabled, program));
+        QVERIFY2(text.contains(QStringLiteral("\nTryExec=%1\n").arg(tryExec)), qPrintable(text));
+    }
 }
 
 void TestAutostart::runCommandQuotesTheNativePath_data()

@@ -26,6 +26,7 @@ private slots:
     void aLineLongerThanTheLimitStandsAlone();
     void rotationThatCannotMoveTheFileKeepsTheLimit();
     void createsItsFolderAndReportsAnUnwritablePath();
+    void theLogIsTheUsersAlone();
     void defaultPathFollowsTheStateFolder_data();
     void defaultPathFollowsTheStateFolder();
     void defaultPathOnWindowsIsTheLocalApplicationData();
@@ -89,6 +90,51 @@ void TestLogFile::createsItsFolderAndReportsAnUnwritablePath()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.log")));
     LogFile blocked(dir.filePath(QStringLiteral("taken.log")));
     QVERIFY(!blocked.append("two\n"));
+}
+
+void TestLogFile::theLogIsTheUsersAlone()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("Windows keeps a user's local application data to that user by its own access lists.");
+#else
+    constexpr QFile::Permissions file = QFile::ReadOwner | QFile::WriteOwner;
+    constexpr QFile::Permissions folder = file | QFile::ExeOwner;
+    const auto permissions = [folder](const QString &path) {
+        // Qt adds the "user" bits beside the "owner" ones; only the owner's count here.
+        return QFile::permissions(path) & (folder | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                           | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    };
+    QTemporaryDir dir;
+
+    // Created here: every new folder and every file, rotated ones too.
+    LogFile created(dir.filePath(QStringLiteral("state/bandeli/bandeli.log")), 10, 3);
+    for (int n = 0; n < 4; ++n)
+        QVERIFY(created.append("a line\n"));
+    QCOMPARE(permissions(dir.filePath(QStringLiteral("state"))), folder);
+    QCOMPARE(permissions(dir.filePath(QStringLiteral("state/bandeli"))), folder);
+    for (int n = 0; n < 3; ++n)
+        QCOMPARE(permissions(created.rotatedPath(n)), file);
+
+    // Left readable by everybody by an older version: narrowed at the
+    // first line; the folder only when it is the program's own.
+    const QFile::Permissions wide = file | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions wideFolder = folder | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    for (const LogFile::Folder kind : {LogFile::Folder::OwnFolder, LogFile::Folder::Shared}) {
+        const QString sub = dir.filePath(kind == LogFile::Folder::OwnFolder ? QStringLiteral("own") : QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(sub));
+        QVERIFY(QFile::setPermissions(sub, wideFolder));
+        LogFile old(sub + QStringLiteral("/bandeli.log"), LogFile::defaultMaxBytes, 3, kind);
+        for (int n = 0; n < 2; ++n) {
+            QFile f(old.rotatedPath(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setPermissions(wide));
+        }
+        QVERIFY(old.append("a line\n"));
+        QCOMPARE(permissions(old.rotatedPath(0)), file);
+        QCOMPARE(permissions(old.rotatedPath(1)), file);
+        QCOMPARE(permissions(sub), kind == LogFile::Folder::OwnFolder ? folder : wideFolder);
+    }
+#endif
 }
 
 void TestLogFile::defaultPathFollowsTheStateFolder_data()

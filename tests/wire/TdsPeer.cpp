@@ -71,6 +71,30 @@ void TdsPeer::refuseLogins(int count)
     m_refusals = count;
 }
 
+void TdsPeer::offerEncryption(Encryption encryption)
+{
+    std::lock_guard lock(m_mutex);
+    m_encryption = std::move(encryption);
+}
+
+TdsPeer::Encryption TdsPeer::encryption() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_encryption;
+}
+
+QByteArray TdsPeer::wire() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_wire;
+}
+
+void TdsPeer::captureWire(const char *data, qint64 size)
+{
+    std::lock_guard lock(m_mutex);
+    m_wire.append(data, size);
+}
+
 QStringList TdsPeer::log() const
 {
     std::lock_guard lock(m_mutex);
@@ -81,6 +105,7 @@ void TdsPeer::clearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
+    m_wire.clear();
 }
 
 int TdsPeer::logCount(const QString &prefix) const

@@ -16,14 +16,16 @@ class TdsSession;
 
 // A test peer, not a product. A loopback server (127.0.0.1 only, a port
 // the system picks) that speaks enough TDS 7.4 for the FreeTDS ODBC
-// driver: pre-login without encryption, login with one account, SQL
-// batches answered by a PeerBackend, transaction requests, attention.
-// Each client gets a thread and a backend of its own.
+// driver: pre-login (without encryption, or offering TLS as SQL Server
+// does), login with one account, SQL batches answered by a PeerBackend,
+// transaction requests, attention. Each client gets a thread and a
+// backend of its own.
 //
 // Every request is written to the peer's log, so a test can check what
 // reached the "server" and how often: "login <user>", "login refused",
 // "login failed <user>", "batch <text>", "rpc", "attention",
-// "dropped <text>", "begin", "commit", "rollback".
+// "dropped <text>", "begin", "commit", "rollback", and for encryption
+// "tls whole link", "tls login only", "tls failed", "tls cut".
 class TdsPeer {
 public:
     TdsPeer(PeerBackendFactory backend, QString user, QString password);
@@ -46,6 +48,25 @@ public:
     void dropDuringBatch(const QString &containing, bool runFirst);
     // The next `count` logins are answered with the login failure.
     void refuseLogins(int count);
+
+    // Encryption, for the sessions that start after the call. Without a
+    // certificate the peer answers pre-login "encryption not supported".
+    // With one it offers TLS as SQL Server does for TDS 7.x: the handshake
+    // carried inside PRELOGIN packets, then the whole link encrypted when
+    // the client asks for encryption, or the login alone when the client
+    // only accepts it. cutHandshake closes the link after the client's
+    // first handshake bytes. (Without OpenSSL at build time the peer never
+    // offers encryption.)
+    struct Encryption {
+        QByteArray certificate; // PEM
+        QByteArray key;         // PEM
+        bool cutHandshake = false;
+    };
+    void offerEncryption(Encryption encryption);
+    Encryption encryption() const;
+    // Every byte the clients sent, as it crossed the wire.
+    QByteArray wire() const;
+    void captureWire(const char *data, qint64 size);
 
     QStringList log() const;
     void clearLog();
@@ -86,6 +107,8 @@ private:
 
     mutable std::mutex m_mutex;
     QStringList m_log;
+    Encryption m_encryption;
+    QByteArray m_wire;
     int m_refusals = 0;
     QString m_dropText;
     bool m_dropArmed = false;

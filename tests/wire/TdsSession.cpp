@@ -4,9 +4,17 @@
 #include "TdsPeer.h"
 #include "TdsWriter.h"
 
+#ifdef BANDELI_PEER_TLS
+#include "PeerTls.h"
+#else
+// Without OpenSSL the peer never agrees to encrypt.
+class PeerTls {};
+#endif
+
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -84,28 +92,40 @@ void TdsSession::shutdown()
         PeerSocket::shutdownBoth(m_socket);
 }
 
+bool TdsSession::receive(char *data, qint64 size)
+{
+    while (m_in.size() < size) {
+        char buffer[16384];
+        const qint64 n = PeerSocket::receive(m_socket, buffer, qint64(sizeof buffer));
+        if (n <= 0)
+            return false;
+        m_peer.captureWire(buffer, n);
+#ifdef BANDELI_PEER_TLS
+        if (m_encrypted) {
+            if (!m_tls->decrypt(QByteArray(buffer, int(n)), m_in))
+                return false;
+            continue;
+        }
+#endif
+        m_in.append(buffer, n);
+    }
+    memcpy(data, m_in.constData(), size_t(size));
+    m_in.remove(0, size);
+    return true;
+}
+
 bool TdsSession::readMessage(quint8 &type, QByteArray &payload)
 {
     payload.clear();
     for (;;) {
         char header[8];
-        int got = 0;
-        while (got < 8) {
-            const qint64 n = PeerSocket::receive(m_socket, header + got, 8 - got);
-            if (n <= 0)
-                return false;
-            got += int(n);
-        }
+        if (!receive(header, 8))
+            return false;
         type = quint8(header[0]);
         const int length = qFromBigEndian<quint16>(header + 2);
         QByteArray part(qMax(0, length - 8), Qt::Uninitialized);
-        got = 0;
-        while (got < part.size()) {
-            const qint64 n = PeerSocket::receive(m_socket, part.data() + got, part.size() - got);
-            if (n <= 0)
-                return false;
-            got += int(n);
-        }
+        if (!receive(part.data(), part.size()))
+            return false;
         payload += part;
         if (header[1] & 0x01)
             return true;
@@ -113,6 +133,15 @@ bool TdsSession::readMessage(quint8 &type, QByteArray &payload)
 }
 
 bool TdsSession::sendRaw(const QByteArray &bytes)
+{
+#ifdef BANDELI_PEER_TLS
+    if (m_encrypted)
+        return sendToSocket(m_tls->encrypt(bytes));
+#endif
+    return sendToSocket(bytes);
+}
+
+bool TdsSession::sendToSocket(const QByteArray &bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
@@ -137,9 +166,12 @@ void TdsSession::run()
     while (going && readMessage(type, payload)) {
         switch (type) {
         case packetPrelogin:
-            going = send(TdsWriter::packetReply, TdsWriter::preloginReply());
+            going = prelogin(payload);
             break;
         case packetLogin7:
+            // Encrypted for the login alone: the answer goes back plain.
+            if (m_loginOnly)
+                m_encrypted = false;
             going = login(payload);
             break;
         case packetBatch:
@@ -171,6 +203,71 @@ void TdsSession::run()
     m_peer.releaseAppLocks(this);
     m_backend.reset();
     closeSocket();
+}
+
+bool TdsSession::prelogin(const QByteArray &payload)
+{
+    // The client's ENCRYPTION option, from the option table: token 0x01,
+    // then a big-endian offset and length; 0xFF ends the table.
+    quint8 asked = TdsWriter::encryptNotSup;
+    for (qsizetype at = 0; at + 5 <= payload.size() && quint8(payload.at(at)) != 0xFF; at += 5) {
+        const int offset = qFromBigEndian<quint16>(payload.constData() + at + 1);
+        if (quint8(payload.at(at)) == 0x01 && offset < payload.size())
+            asked = quint8(payload.at(offset));
+    }
+    const TdsPeer::Encryption offer = m_peer.encryption();
+    quint8 answer = TdsWriter::encryptNotSup;
+#ifdef BANDELI_PEER_TLS
+    // As SQL Server answers with a certificate: the whole link for a
+    // client that asks for it, the login alone for one that accepts it.
+    if (!offer.certificate.isEmpty()) {
+        if (asked == TdsWriter::encryptOn || asked == TdsWriter::encryptReq)
+            answer = TdsWriter::encryptOn;
+        else if (asked == TdsWriter::encryptOff)
+            answer = TdsWriter::encryptOff;
+    }
+#endif
+    if (!send(TdsWriter::packetReply, TdsWriter::preloginReply(answer)))
+        return false;
+    if (answer == TdsWriter::encryptNotSup)
+        return true;
+#ifdef BANDELI_PEER_TLS
+    // The handshake, each side's records inside PRELOGIN packets.
+    try {
+        m_tls = std::make_unique<PeerTls>(offer.certificate, offer.key);
+    } catch (const std::exception &) {
+        m_peer.record(QStringLiteral("tls failed"));
+        return false;
+    }
+    for (;;) {
+        quint8 type = 0;
+        QByteArray records;
+        if (!readMessage(type, records)) {
+            m_peer.record(QStringLiteral("tls failed"));
+            return false;
+        }
+        if (offer.cutHandshake) {
+            m_peer.record(QStringLiteral("tls cut"));
+            return false;
+        }
+        QByteArray reply;
+        const PeerTls::Step step = m_tls->handshake(records, reply);
+        if (!reply.isEmpty() && !send(packetPrelogin, reply))
+            return false;
+        if (step == PeerTls::Step::Failed) {
+            m_peer.record(QStringLiteral("tls failed"));
+            return false;
+        }
+        if (step == PeerTls::Step::Done)
+            break;
+    }
+    m_encrypted = true;
+    m_loginOnly = answer == TdsWriter::encryptOff;
+    m_peer.record(m_loginOnly ? QStringLiteral("tls login only") : QStringLiteral("tls whole link"));
+#else
+    Q_UNUSED(offer)
+#endif
+    return true;
 }
 
 bool TdsSession::login(const QByteArray &payload)

@@ -10,6 +10,7 @@
 #include <mutex>
 
 class PeerBackend;
+class PeerTls;
 class TdsPeer;
 
 // A test peer, not a product: one client's conversation with the TdsPeer,
@@ -24,10 +25,18 @@ public:
     void shutdown();
 
 private:
+    // Reads `size` bytes of the conversation: as they come while the link
+    // is plain, their decrypted content while it is encrypted.
+    bool receive(char *data, qint64 size);
     bool readMessage(quint8 &type, QByteArray &payload);
     bool send(quint8 type, const QByteArray &payload);
     bool sendRaw(const QByteArray &bytes);
+    bool sendToSocket(const QByteArray &bytes);
     void closeSocket();
+
+    // Answers PRELOGIN, and runs the TLS handshake when encryption is
+    // agreed. False when the link is to end.
+    bool prelogin(const QByteArray &payload);
 
     bool login(const QByteArray &payload);
     bool batch(const QByteArray &payload);
@@ -40,4 +49,9 @@ private:
     int m_packetSize = 4096;
     QString m_host; // the client's workstation, from its login
     std::unique_ptr<PeerBackend> m_backend;
+
+    QByteArray m_in; // read from the link and not yet taken
+    std::unique_ptr<PeerTls> m_tls;
+    bool m_encrypted = false; // TLS records on the wire from here on
+    bool m_loginOnly = false; // plain again after the login
 };

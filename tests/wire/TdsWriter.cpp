@@ -391,7 +391,7 @@ void TdsWriter::value(const PeerColumn &column, bool maxLength, const QVariant &
     }
 }
 
-QByteArray TdsWriter::preloginReply()
+QByteArray TdsWriter::preloginReply(quint8 encryption)
 {
     // Options: VERSION (6 bytes), ENCRYPTION (1), INSTOPT (1), MARS (1).
     QByteArray out;
@@ -411,7 +411,7 @@ QByteArray TdsWriter::preloginReply()
     out.append(char(0xFF));
     static const char version[] = {0x10, 0x00, 0x07, char(0xD0), 0x00, 0x00};
     out.append(version, 6);
-    out.append(char(0x02)); // encryption not supported
+    out.append(char(encryption));
     out.append(char(0x00));
     out.append(char(0x00));
     return out;

@@ -29,8 +29,13 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
     void clear() { m_bytes.clear(); }
 
-    // The pre-login answer: version, no encryption, no MARS.
-    static QByteArray preloginReply();
+    // PRELOGIN's ENCRYPTION values.
+    static constexpr quint8 encryptOff = 0x00;   // the login alone is encrypted
+    static constexpr quint8 encryptOn = 0x01;    // everything is encrypted
+    static constexpr quint8 encryptNotSup = 0x02; // nothing is
+    static constexpr quint8 encryptReq = 0x03;
+    // The pre-login answer: version, the encryption given, no MARS.
+    static QByteArray preloginReply(quint8 encryption = encryptNotSup);
     static QByteArray packets(quint8 type, const QByteArray &payload, int packetSize = 4096);
 
 private:

@@ -75,8 +75,8 @@ const QHash<QString, TdsType> registroTypes = {
 void TestWire::initTestCase()
 {
     setLogEnabled(false);
-    if (OdbcConnectionString::detectClosingBrace(OdbcConnectionString::defaultDriver())
-        == OdbcConnectionString::ClosingBrace::Unknown)
+    if (OdbcConnectionString::canListDrivers()
+        && !OdbcConnectionString::installedDrivers().contains(OdbcConnectionString::defaultDriver(), Qt::CaseInsensitive))
         QFAIL("The FreeTDS ODBC driver is not registered (run tools/register-freetds.sh).");
 }
 

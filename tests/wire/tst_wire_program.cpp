@@ -133,8 +133,8 @@ class TestWireProgram : public QObject {
 private slots:
     void initTestCase()
     {
-        if (OdbcConnectionString::detectClosingBrace(OdbcConnectionString::defaultDriver())
-            == OdbcConnectionString::ClosingBrace::Unknown)
+        if (OdbcConnectionString::canListDrivers()
+            && !OdbcConnectionString::installedDrivers().contains(OdbcConnectionString::defaultDriver(), Qt::CaseInsensitive))
             QFAIL("The FreeTDS ODBC driver is not registered (run tools/register-freetds.sh).");
     }
     void init()
