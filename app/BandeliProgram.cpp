@@ -153,6 +153,8 @@ int BandeliProgram::checkTemplates()
         CommandLineActions::print(QStringLiteral("nenhum modelo cadastrado em VX_Bandeli_Template\n"));
     logLine(QStringLiteral("templates checked: %1, %2").arg(lines.size()).arg(failed ? QStringLiteral("some failed") : QStringLiteral("all pass")));
     return failed ? CommandLineActions::templatesFailedStatus : 0;
+}
+
 QString BandeliProgram::demoFolder() const
 {
     return m_commandLine.demoFolder.isEmpty() ? m_dm->Pasta_Principal + TDM::dataFolderName()
