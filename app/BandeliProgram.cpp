@@ -132,6 +132,11 @@ int BandeliProgram::checkTemplates()
     // The network is chosen as at any start (by itself when the list holds
     // one); nothing of the queues starts, nothing is printed or marked.
     auto *chooser = new TFrmEscolhaRede(*m_dm, NetworkList::path(), nullptr);
+    // The demo's list holds one network per branch: the check takes the
+    // first, as the demo's console does, unless another is named.
+    chooser->setChosenNetwork(!m_commandLine.network.isEmpty() ? m_commandLine.network
+                              : m_commandLine.demo             ? QStringLiteral("1")
+                                                               : QString());
     chooser->exec();
     if (ApplicationEnd::terminated())
         return ApplicationEnd::status();
