@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PrintJobFollower.h"
+#include "PrintJobReconciliation.h"
+#include "PrintJobRows.h"
 #include "QueueEntry.h"
 #include "ReportPrinting.h"
 
@@ -46,7 +49,11 @@ class Conexao;
 // Everything runs on the thread of the queue that owns it; following is a
 // timer that asks the spooler about each unfinished job (a local request
 // of a few milliseconds).
-class PrintJobs : public QObject {
+//
+// The work is done by three pieces, one per job: PrintJobRows writes the
+// rows, PrintJobFollower follows the jobs, PrintJobReconciliation settles
+// what a restart left. This class ties them to the queue.
+class PrintJobs : public QObject, public PrintJobAnswers {
     Q_OBJECT
 public:
     static inline const QString tableName = QStringLiteral("VX_Bandeli_Trabalhos");
@@ -81,12 +88,8 @@ public:
     int unfinishedLimit = unfinishedLimitDefault;
     QTimer followTimer;
 
-    // The queue's answers. onCompleted marks the entry printed and may
-    // throw (the queue keeps it as printed-but-unmarked); onFailed records
-    // an entry that is pending again; onChanged runs after any job moved.
-    std::function<void(const QueueEntry &)> onCompleted;
-    std::function<void(const QueueEntry &, const PrintOutcome &)> onFailed;
-    std::function<void()> onChanged;
+    // The queue's answers (onCompleted, onFailed, onChanged) are the
+    // members of PrintJobAnswers.
 
     // Whether jobs are written to the table; asked of the database once.
     bool tracking();
@@ -98,53 +101,26 @@ public:
     // that is not finished yet): it must not be marked now.
     bool handedOver(qint64 row, const QueueEntry &entry, const QString &title, const PrintOutcome &outcome);
 
-    bool inFlight(const QString &ordem) const;
-    int unfinished() const { return int(m_followed.size()); }
-    int unfinishedOn(const QString &printer) const;
+    bool inFlight(const QString &ordem) const { return m_follower.inFlight(ordem); }
+    int unfinished() const { return m_follower.count(); }
+    int unfinishedOn(const QString &printer) const { return m_follower.countOn(printer); }
     bool full(const QString &printer) const { return unfinishedOn(printer) >= unfinishedLimit; }
 
     // The printer of the oldest job that has waited longer than the
     // setting, and why; none while every job moves.
-    struct Stall {
-        QString printer;
-        QString reason;
-    };
-    std::optional<Stall> stalled() const;
+    using Stall = PrintJobFollower::Stall;
+    std::optional<Stall> stalled() const { return m_follower.stalled(); }
 
     // Settles what an earlier run left; runs once, before the first print.
     // Also, once a day, deletes the finished rows older than
     // reconcileHorizonDays, so the table stays small.
     void reconcileOnce();
-    void purgeOldRows();
+    void purgeOldRows() { m_rows.purgeOld(); }
     // Asks the spooler about every followed job.
-    void follow();
+    void follow() { m_follower.follow(); }
 
 private:
-    struct Followed {
-        qint64 row = 0;
-        QueueEntry entry;
-        QString printer;
-        QString title;
-        int jobId = 0;
-        QDateTime since; // when its wait began (program's clock): handover, last move, or the end of the job before it
-        QString state;
-        QString reason;
-    };
-
-    void reconcile();
-    void settleUnfinished(const Followed &job, const QDateTime &sent);
-    void printAgain(const Followed &job, const QString &why);
-    void startFollowing(const Followed &job);
-    void stopFollowing(qsizetype i);
-    void endRow(qint64 row, const QString &state, const QString &reason);
-    void setState(qint64 row, const QString &state, const QString &reason);
-    static bool pdfWritten(const QString &printer, const QString &title, const QDateTime &since);
-
-    Conexao &m_conexao;
-    int m_guia;
-    std::optional<bool> m_tracking;
-    bool m_reconciled = false;
-    QDate m_purgedOn;
-    qint64 m_resumeRow = 0; // where the next round of following starts
-    QList<Followed> m_followed; // oldest first
+    PrintJobRows m_rows;
+    PrintJobFollower m_follower;
+    PrintJobReconciliation m_reconciliation;
 };
