@@ -9,6 +9,11 @@
 #include "util/AppError.h"
 #include "util/Log.h"
 
+#include <QMultiHash>
+#include <QSet>
+
+#include <functional>
+
 namespace {
 const QString SqlCheckFolders = QStringLiteral("Select folder_id, folder_name, parent_id From rb_folder Where 1 = 0");
 const QString SqlCheckItems = QStringLiteral(
@@ -225,6 +230,53 @@ void ExplorerRepository::saveTemplate(qint64 itemId, const ReportTemplate &repor
     const QByteArray bytes = TemplateStorage::write(report);
     m_connection.execute(
         statement(SqlSaveTemplate, {{QStringLiteral("template"), bytes}, {QStringLiteral("size"), qint64(bytes.size())}, {QStringLiteral("item"), itemId}}));
+}
+
+QString ExplorerRepository::queueUse(qint64 itemId)
+{
+    QStringList lines;
+    for (const QString &code : codesPrintedWith(itemId)) {
+        const int queue = ShippedTemplates::queueOf(code);
+        lines << (queue > 0 ? QStringLiteral("- Guia %1: %2").arg(queue).arg(ShippedTemplates::documentName(code))
+                            : QStringLiteral("- documentos do tipo %1").arg(code));
+    }
+    return lines.join(u'\n');
+}
+
+QList<ExplorerRepository::Placement> ExplorerRepository::placeFolders(const QList<ExplorerFolder> &folders)
+{
+    QSet<qint64> known;
+    for (const ExplorerFolder &f : folders)
+        known.insert(f.id);
+    // Folders hang under their parents from the top down.
+    QMultiHash<qint64, qint64> children;
+    for (const ExplorerFolder &f : folders)
+        if (known.contains(f.parentId) && f.parentId != f.id)
+            children.insert(f.parentId, f.id);
+    QList<Placement> placements;
+    QSet<qint64> placed;
+    const std::function<void(qint64)> placeChildren = [&](qint64 id) {
+        const QList<qint64> ids = children.values(id);
+        // values() gives the last inserted first; keep the name order.
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it)
+            if (!placed.contains(*it)) {
+                placed.insert(*it);
+                placements.append({*it, id});
+                placeChildren(*it);
+            }
+    };
+    // First the true tops with what hangs under them, then whatever a loop
+    // of parents kept out of reach.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ExplorerFolder &f : folders) {
+            const bool top = !known.contains(f.parentId) || f.parentId == f.id;
+            if (placed.contains(f.id) || (pass == 0 && !top))
+                continue;
+            placed.insert(f.id);
+            placements.append({f.id, rootParent});
+            placeChildren(f.id);
+        }
+    return placements;
 }
 
 QStringList ExplorerRepository::codesPrintedWith(qint64 itemId)

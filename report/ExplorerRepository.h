@@ -78,6 +78,9 @@ public:
     // print with an item, in code order. Empty when none does, and when
     // that table cannot be read (a repository without the queue tables).
     QStringList codesPrintedWith(qint64 itemId);
+    // The same as lines for a question ("- Guia 1: Cupom de venda"); empty
+    // when no queue prints with the item.
+    QString queueUse(qint64 itemId);
     // Writes the template shipped for `code` into the item, as a save
     // would: a designer still open on the item puts its own version back
     // with its next save.
@@ -86,6 +89,17 @@ public:
     // The template of "Novo relatório": A4, the two parameters every
     // printed report defines and a title band showing the name.
     static ReportTemplate newReportTemplate(const QString &name);
+
+    // Where each folder hangs in the tree, parents before their children
+    // and siblings in the order given. A folder whose parent is no folder
+    // of the list (the top's -1, or a parent deleted by another program),
+    // or that is caught in a loop of parents, is placed at the top, so
+    // that every row stays reachable.
+    struct Placement {
+        qint64 id = -1;
+        qint64 parentId = rootParent; // rootParent: at the top
+    };
+    static QList<Placement> placeFolders(const QList<ExplorerFolder> &folders);
 
 private:
     // The statement with each ":name" replaced by the literal of its value.

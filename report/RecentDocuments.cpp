@@ -4,6 +4,7 @@
 
 #include "connection/Conexao.h"
 #include "connection/SqlValues.h"
+#include "util/AppError.h"
 
 #include <QSet>
 
@@ -77,4 +78,20 @@ QList<RecentDocument> RecentDocuments::printed(Conexao &connection, const QStrin
         documents.append(d);
     }
     return documents;
+}
+
+RecentDocuments::Offer RecentDocuments::ofItem(Conexao *connection, qint64 itemId)
+{
+    Offer offer;
+    try {
+        const QString kind = connection && itemId >= 0 ? kindOfItem(*connection, itemId) : QString();
+        offer.queued = !kind.isEmpty();
+        if (offer.queued)
+            offer.documents = printed(*connection, kind);
+        if (offer.queued && offer.documents.isEmpty())
+            offer.reason = QStringLiteral("Nenhum documento deste tipo foi impresso ainda.");
+    } catch (const AppError &e) {
+        offer.reason = QStringLiteral("Os documentos recentes não puderam ser lidos: %1").arg(e.message());
+    }
+    return offer;
 }

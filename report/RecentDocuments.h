@@ -34,6 +34,17 @@ public:
     // each once. Throws AppError with the server's message.
     static QList<RecentDocument> printed(Conexao &connection, const QString &kind);
 
+    // What a preview offers for an item: the latest documents of the kind
+    // a queue prints it with, or why there are none. Never throws: a
+    // report whose documents cannot be read is still previewed, with its
+    // raw parameters and the reason.
+    struct Offer {
+        QList<RecentDocument> documents;
+        bool queued = false; // a queue prints the item
+        QString reason;      // empty when there are documents, or when no queue prints the item
+    };
+    static Offer ofItem(Conexao *connection, qint64 itemId);
+
     // Statement texts, for the reader comparing them with the tables.
     static QString kindStatement(qint64 itemId);
     static QString printedStatement(const QString &kind);

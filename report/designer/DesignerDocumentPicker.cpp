@@ -1,6 +1,5 @@
 #include "DesignerDocumentPicker.h"
 
-#include "util/AppError.h"
 
 DesignerDocumentPicker::DesignerDocumentPicker(QWidget *parent) : QComboBox(parent)
 {
@@ -19,17 +18,11 @@ void DesignerDocumentPicker::load(Conexao *connection, qint64 itemId)
         m_documents.clear();
         m_reason.clear();
         addItem(QStringLiteral("Valores dos parâmetros do relatório"));
-        try {
-            const QString kind = connection && itemId >= 0 ? RecentDocuments::kindOfItem(*connection, itemId) : QString();
-            if (kind.isEmpty())
-                m_reason = QStringLiteral("Este relatório não é impresso por nenhuma fila: não há documentos recentes.");
-            else
-                m_documents = RecentDocuments::printed(*connection, kind);
-            if (!kind.isEmpty() && m_documents.isEmpty())
-                m_reason = QStringLiteral("Nenhum documento deste tipo foi impresso ainda.");
-        } catch (const AppError &e) {
-            m_reason = QStringLiteral("Os documentos recentes não puderam ser lidos: %1").arg(e.message());
-        }
+        const RecentDocuments::Offer offer = RecentDocuments::ofItem(connection, itemId);
+        m_documents = offer.documents;
+        m_reason = offer.queued || !offer.reason.isEmpty()
+            ? offer.reason
+            : QStringLiteral("Este relatório não é impresso por nenhuma fila: não há documentos recentes.");
         for (const RecentDocument &d : std::as_const(m_documents))
             addItem(d.caption(), d.ordemRegistro);
         setItemData(0, m_reason, Qt::ToolTipRole);

@@ -7,19 +7,20 @@
 #include "DesignerCanvas.h"
 #include "DesignerDataPanel.h"
 #include "DesignerDocumentPicker.h"
-#include "DesignerFormats.h"
+#include "DesignerEdits.h"
 #include "DesignerExpressionEditor.h"
+#include "DesignerFieldList.h"
+#include "DesignerFromDataDialog.h"
+#include "DesignerMenus.h"
 #include "DesignerObjectTree.h"
 #include "DesignerPagePanel.h"
 #include "DesignerParameterPanel.h"
 #include "DesignerPlacement.h"
 #include "DesignerPropertyPanel.h"
-#include "report/PreparedReport.h"
-#include "report/TemplateProof.h"
+#include "DesignerSaveCheck.h"
 #include "report/preview/PreviewWindow.h"
 #include "report/RenderWorker.h"
-#include "report/Report.h"
-#include "report/ReportError.h"
+#include "report/TemplateRender.h"
 #include "report/devices/TDMrb.h"
 
 #include "util/AppError.h"
@@ -27,19 +28,10 @@
 #include "util/UserDialogs.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QPushButton>
-#include <QListWidget>
-#include <QFormLayout>
-#include <QDialogButtonBox>
-#include <QDialog>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -47,87 +39,19 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QToolBar>
 #include <QUndoStack>
 
 #include <algorithm>
 
 namespace {
-// The field list's items carry their view and column for the drag.
-class FieldTree : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override
-    {
-        const QTreeWidgetItem *item = items.value(0);
-        if (!item || !item->parent())
-            return nullptr;
-        auto *field = new QMimeData;
-        field->setData(DesignerCanvas::fieldMimeType,
-                       QStringLiteral("%1\n%2").arg(item->parent()->text(0), item->text(0)).toUtf8());
-        field->setText(QStringLiteral("%1.%2").arg(item->parent()->text(0), item->text(0)));
-        return field;
-    }
-    QStringList mimeTypes() const override { return {DesignerCanvas::fieldMimeType}; }
-};
-
 // The live preview waits for a pause in the editing, so that typing does
 // not run the views on every key.
 constexpr int previewDelayMs = 600;
 constexpr int minimumPreviewWidthPx = 120;
-
-// Makes every list of a template own its storage, so that no pointer into
-// another copy's bands or elements can reach it.
-void detachBands(QList<ReportBand> &bands)
-{
-    bands.detach();
-    for (ReportBand &band : bands) {
-        band.elements.detach();
-        detachBands(band.children);
-    }
-}
-
-ReportTemplate detachedCopy(const ReportTemplate &report)
-{
-    ReportTemplate copy = report;
-    detachBands(copy.bands);
-    copy.parameters.detach();
-    copy.dataViews.detach();
-    return copy;
-}
-
-QString refKey(const DesignerElementRef &ref)
-{
-    return QStringLiteral("%1/%2/%3/%4/%5")
-        .arg(ref.band.band)
-        .arg(ref.band.child)
-        .arg(ref.band.group)
-        .arg(ref.band.footer)
-        .arg(ref.element);
-}
-
-QRectF defaultRect(ReportElement::Kind kind)
-{
-    switch (kind) {
-    case ReportElement::Kind::Line:
-        return {2, 1, 40, 0};
-    case ReportElement::Kind::Rectangle:
-        return {2, 1, 30, 10};
-    case ReportElement::Kind::Image:
-        return {2, 1, 20, 20};
-    case ReportElement::Kind::Barcode:
-        return {2, 1, 40, 12};
-    default:
-        return {2, 1, 40, 5};
-    }
-}
 }
 
 DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidget *parent)
-    : QMainWindow(parent), m_report(report), m_dmrb(dmrb), m_committed(detachedCopy(report)),
+    : QMainWindow(parent), m_report(report), m_dmrb(dmrb), m_committed(DesignerEdits::detachedCopy(report)),
       m_undo(new QUndoStack(this)), m_samples([this](int view) { return m_data->sampleRows(view); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -147,7 +71,7 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
     m_previewTimer->setInterval(previewDelayMs);
     connect(m_previewTimer, &QTimer::timeout, this, &DesignerWindow::refreshPreview);
 
-    buildToolBar();
+    DesignerMenus::build(*this);
     buildDocks();
 
     connect(m_canvas, &DesignerCanvas::selectionMoved, this, &DesignerWindow::onSelectionChanged);
@@ -193,7 +117,7 @@ DesignerWindow::DesignerWindow(const ReportTemplate &report, TDMrb *dmrb, QWidge
         QStringList keys;
         for (const DesignerElementRef &ref : refs) {
             m_canvas->refreshElement(ref);
-            keys << refKey(ref);
+            keys << DesignerEdits::refKey(ref);
         }
         recordChange(refs.size() > 1 ? QStringLiteral("alterar elementos") : QStringLiteral("alterar elemento"),
                      typingKey(QStringLiteral("element ") + keys.join(u' ')));
@@ -235,106 +159,6 @@ DesignerWindow::~DesignerWindow()
     m_undo->disconnect(this);
 }
 
-void DesignerWindow::buildToolBar()
-{
-    QToolBar *tools = addToolBar(QStringLiteral("Relatório"));
-    tools->setObjectName(QStringLiteral("designerTools"));
-    QAction *saveAction = tools->addAction(QStringLiteral("Gravar"), this, [this] { save(); });
-    saveAction->setShortcut(QKeySequence::Save);
-
-    QMenu *reportMenu = menuBar()->addMenu(QStringLiteral("&Relatório"));
-    reportMenu->addAction(saveAction);
-    m_fromDataAction = reportMenu->addAction(QStringLiteral("Novo relatório a partir dos dados..."), this,
-                                             [this] { newReportFromData(); });
-    m_fromDataAction->setToolTip(QStringLiteral("Monta título, cabeçalho das colunas, detalhe e resumo com as colunas "
-                                                "escolhidas de uma visão de dados"));
-
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Editar"));
-    // The menu names the step ("Desfazer mover elementos"); it holds the
-    // shortcuts. The toolbar's buttons keep fixed labels, so that nothing
-    // beside them moves as the step changes; they name it in their tips.
-    QAction *undo = m_undo->createUndoAction(this, QStringLiteral("Desfazer"));
-    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    QAction *redo = m_undo->createRedoAction(this, QStringLiteral("Refazer"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    edit->addAction(undo);
-    edit->addAction(redo);
-    m_undoTool = new QAction(QStringLiteral("Desfazer"), this);
-    m_redoTool = new QAction(QStringLiteral("Refazer"), this);
-    connect(m_undoTool, &QAction::triggered, m_undo, &QUndoStack::undo);
-    connect(m_redoTool, &QAction::triggered, m_undo, &QUndoStack::redo);
-    const auto tips = [this] {
-        m_undoTool->setEnabled(m_undo->canUndo());
-        m_undoTool->setToolTip(m_undo->canUndo() ? QStringLiteral("Desfazer: %1 (Ctrl+Z)").arg(m_undo->undoText())
-                                                 : QStringLiteral("Nada a desfazer"));
-        m_redoTool->setEnabled(m_undo->canRedo());
-        m_redoTool->setToolTip(m_undo->canRedo() ? QStringLiteral("Refazer: %1 (Ctrl+Y)").arg(m_undo->redoText())
-                                                 : QStringLiteral("Nada a refazer"));
-    };
-    connect(m_undo, &QUndoStack::indexChanged, this, tips);
-    connect(m_undo, &QUndoStack::cleanChanged, this, tips);
-    tips();
-    edit->addSeparator();
-    edit->addAction(QStringLiteral("Recortar"), QKeySequence::Cut, this, &DesignerWindow::cutSelected);
-    edit->addAction(QStringLiteral("Copiar"), QKeySequence::Copy, this, &DesignerWindow::copySelected);
-    edit->addAction(QStringLiteral("Colar"), QKeySequence::Paste, this, [this] { paste(); });
-    edit->addAction(QStringLiteral("Duplicar"), QKeySequence(Qt::CTRL | Qt::Key_D), this,
-                    [this] { duplicateSelected(); });
-    edit->addAction(QStringLiteral("Selecionar tudo na faixa"), QKeySequence::SelectAll, this, [this] {
-        QList<DesignerElementRef> all;
-        if (const ReportBand *band = m_canvas->currentBand().in(m_report))
-            for (int i = 0; i < band->elements.size(); ++i)
-                all.append({m_canvas->currentBand(), i});
-        m_canvas->selectElements(all);
-    });
-
-    QMenu *arrange = menuBar()->addMenu(QStringLiteral("&Organizar"));
-    const struct {
-        const char *text;
-        Alignment alignment;
-    } alignments[] = {{"Alinhar à esquerda", Alignment::Left},
-                      {"Alinhar à direita", Alignment::Right},
-                      {"Alinhar pelo topo", Alignment::Top},
-                      {"Alinhar pela base", Alignment::Bottom},
-                      {"Centralizar na horizontal", Alignment::CenterHorizontal},
-                      {"Centralizar na vertical", Alignment::CenterVertical}};
-    for (const auto &a : alignments) {
-        const Alignment alignment = a.alignment;
-        arrange->addAction(QString::fromUtf8(a.text), this, [this, alignment] { alignSelected(alignment); });
-    }
-    arrange->addSeparator();
-    arrange->addAction(QStringLiteral("Aumentar fonte"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight), this,
-                       [this] { growFontSelected(1); });
-    arrange->addAction(QStringLiteral("Diminuir fonte"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), this,
-                       [this] { growFontSelected(-1); });
-    arrange->addSeparator();
-    arrange->addAction(QStringLiteral("Mesma largura"), this, [this] { sameSizeSelected(Qt::Horizontal); });
-    arrange->addAction(QStringLiteral("Mesma altura"), this, [this] { sameSizeSelected(Qt::Vertical); });
-    arrange->addSeparator();
-    arrange->addAction(QStringLiteral("Distribuir na horizontal"), this,
-                       [this] { distributeSelected(Qt::Horizontal); });
-    arrange->addAction(QStringLiteral("Distribuir na vertical"), this, [this] { distributeSelected(Qt::Vertical); });
-    buildViewMenu();
-    tools->addSeparator();
-    tools->addAction(m_undoTool);
-    tools->addAction(m_redoTool);
-    tools->addSeparator();
-    const struct {
-        const char *text;
-        ReportElement::Kind kind;
-    } kinds[] = {{"Texto", ReportElement::Kind::Label},       {"Campo", ReportElement::Kind::Field},
-                 {"Expressão", ReportElement::Kind::Expression}, {"Linha", ReportElement::Kind::Line},
-                 {"Retângulo", ReportElement::Kind::Rectangle}, {"Imagem", ReportElement::Kind::Image},
-                 {"Código de barras", ReportElement::Kind::Barcode}};
-    for (const auto &k : kinds) {
-        const ReportElement::Kind kind = k.kind;
-        tools->addAction(QString::fromUtf8(k.text), this, [this, kind] { addElement(kind); });
-    }
-    QAction *remove = tools->addAction(QStringLiteral("Apagar"), this, &DesignerWindow::removeSelectedElement);
-    remove->setShortcut(QKeySequence::Delete);
-    tools->addSeparator();
-    tools->addAction(QStringLiteral("Visualizar"), this, &DesignerWindow::openPreviewWindow);
-}
 
 void DesignerWindow::buildDocks()
 {
@@ -358,11 +182,7 @@ void DesignerWindow::buildDocks()
     left->setWidget(tabs);
     addDockWidget(Qt::LeftDockWidgetArea, left);
 
-    m_fields = new FieldTree;
-    m_fields->setHeaderHidden(true);
-    m_fields->setDragEnabled(true);
-    m_fields->setDragDropMode(QAbstractItemView::DragOnly);
-    m_fields->setToolTip(QStringLiteral("Arraste uma coluna para uma faixa para criar um campo."));
+    m_fields = new DesignerFieldList;
     auto *fields = new QDockWidget(QStringLiteral("Campos"), this);
     fields->setObjectName(QStringLiteral("fieldDock"));
     fields->setWidget(m_fields);
@@ -409,6 +229,8 @@ void DesignerWindow::buildDocks()
             m_previewTimer->start();
     });
 }
+
+QTreeWidget *DesignerWindow::fieldList() const { return m_fields; }
 
 Conexao *DesignerWindow::connection() const { return m_dmrb ? m_dmrb->repositoryConnection() : nullptr; }
 
@@ -459,7 +281,7 @@ void DesignerWindow::recordChange(const QString &text, const QString &mergeKey)
         m_samples.clear();
         forgetNames();
     }
-    ReportTemplate now = detachedCopy(m_report);
+    ReportTemplate now = DesignerEdits::detachedCopy(m_report);
     auto *change = new DesignerChange(text, m_committed, now, mergeKey,
                                       [this](const ReportTemplate &state) { applyState(state); });
     m_committed = std::move(now);
@@ -473,7 +295,7 @@ void DesignerWindow::applyState(const ReportTemplate &state)
     const DesignerElementRef selected = m_canvas->selectedElement();
     m_properties->setElement(nullptr, {});
     m_report = state;
-    m_committed = detachedCopy(state);
+    m_committed = DesignerEdits::detachedCopy(state);
     m_canvas->clearHidden();
     m_samples.clear();
     m_names.reset();
@@ -514,33 +336,13 @@ void DesignerWindow::onSelectionChanged()
 
 DesignerElementRef DesignerWindow::addElement(ReportElement::Kind kind)
 {
-    DesignerBandRef bandRef = m_canvas->currentBand();
-    if (!bandRef.in(m_report))
-        bandRef = DesignerBandRef::displayOrder(m_report).value(0);
-    ReportBand *band = bandRef.in(m_report);
-    if (!band) {
+    const DesignerElementRef ref =
+        DesignerEdits::addElement(m_report, m_canvas->currentBand(), kind, m_canvas->gridStepMm());
+    if (!ref.in(m_report)) {
         UserDialogs::current().message(QStringLiteral("Adicione antes uma faixa ao relatório."),
                                        TDMrb::CaptionDesigner, DialogIcon::Warning);
         return {};
     }
-    ReportElement element;
-    element.kind = kind;
-    element.rectMm = defaultRect(kind);
-    if (kind == ReportElement::Kind::Label)
-        element.text = QStringLiteral("Texto");
-    if (kind == ReportElement::Kind::Field || kind == ReportElement::Kind::Barcode)
-        element.dataView = bandRef.owner().in(m_report)->dataView;
-    if (kind == ReportElement::Kind::Barcode)
-        element.expression = m_report.parameter(QStringLiteral("Ordem_Registro")) ? QStringLiteral("@Ordem_Registro")
-                                                                                   : QStringLiteral("'123456'");
-    // Into free space of the band, never over what is there; the band
-    // grows when it is full.
-    const double width = m_report.page.contentSizeMm().width();
-    element.rectMm.setWidth(qMin(element.rectMm.width(), width));
-    element.rectMm = DesignerPlacement::freeRect(*band, element.rectMm.size(), width, m_canvas->gridStepMm());
-    band->elements.append(element);
-    const DesignerElementRef ref{bandRef, int(band->elements.size()) - 1};
-    growBands({ref});
     onStructureChanged();
     m_canvas->select(ref);
     recordChange(QStringLiteral("inserir elemento"));
@@ -549,74 +351,17 @@ DesignerElementRef DesignerWindow::addElement(ReportElement::Kind kind)
 
 void DesignerWindow::removeSelectedElement()
 {
-    QList<DesignerElementRef> refs = m_canvas->selectedElements();
-    refs.removeIf([this](const DesignerElementRef &ref) { return !ref.in(m_report); });
-    if (refs.isEmpty())
+    const QList<DesignerElementRef> refs = m_canvas->selectedElements();
+    if (std::none_of(refs.cbegin(), refs.cend(), [this](const DesignerElementRef &ref) { return ref.in(m_report); }))
         return;
+    // The panel holds pointers into the elements: let go of them first.
     m_properties->setElement(nullptr, {});
-    // From the last index down, so that the others keep their places.
-    std::sort(refs.begin(), refs.end(), [](const DesignerElementRef &a, const DesignerElementRef &b) {
-        return a.element > b.element;
-    });
-    for (const DesignerElementRef &ref : std::as_const(refs))
-        ref.band.in(m_report)->elements.removeAt(ref.element);
+    const qsizetype removed = DesignerEdits::remove(m_report, refs);
     m_canvas->selectElements({});
     onStructureChanged();
-    recordChange(refs.size() == 1 ? QStringLiteral("apagar elemento") : QStringLiteral("apagar elementos"));
+    recordChange(removed == 1 ? QStringLiteral("apagar elemento") : QStringLiteral("apagar elementos"));
 }
 
-void DesignerWindow::buildViewMenu()
-{
-    QMenu *view = menuBar()->addMenu(QStringLiteral("E&xibir"));
-    view->addAction(QStringLiteral("Aumentar zoom"), QKeySequence::ZoomIn, m_canvas, &DesignerCanvas::zoomIn);
-    view->addAction(QStringLiteral("Diminuir zoom"), QKeySequence::ZoomOut, m_canvas, &DesignerCanvas::zoomOut);
-    view->addAction(QStringLiteral("Zoom 100%"), QKeySequence(Qt::CTRL | Qt::Key_0), m_canvas,
-                    [this] { m_canvas->setZoom(1.0); });
-    view->addAction(QStringLiteral("Ajustar à largura"), m_canvas, &DesignerCanvas::fitWidth);
-    view->addSeparator();
-    m_samplesAction = view->addAction(QStringLiteral("Valores de exemplo"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
-                                      [this](bool on) { setShowSamples(on); });
-    m_samplesAction->setCheckable(true);
-    m_samplesAction->setToolTip(QStringLiteral("Mostra os valores do documento escolhido em vez das fórmulas"));
-
-    // On a row of its own: the document list needs the room.
-    addToolBarBreak();
-    QToolBar *grid = addToolBar(QStringLiteral("Grade"));
-    grid->setObjectName(QStringLiteral("gridTools"));
-    auto *zoomLabel = new QLabel(QStringLiteral("100%"));
-    zoomLabel->setMinimumWidth(44);
-    connect(m_canvas, &DesignerCanvas::zoomChanged, zoomLabel,
-            [zoomLabel](double zoom) { zoomLabel->setText(QStringLiteral("%1%").arg(qRound(zoom * 100))); });
-    grid->addAction(QStringLiteral("−"), m_canvas, &DesignerCanvas::zoomOut)->setToolTip(QStringLiteral("Diminuir zoom"));
-    grid->addWidget(zoomLabel);
-    grid->addAction(QStringLiteral("+"), m_canvas, &DesignerCanvas::zoomIn)->setToolTip(QStringLiteral("Aumentar zoom"));
-    grid->addAction(QStringLiteral("Largura"), m_canvas, &DesignerCanvas::fitWidth)
-        ->setToolTip(QStringLiteral("Ajustar à largura"));
-    grid->addSeparator();
-    grid->addAction(m_samplesAction);
-    grid->addWidget(new QLabel(QStringLiteral(" Documento: ")));
-    m_documentPicker = new DesignerDocumentPicker;
-    connect(m_documentPicker, &DesignerDocumentPicker::documentChosen, this, &DesignerWindow::onDocumentChosen);
-    grid->addWidget(m_documentPicker);
-    grid->addSeparator();
-    auto *showGrid = new QCheckBox(QStringLiteral("Grade"));
-    showGrid->setChecked(m_canvas->gridVisible());
-    connect(showGrid, &QCheckBox::toggled, m_canvas, &DesignerCanvas::setGridVisible);
-    grid->addWidget(showGrid);
-    auto *step = new QDoubleSpinBox;
-    step->setRange(0.1, 50);
-    step->setDecimals(1);
-    step->setSingleStep(0.5);
-    step->setSuffix(QStringLiteral(" mm"));
-    step->setValue(m_canvas->gridStepMm());
-    step->setToolTip(QStringLiteral("Passo da grade"));
-    connect(step, &QDoubleSpinBox::valueChanged, m_canvas, &DesignerCanvas::setGridStepMm);
-    grid->addWidget(step);
-    auto *snap = new QCheckBox(QStringLiteral("Alinhar à grade"));
-    snap->setChecked(m_canvas->snapsToGrid());
-    connect(snap, &QCheckBox::toggled, m_canvas, &DesignerCanvas::setSnapToGrid);
-    grid->addWidget(snap);
-}
 
 void DesignerWindow::setShowSamples(bool on)
 {
@@ -679,7 +424,7 @@ void DesignerWindow::nudgeSelected(const QPointF &deltaMm)
         return;
     QStringList keys;
     for (const DesignerElementRef &ref : refs)
-        keys << refKey(ref);
+        keys << DesignerEdits::refKey(ref);
     // Key presses in a row on the same elements are one step to undo.
     afterElementsChanged(refs, QStringLiteral("mover elementos"), QStringLiteral("nudge ") + keys.join(u' '));
 }
@@ -723,16 +468,14 @@ QList<DesignerElementRef> DesignerWindow::paste()
 
 QList<DesignerElementRef> DesignerWindow::duplicateSelected()
 {
-    QList<ReportElement> copies;
     const QList<DesignerElementRef> refs = m_canvas->selectedElements();
     if (refs.isEmpty())
         return {};
     // The copies go into the band of the first element chosen.
     m_canvas->setCurrentBand(refs.first().band);
-    for (const DesignerElementRef &ref : refs)
-        copies.append(*ref.in(m_report));
-    const QList<DesignerElementRef> added = DesignerClipboard::insert(
-        m_report, m_canvas->currentBand(), copies, DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
+    const QList<DesignerElementRef> added =
+        DesignerClipboard::insert(m_report, m_canvas->currentBand(), DesignerEdits::copies(m_report, refs),
+                                  DesignerPlacement::copyOffset(m_canvas->gridStepMm()));
     if (!added.isEmpty())
         afterElementsChanged(added, QStringLiteral("duplicar elementos"));
     return added;
@@ -741,62 +484,13 @@ QList<DesignerElementRef> DesignerWindow::duplicateSelected()
 DesignerElementRef DesignerWindow::insertField(const DesignerBandRef &bandRef, const QPointF &posMm,
                                                const QString &view, const QString &column)
 {
-    ReportBand *band = bandRef.in(m_report);
-    if (!band)
+    const DesignerElementRef ref = DesignerEdits::addField(m_report, bandRef, posMm, view, column);
+    if (!ref.in(m_report))
         return {};
-    ReportElement element;
-    element.kind = ReportElement::Kind::Field;
-    element.dataView = view;
-    element.column = column;
-    element.rectMm = QRectF(posMm, defaultRect(ReportElement::Kind::Field).size());
-    band->elements.append(element);
-    const DesignerElementRef ref{bandRef, int(band->elements.size()) - 1};
     m_canvas->setCurrentBand(bandRef);
     growBands({ref});
     afterElementsChanged({ref}, QStringLiteral("inserir campo"));
     return ref;
-}
-
-namespace {
-// The columns of one view, ticked, with the format each will print in.
-bool askFromData(QWidget *parent, const QList<QPair<QString, QList<DesignerFromData::Column>>> &offered, QString *view,
-                 QList<DesignerFromData::Column> *columns)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Novo relatório a partir dos dados"));
-    auto *views = new QComboBox;
-    for (const auto &[name, viewColumns] : offered)
-        views->addItem(name);
-    auto *list = new QListWidget;
-    const auto fill = [&] {
-        list->clear();
-        for (const DesignerFromData::Column &column : offered.value(views->currentIndex()).second) {
-            const int format = DesignerFormats::indexOf(column.format);
-            auto *item = new QListWidgetItem(
-                QStringLiteral("%1 (%2)").arg(column.name, DesignerFormats::choices().at(format).caption), list);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
-        }
-    };
-    fill();
-    QObject::connect(views, &QComboBox::currentIndexChanged, &dialog, fill);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Montar"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *form = new QFormLayout(&dialog);
-    form->addRow(QStringLiteral("Visão de dados"), views);
-    form->addRow(QStringLiteral("Colunas"), list);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted || views->currentIndex() < 0)
-        return false;
-    *view = views->currentText();
-    *columns = offered.value(views->currentIndex()).second;
-    for (int i = 0; i < columns->size() && i < list->count(); ++i)
-        (*columns)[i].chosen = list->item(i)->checkState() == Qt::Checked;
-    return true;
-}
 }
 
 bool DesignerWindow::newReportFromData()
@@ -824,7 +518,7 @@ bool DesignerWindow::newReportFromData()
     QString view;
     QList<DesignerFromData::Column> columns;
     const bool chosen = m_chooseFromData ? m_chooseFromData(offered, &view, &columns)
-                                         : askFromData(this, offered, &view, &columns);
+                                         : DesignerFromDataDialog::ask(this, offered, &view, &columns);
     if (!chosen || std::none_of(columns.cbegin(), columns.cend(), [](const auto &c) { return c.chosen; }))
         return false;
     const QString openName = m_documentName.isEmpty() ? m_report.name : m_documentName;
@@ -840,7 +534,7 @@ bool DesignerWindow::newReportFromData()
         return false;
     // Built on a copy: the page, data views and parameters carry over, the
     // open report and its undo history stay as they are.
-    ReportTemplate fresh = detachedCopy(m_report);
+    ReportTemplate fresh = DesignerEdits::detachedCopy(m_report);
     fresh.name = name;
     DesignerFromData::build(&fresh, view, columns);
     if (m_newReportHandler) {
@@ -890,61 +584,9 @@ void DesignerWindow::forgetNames()
     m_problemsTimer->start();
 }
 
-QStringList DesignerWindow::proveForSave(QString *note)
-{
-    try {
-        PreparedReport check(m_report);
-    } catch (const ReportError &e) {
-        return {e.message()};
-    }
-    Conexao *db = connection();
-    QStringList kinds;
-    if (db && m_itemId >= 0) {
-        try {
-            kinds = TemplateProof::kindsOfItem(*db, m_itemId);
-        } catch (const AppError &e) {
-            *note = QStringLiteral("os tipos de documento do modelo não puderam ser lidos: %1").arg(e.message());
-        }
-    }
-    QStringList failures;
-    if (kinds.isEmpty()) {
-        // No queue prints it: its names against the document shown.
-        for (const TemplateCheck::Problem &p : TemplateCheck::problems(m_report, checkedNames()))
-            failures << QStringLiteral("%1: %2").arg(p.where, p.what);
-        return failures;
-    }
-    QStringList unproven;
-    const QDateTime now = Clock::current().now();
-    for (const QString &kind : std::as_const(kinds)) {
-        const TemplateProof::Outcome outcome = TemplateProof::prove(m_report, *db, kind, now);
-        if (outcome.failed())
-            failures << outcome.summary();
-        else if (!outcome.unproven.isEmpty())
-            unproven << outcome.unproven;
-    }
-    if (!unproven.isEmpty())
-        *note = QStringLiteral("não provado: %1").arg(unproven.join(QStringLiteral("; ")));
-    return failures;
-}
-
 void DesignerWindow::refreshFieldList()
 {
-    m_fields->clear();
-    for (int i = 0; i < m_report.dataViews.size(); ++i) {
-        auto *viewItem = new QTreeWidgetItem(m_fields, {m_report.dataViews.at(i).name});
-        viewItem->setFlags(Qt::ItemIsEnabled);
-        try {
-            const ResultSet rows = m_data->sampleRows(i);
-            for (const QString &column : rows.columns()) {
-                auto *columnItem = new QTreeWidgetItem(viewItem, {column});
-                columnItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-            }
-        } catch (const AppError &e) {
-            auto *why = new QTreeWidgetItem(viewItem, {e.message()});
-            why->setFlags(Qt::NoItemFlags);
-        }
-        viewItem->setExpanded(true);
-    }
+    m_fields->fill(m_report, [this](int view) { return m_data->sampleRows(view); });
 }
 
 bool DesignerWindow::save()
@@ -952,20 +594,16 @@ bool DesignerWindow::save()
     if (!m_saveHandler)
         return false;
     QString note;
-    QStringList failures = proveForSave(&note);
+    const QStringList failures =
+        DesignerSaveCheck::problems(m_report, connection(), m_itemId, [this]() -> const TemplateCheck::Names & {
+            return checkedNames();
+        }, &note);
     if (!failures.isEmpty()) {
         // Work in progress may be kept, but not without the user knowing
         // that it will not print as it stands.
-        constexpr int shown = 8;
-        if (failures.size() > shown) {
-            const qsizetype more = failures.size() - shown;
-            failures = failures.mid(0, shown);
-            failures << QStringLiteral("e mais %1").arg(more);
-        }
         enum { Yes, No };
-        const int choice = UserDialogs::current().choose(
-            QStringLiteral("O relatório não poderá ser impresso assim:\n%1\n\nSalvar mesmo assim?").arg(failures.join(u'\n')),
-            TDMrb::CaptionDesigner, {QStringLiteral("Sim"), QStringLiteral("Não")}, No, No);
+        const int choice = UserDialogs::current().choose(DesignerSaveCheck::question(failures), TDMrb::CaptionDesigner,
+                                                         {QStringLiteral("Sim"), QStringLiteral("Não")}, No, No);
         if (choice != Yes)
             return false;
     }
@@ -979,12 +617,7 @@ bool DesignerWindow::save()
     m_undo->setClean();
     // Saved all the same: the list says what the print will cut or cover.
     m_saveWarning = DesignerPlacement::summary(DesignerPlacement::problems(m_report, &checkedNames()), m_report.page.isRoll());
-    QString text = QStringLiteral("Relatório gravado às %1.").arg(Clock::current().now().toString(QStringLiteral("HH:mm:ss")));
-    if (!m_saveWarning.isEmpty())
-        text += QStringLiteral(" Atenção: %1.").arg(m_saveWarning);
-    if (!note.isEmpty())
-        text += QStringLiteral(" %1.").arg(note.at(0).toUpper() + note.mid(1));
-    statusBar()->showMessage(text);
+    statusBar()->showMessage(DesignerSaveCheck::savedLine(Clock::current().now(), m_saveWarning, note));
     return true;
 }
 
@@ -1033,21 +666,12 @@ void DesignerWindow::openPreviewWindow()
 
 RenderedDocument DesignerWindow::renderForPreview()
 {
-    Report report;
-    QString error;
-    if (!report.setDefinition(m_report, &error))
-        throw AppError(error);
+    QList<QPair<QString, QVariant>> values;
     for (auto it = m_parameterOverrides.cbegin(); it != m_parameterOverrides.cend(); ++it)
-        if (report.hasParameter(it.key()) && !report.setParameter(it.key(), it.value(), &error))
-            throw AppError(error);
-    // Laid out off the window's thread: a long document keeps the window
-    // painting while it is drawn.
+        values.append({it.key(), it.value()});
     const QScopedValueRollback<bool> rendering(m_rendering, true);
-    RenderedDocument doc;
-    Conexao *dataConnection = connection();
-    const QDateTime now = Clock::current().now();
-    RenderWorker::run([&] { doc = report.render(dataConnection, now); });
-    return doc;
+    return TemplateRender::render(m_report, values, TemplateRender::Unknown::Skipped, connection(),
+                                  Clock::current().now());
 }
 
 void DesignerWindow::setItemId(qint64 itemId)

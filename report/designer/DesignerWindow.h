@@ -22,6 +22,7 @@ class DesignerBandPanel;
 class DesignerCanvas;
 class DesignerDataPanel;
 class DesignerDocumentPicker;
+class DesignerFieldList;
 struct DesignerExpressionSources;
 class DesignerObjectTree;
 class DesignerPagePanel;
@@ -108,7 +109,7 @@ public:
     // A field element bound to a view's column, as dropped from the field list.
     DesignerElementRef insertField(const DesignerBandRef &band, const QPointF &posMm, const QString &view,
                                    const QString &column);
-    QTreeWidget *fieldList() const { return m_fields; }
+    QTreeWidget *fieldList() const;
     // Bands and elements as a tree, in step with the page's selection.
     DesignerObjectTree *objectTree() const { return m_objects; }
 
@@ -160,8 +161,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildToolBar();
-    void buildViewMenu();
+    // Builds the menus and tool bars, which act on the window's members.
+    friend class DesignerMenus;
+
     void afterElementsChanged(const QList<DesignerElementRef> &select, const QString &text,
                               const QString &mergeKey = QString());
     void growBands(const QList<DesignerElementRef> &refs);
@@ -179,9 +181,6 @@ private:
     Conexao *connection() const;
     QStringList viewNames() const;
     void forgetNames();
-    // What stops the template from printing, for the save question; empty
-    // when it holds. *note says why it could not be proven, if so.
-    QStringList proveForSave(QString *note);
 
     ReportTemplate m_report;
     TDMrb *m_dmrb;
@@ -200,7 +199,7 @@ private:
     DesignerParameterPanel *m_parameters;
     DesignerDataPanel *m_data;
     DesignerBandPanel *m_bands;
-    QTreeWidget *m_fields;
+    DesignerFieldList *m_fields;
     DesignerObjectTree *m_objects;
     bool m_showSamples = false;
     QAction *m_samplesAction = nullptr;

@@ -5,8 +5,7 @@
 #include "report/ExplorerRepository.h"
 #include "report/ExplorerTemplateFile.h"
 #include "report/preview/PreviewWindow.h"
-#include "report/RenderWorker.h"
-#include "report/Report.h"
+#include "report/TemplateRender.h"
 #include "report/ShippedTemplates.h"
 #include "report/devices/TDMrb.h"
 
@@ -22,7 +21,6 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QScreen>
-#include <QSet>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -202,34 +200,12 @@ void ExplorerWindow::fillFolders()
         node->setData(0, IdRole, f.id);
         nodes.insert(f.id, node);
     }
-    // Folders hang under their parents from the top down. A folder whose
-    // parent is no folder of the table (the top's -1, or a parent deleted
-    // by another program), or that is caught in a loop of parents, is shown
-    // at the top, so that every row stays reachable.
-    QMultiHash<qint64, qint64> children;
-    for (const ExplorerFolder &f : folders)
-        if (nodes.contains(f.parentId) && f.parentId != f.id)
-            children.insert(f.parentId, f.id);
-    QSet<qint64> placed;
-    const std::function<void(qint64)> placeChildren = [&](qint64 id) {
-        const QList<qint64> ids = children.values(id);
-        // values() gives the last inserted first; keep the name order.
-        for (auto it = ids.crbegin(); it != ids.crend(); ++it)
-            if (!placed.contains(*it)) {
-                placed.insert(*it);
-                nodes.value(id)->addChild(nodes.value(*it));
-                placeChildren(*it);
-            }
-    };
-    for (int pass = 0; pass < 2; ++pass)
-        for (const ExplorerFolder &f : folders) {
-            const bool top = !nodes.contains(f.parentId) || f.parentId == f.id;
-            if (placed.contains(f.id) || (pass == 0 && !top))
-                continue;
-            placed.insert(f.id);
-            m_folders->addTopLevelItem(nodes.value(f.id));
-            placeChildren(f.id);
-        }
+    for (const ExplorerRepository::Placement &place : ExplorerRepository::placeFolders(folders)) {
+        if (place.parentId == ExplorerRepository::rootParent)
+            m_folders->addTopLevelItem(nodes.value(place.id));
+        else
+            nodes.value(place.parentId)->addChild(nodes.value(place.id));
+    }
     m_folders->expandAll();
     QTreeWidgetItem *current = findById(m_folders, folder);
     m_folders->setCurrentItem(current ? current : m_folders->topLevelItem(0));
@@ -309,12 +285,19 @@ qint64 ExplorerWindow::newFolder(const QString &name)
 
 qint64 ExplorerWindow::newReport(const QString &name)
 {
+    return addToCurrentFolder([&](qint64 folder) {
+        return repository()->addItem(folder, name, ExplorerRepository::newReportTemplate(name.trimmed()));
+    });
+}
+
+qint64 ExplorerWindow::addToCurrentFolder(const std::function<qint64(qint64 folder)> &add)
+{
     qint64 id = -1;
     const qint64 folder = currentFolderId();
     attempt([&] {
         if (folder < 0)
             throw AppError(QStringLiteral("Escolha ou crie antes uma pasta para o relatório."));
-        id = repository()->addItem(folder, name, ExplorerRepository::newReportTemplate(name.trimmed()));
+        id = add(folder);
     });
     if (id >= 0) {
         fillItems();
@@ -333,15 +316,7 @@ bool ExplorerWindow::renameFolder(qint64 folderId, const QString &name)
 
 QString ExplorerWindow::queueUse(qint64 itemId)
 {
-    QStringList lines;
-    if (!m_repository)
-        return {};
-    for (const QString &code : m_repository->codesPrintedWith(itemId)) {
-        const int queue = ShippedTemplates::queueOf(code);
-        lines << (queue > 0 ? QStringLiteral("- Guia %1: %2").arg(queue).arg(ShippedTemplates::documentName(code))
-                            : QStringLiteral("- documentos do tipo %1").arg(code));
-    }
-    return lines.join(u'\n');
+    return m_repository ? m_repository->queueUse(itemId) : QString();
 }
 
 bool ExplorerWindow::itemMarkedDamaged(qint64 itemId) const
@@ -407,22 +382,13 @@ bool ExplorerWindow::deleteItem(qint64 itemId)
 
 qint64 ExplorerWindow::importFile(const QString &path)
 {
-    qint64 id = -1;
-    const qint64 folder = currentFolderId();
-    attempt([&] {
-        if (folder < 0)
-            throw AppError(QStringLiteral("Escolha ou crie antes uma pasta para o relatório."));
+    return addToCurrentFolder([&](qint64 folder) {
         ReportTemplate report;
         QString error;
         if (!ExplorerTemplateFile::read(path, &report, &error))
             throw AppError(error);
-        id = repository()->addItem(folder, ExplorerTemplateFile::baseName(path), report);
+        return repository()->addItem(folder, ExplorerTemplateFile::baseName(path), report);
     });
-    if (id >= 0) {
-        fillItems();
-        selectItem(id);
-    }
-    return id;
 }
 
 bool ExplorerWindow::exportItem(qint64 itemId, const QString &path)
@@ -476,38 +442,17 @@ PreviewWindow *ExplorerWindow::preview(qint64 itemId, const QList<ReportParamete
         QString error;
         if (!repository()->loadTemplate(itemId, &definition, &error))
             throw AppError(error);
-        Report report;
-        if (!report.setDefinition(definition, &error))
-            throw AppError(error);
+        QList<QPair<QString, QVariant>> given;
         for (const ReportParameter &parameter : values)
-            if (!report.setParameter(parameter.name, parameter.value, &error))
-                throw AppError(error);
+            given.append({parameter.name, parameter.value});
         // Laid out off the window's thread, so a long document does not
         // stall the explorer; the preview opens once it is ready.
-        RenderedDocument doc;
-        Conexao *connection = m_dmrb.repositoryConnection();
-        const QDateTime now = Clock::current().now();
-        RenderWorker::run([&] { doc = report.render(connection, now); });
+        RenderedDocument doc = TemplateRender::render(definition, given, TemplateRender::Unknown::Refused,
+                                                      m_dmrb.repositoryConnection(), Clock::current().now());
         window = new PreviewWindow(std::move(doc), itemName(itemId));
         window->showFitted();
     });
     return window;
-}
-
-void ExplorerWindow::recentDocuments(qint64 itemId, QList<RecentDocument> *documents, QString *reason)
-{
-    // A report whose recent documents cannot be read is still previewed,
-    // with its raw parameters and the reason above them.
-    try {
-        Conexao *connection = m_dmrb.repositoryConnection();
-        const QString kind = connection ? RecentDocuments::kindOfItem(*connection, itemId) : QString();
-        if (!kind.isEmpty())
-            *documents = RecentDocuments::printed(*connection, kind);
-        if (!kind.isEmpty() && documents->isEmpty())
-            *reason = QStringLiteral("Nenhum documento deste tipo foi impresso ainda.");
-    } catch (const AppError &e) {
-        *reason = QStringLiteral("Os documentos recentes não puderam ser lidos: %1").arg(e.message());
-    }
 }
 
 bool ExplorerWindow::itemActionTarget() const { return m_itemsHadFocus && m_items->currentItem(); }
@@ -544,10 +489,10 @@ void ExplorerWindow::onOpen()
         return;
     QList<ReportParameter> values = definition.parameters;
     if (!values.isEmpty()) {
-        QList<RecentDocument> documents;
-        QString reason;
-        recentDocuments(item, &documents, &reason);
-        ExplorerParameterDialog dialog(values, this, documents, reason);
+        // A report whose recent documents cannot be read is still
+        // previewed, with its raw parameters and the reason above them.
+        const RecentDocuments::Offer offer = RecentDocuments::ofItem(m_dmrb.repositoryConnection(), item);
+        ExplorerParameterDialog dialog(values, this, offer.documents, offer.reason);
         if (dialog.exec() != QDialog::Accepted)
             return;
         values = dialog.values();

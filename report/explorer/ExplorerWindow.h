@@ -82,6 +82,9 @@ private:
     bool attempt(const std::function<void()> &action);
     ExplorerRepository *repository();
     QString itemName(qint64 itemId) const;
+    // Adds an item to the current folder through `add` (given the folder;
+    // throws AppError) and shows it; its id, or -1 after telling why.
+    qint64 addToCurrentFolder(const std::function<qint64(qint64 folder)> &add);
     // "Apagar o relatório ..." naming the report and its folder.
     QString deleteQuestion(qint64 itemId) const;
 
@@ -98,7 +101,6 @@ private:
     // item; empty when none does.
     QString queueUse(qint64 itemId);
     bool itemActionTarget() const;
-    void recentDocuments(qint64 itemId, QList<RecentDocument> *documents, QString *reason);
 
     TDMrb &m_dmrb;
     std::unique_ptr<ExplorerRepository> m_repository;
