@@ -11,9 +11,9 @@
 #include "TFrmEscolhaRede.h"
 #include "connection/TDM.h"
 #include "queue/Carregar_Impressora.h"
+#include "queue/ConsoleLink.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
-#include "queue/QueueBranch.h"
 #include "queue/SingleConsole.h"
 #include "report/ReportDevices.h"
 #include "util/EndRequest.h"
@@ -62,10 +62,6 @@ QLabel *makeStrip(QWidget *parent, const QString &name, const QString &backgroun
     strip->hide();
     return strip;
 }
-
-// Whether this session's link is encrypted, as the server sees it.
-const QString encryptOptionSql = QStringLiteral(
-    "Select encrypt_option From sys.dm_exec_connections Where session_id = @@SPID");
 
 const QString closeQuestion = QStringLiteral("Confirmar?");
 const QString closeQuestionTitle = QStringLiteral("Fechar aplicativo!");
@@ -343,22 +339,19 @@ void TfrmBandeli::FormShow()
     showPrinterLine(2);
     startHeartbeat(conexao);
 
-    if (!m_state.Impressora_Guia1.isEmpty()) {
-        m_guia1->start();
-        m_guia1->probe().start();
-        logLine(QStringLiteral("queue 1 runs, printer %1").arg(m_state.Impressora_Guia1));
-    } else {
-        PgCtrl->setTabVisible(PgCtrl->indexOf(TabGuia1), false);
-        logLine(QStringLiteral("queue 1 has no printer: off"));
-    }
-    if (!m_state.Impressora_Guia2.isEmpty()) {
-        m_guia2->start();
-        m_guia2->probe().start();
-        logLine(QStringLiteral("queue 2 runs, printer %1").arg(m_state.Impressora_Guia2));
-    } else {
-        PgCtrl->setTabVisible(PgCtrl->indexOf(TabGuia2), false);
-        logLine(QStringLiteral("queue 2 has no printer: off"));
-    }
+    // A queue without a printer stays off and its tab hidden.
+    const auto startQueue = [this](auto *guia, int number, const QString &printer, QWidget *tab) {
+        if (printer.isEmpty()) {
+            PgCtrl->setTabVisible(PgCtrl->indexOf(tab), false);
+            logLine(QStringLiteral("queue %1 has no printer: off").arg(number));
+            return;
+        }
+        guia->start();
+        guia->probe().start();
+        logLine(QStringLiteral("queue %1 runs, printer %2").arg(number).arg(printer));
+    };
+    startQueue(m_guia1, 1, m_state.Impressora_Guia1, TabGuia1);
+    startQueue(m_guia2, 2, m_state.Impressora_Guia2, TabGuia2);
 }
 
 bool TfrmBandeli::startSingleConsole(Conexao &conexao)
@@ -434,30 +427,7 @@ void TfrmBandeli::requestEnd(const QString &reason)
 
 void TfrmBandeli::showLinkState()
 {
-    QString encrypted = QStringLiteral("não informado pelo servidor");
-    const LinkEncryption required = m_dm.Conexao.settings().encryption;
-    if (!m_dm.Conexao.settings().isEmbedded() && required != LinkEncryption::Optional) {
-        // The driver opens no other link when the list requires one.
-        encrypted = required == LinkEncryption::Required
-            ? QStringLiteral("criptografada (exigida pela lista de redes; certificado do servidor conferido: assinado "
-                             "por uma autoridade em que esta estação confia, na validade e emitido para o nome do "
-                             "servidor)")
-            : QStringLiteral("criptografada (exigida pela lista de redes, certificado do servidor aceito sem "
-                             "verificação)");
-    } else if (!m_dm.Conexao.settings().isEmbedded()) {
-        try {
-            const ResultSet rows = m_dm.Conexao.query(encryptOptionSql);
-            if (rows.rowCount() > 0)
-                encrypted = rows.text(0, QStringLiteral("encrypt_option")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-                    ? QStringLiteral("criptografada")
-                    : QStringLiteral("sem criptografia");
-        } catch (const std::exception &) {
-            // Not every server lets a login read its connections; the
-            // tooltip then says it does not know.
-        }
-    } else {
-        encrypted = QStringLiteral("local (arquivos desta estação)");
-    }
+    const QString encrypted = ConsoleLink::encryption(m_dm.Conexao);
     const QString tip = QStringLiteral("Servidor %1, conexão %2").arg(m_dm.Conexao.server(), encrypted);
     Panel1->setToolTip(tip);
     Label1->setToolTip(tip);
@@ -466,32 +436,11 @@ void TfrmBandeli::showLinkState()
 
 void TfrmBandeli::showBranch(Conexao &conexao)
 {
-    const int filial = m_state.Filial;
-    QString name;
-    try {
-        const std::optional<QString> found = QueueBranch::name(conexao, filial);
-        if (found)
-            name = *found;
-        else if (filial != 1)
-            m_branchProblem = QStringLiteral("A filial %1, escolhida na lista de redes desta estação (<Filial>), não "
-                                             "existe no cadastro de filiais do ERP. As filas não foram iniciadas: "
-                                             "corrija o número na lista de redes e abra o Bandeli de novo.")
-                                  .arg(filial);
-    } catch (const AppError &error) {
-        if (error.connectionLost())
-            throw;
-        // Branch 1 runs as it always did without the ERP's branches; another
-        // branch cannot be told to exist.
-        if (filial != 1)
-            m_branchProblem = QStringLiteral("Não foi possível confirmar a filial %1 no cadastro de filiais do ERP (%2). "
-                                             "As filas não foram iniciadas.")
-                                  .arg(filial)
-                                  .arg(error.message());
-    }
-    const QString text = name.isEmpty() ? QStringLiteral("Filial %1").arg(filial)
-                                        : QStringLiteral("Filial %1 — %2").arg(filial).arg(name);
-    LblFilial->setText(text);
-    LblFilial->setToolTip(text);
+    const ConsoleLink::Branch branch = ConsoleLink::branch(conexao, m_state.Filial);
+    if (!branch.problem.isEmpty())
+        m_branchProblem = branch.problem;
+    LblFilial->setText(branch.line);
+    LblFilial->setToolTip(branch.line);
 }
 
 void TfrmBandeli::startHeartbeat(Conexao &conexao)
