@@ -1,5 +1,7 @@
 #include "TDM.h"
 
+#include "NetworkList.h"
+
 #include "util/Log.h"
 
 #include <QCoreApplication>
@@ -69,4 +71,14 @@ void TDM::conectar()
                 .arg(Servidor, Usuario_Banco,
                      Criptografia_Rede == LinkEncryption::Optional ? QString()
                                                                    : QStringLiteral(", encryption required")));
+}
+
+void TDM::useNetwork(const NetworkEntry &entry)
+{
+    Servidor = entry.Servidor;
+    Usuario_Banco = entry.Usuario;
+    Senha_Banco = entry.Senha;
+    Descricao_Rede = entry.Descricao;
+    Criptografia_Rede = entry.Criptografia;
+    Filial_Rede = entry.Filial;
 }

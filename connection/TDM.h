@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct NetworkEntry;
+
 // The data module: the program's one connection and the network the user
 // chose. Created first at start, lives for the whole run.
 class TDM {
@@ -20,6 +22,10 @@ public:
     // link's encryption, the branch and the database "VX_Principal". Throws DbError with the access layer's
     // message when it cannot connect.
     void conectar();
+    // Takes the network chosen from the list (server, login, password,
+    // description, the link's encryption, the branch) for the next
+    // conectar().
+    void useNetwork(const NetworkEntry &entry);
 
     ::Conexao Conexao; // the program's one connection
 

@@ -333,7 +333,12 @@ bool ExplorerWindow::renameItem(qint64 itemId, const QString &name)
         if (answer != 0)
             return false;
     }
-    const bool done = attempt([&] { repository()->renameItem(itemId, name); });
+    return changeItem(itemId, [&] { repository()->renameItem(itemId, name); });
+}
+
+bool ExplorerWindow::changeItem(qint64 itemId, const std::function<void()> &change)
+{
+    const bool done = attempt(change);
     if (done) {
         fillItems();
         selectItem(itemId);
@@ -543,12 +548,7 @@ bool ExplorerWindow::restoreOriginal(qint64 itemId)
     }
     if (!UserDialogs::current().riskyQuestion(restoreQuestion.arg(name), TDMrb::CaptionExplorer))
         return false;
-    const bool done = attempt([&] { repository()->restoreShipped(itemId, code); });
-    if (done) {
-        fillItems();
-        selectItem(itemId);
-    }
-    return done;
+    return changeItem(itemId, [&] { repository()->restoreShipped(itemId, code); });
 }
 
 void ExplorerWindow::onRestore()

@@ -85,6 +85,9 @@ private:
     // Adds an item to the current folder through `add` (given the folder;
     // throws AppError) and shows it; its id, or -1 after telling why.
     qint64 addToCurrentFolder(const std::function<qint64(qint64 folder)> &add);
+    // Runs a change of an item (throws AppError) and shows the item again;
+    // false after telling why.
+    bool changeItem(qint64 itemId, const std::function<void()> &change);
     // "Apagar o relatório ..." naming the report and its folder.
     QString deleteQuestion(qint64 itemId) const;
 
