@@ -16,8 +16,10 @@
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -71,6 +73,8 @@ public:
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+    // SIGTERM, as a shutdown or a service manager sends it.
+    void terminate() { m_process.terminate(); }
     // Waits for the program to end by itself; its exit status, or -1.
     int finished(int milliseconds)
     {
@@ -235,6 +239,7 @@ private slots:
     void twoBranchesPrintSideBySide();
     void threeMinutesPrintEachEntryOnce();
     void killedTheMomentAPdfAppearsTenTimes();
+    void sigtermSixTimesDuringABurst();
 };
 
 void TestAppDemo::runsWithoutADisplayAndPrintsTheSettledSales()
@@ -644,6 +649,67 @@ void TestAppDemo::killedTheMomentAPdfAppearsTenTimes()
     // A last run prints what is left and marks every entry.
     DemoRun last(folder);
     QVERIFY2(last.waitUntil(allPrinted, 90000), qPrintable(last.log()));
+    last.waitUntil([] { return false; }, 3000);
+    const QStringList documents = printedEntries(folder);
+    QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
+    QCOMPARE(documents.size(), before.size() + sales);
+}
+
+// Several hundred sales settle at once; while the program drains them it
+// gets SIGTERM at a random moment, six times, and is started again each
+// time. Each run ends by itself with status 0 within 20 s, and in the end
+// every sale is printed exactly once. The time from the signal to the end
+// is printed (median and longest) for the README.
+void TestAppDemo::sigtermSixTimesDuringABurst()
+{
+    if (qEnvironmentVariableIsEmpty("BANDELI_SOAK"))
+        QSKIP("seven runs of the program through a burst; ctest -L soak runs it");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    Conexao store;
+    quietStore(folder, store);
+    const QStringList before = printedEntries(folder);
+    constexpr int sales = 300;
+    constexpr qint64 first = 20001;
+    store.startTransaction();
+    for (qint64 ordem = first; ordem < first + sales; ++ordem)
+        addSettledSale(store, ordem);
+    store.commit();
+    const QString pending = QStringLiteral(
+        "Select Count(*) N From VX_Principal..VX_Bandeli_Registros Where Template_Tipo = '1_1' "
+        "and Ordem_Registro >= %1 and Impresso Is Null").arg(first);
+    const QString queued = QStringLiteral(
+        "Select Count(*) N From VX_Principal..VX_Bandeli_Registros Where Template_Tipo = '1_1' "
+        "and Ordem_Registro >= %1").arg(first);
+    const auto allPrinted = [&] {
+        return store.query(queued).value(0, QStringLiteral("N")).toInt() == sales
+            && store.query(pending).value(0, QStringLiteral("N")).toInt() == 0
+            && printedEntries(folder).size() >= before.size() + sales;
+    };
+
+    QList<qint64> endings;
+    for (int run = 0; run < 6; ++run) {
+        DemoRun program(folder);
+        const qsizetype seen = program.pdfs().size();
+        // Into the drain: a first new PDF, then a random moment of up to 3 s.
+        QVERIFY2(program.waitUntil([&] { return program.pdfs().size() > seen; }, 60000), qPrintable(program.log()));
+        program.waitUntil([] { return false; }, int(QRandomGenerator::global()->bounded(3000)));
+        QVERIFY2(program.running(), qPrintable(program.log()));
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        program.terminate();
+        const int status = program.finished(20000);
+        endings << sinceSignal.elapsed();
+        QVERIFY2(status == 0, qPrintable(QStringLiteral("run %1: status %2\n%3").arg(run).arg(status).arg(program.log().right(3000))));
+        QVERIFY2(program.log().contains(QLatin1String("ended: claim and lock released")), qPrintable(program.log().right(3000)));
+    }
+    std::sort(endings.begin(), endings.end());
+    qInfo("SIGTERM to exit during the burst: median %lld ms, longest %lld ms (%s)",
+          (endings.at(2) + endings.at(3)) / 2, endings.last(),
+          qPrintable([&] { QStringList all; for (qint64 ms : endings) all << QString::number(ms); return all.join(u' '); }()));
+
+    DemoRun last(folder);
+    QVERIFY2(last.waitUntil(allPrinted, 120000), qPrintable(last.log().right(3000)));
     last.waitUntil([] { return false; }, 3000);
     const QStringList documents = printedEntries(folder);
     QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
