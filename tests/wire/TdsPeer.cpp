@@ -37,7 +37,12 @@ void TdsPeer::stop()
 {
     if (m_listener == PeerSocket::none)
         return;
-    m_stopping = true;
+    {
+        // Under the lock, so that a session about to wait for a held table
+        // either sees it or gets the wake-up.
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     m_tablesChanged.notify_all();
     if (m_acceptThread.joinable())
         m_acceptThread.join();
