@@ -692,9 +692,11 @@ void TestAppDemo::sigtermSixTimesDuringABurst()
         store.commit();
         DemoRun program(folder);
         const qsizetype seen = program.pdfs().size();
-        // Into the drain: a first new PDF, then a random moment of up to 1.5 s.
-        QVERIFY2(program.waitUntil([&] { return program.pdfs().size() > seen; }, 60000), qPrintable(program.log()));
-        program.waitUntil([] { return false; }, int(moments.bounded(1500)));
+        // Into the drain, at a random point of it (after 1 to 25 of its 50
+        // prints) and a random moment between two prints.
+        const int into = 1 + int(moments.bounded(25));
+        QVERIFY2(program.waitUntil([&] { return program.pdfs().size() >= seen + into; }, 60000), qPrintable(program.log()));
+        program.waitUntil([] { return false; }, int(moments.bounded(300)));
         QVERIFY2(program.running(), qPrintable(program.log()));
         leftAtSignal << QString::number((run + 1) * burst - (printedEntries(folder).size() - before.size()));
         QElapsedTimer sinceSignal;
