@@ -27,7 +27,7 @@ public:
     // the default button, so Enter, like Escape, keeps things as they are.
     // The default implementation asks through choose() with "Não" as its
     // default and escape button.
-    virtual bool riskyQuestion(const QString &text, const QString &title);
+    [[nodiscard]] virtual bool riskyQuestion(const QString &text, const QString &title);
     // A box with one button per text, in this order. Returns the index of
     // the button pressed; Escape or closing the box presses escapeButton.
     // The default implementation logs the box and presses defaultButton.
