@@ -161,7 +161,10 @@ SQLHANDLE handleOf(const QVariant &handle)
     return nullptr;
 }
 
-bool diagnosticsSayLinkFailed(SQLSMALLINT type, SQLHANDLE handle)
+// Whether any diagnostic record of the handle has a SQLSTATE that `wanted`
+// accepts.
+template <typename Wanted>
+bool anyDiagnostic(SQLSMALLINT type, SQLHANDLE handle, Wanted wanted)
 {
     if (!handle)
         return false;
@@ -172,29 +175,24 @@ bool diagnosticsSayLinkFailed(SQLSMALLINT type, SQLHANDLE handle)
         const SQLRETURN r = SQLGetDiagRecA(type, handle, record, state, &native, nullptr, 0, &length);
         if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
             return false;
-        // Class 08 is "connection exception"; HYT01 a timed-out link.
-        if (qstrncmp(reinterpret_cast<const char *>(state), "08", 2) == 0
-            || qstrcmp(reinterpret_cast<const char *>(state), "HYT01") == 0)
+        if (wanted(reinterpret_cast<const char *>(state)))
             return true;
     }
+}
+
+bool diagnosticsSayLinkFailed(SQLSMALLINT type, SQLHANDLE handle)
+{
+    // Class 08 is "connection exception"; HYT01 a timed-out link.
+    return anyDiagnostic(type, handle, [](const char *state) {
+        return qstrncmp(state, "08", 2) == 0 || qstrcmp(state, "HYT01") == 0;
+    });
 }
 
 // Whether a statement's diagnostics hold HYT00, ODBC's "timeout expired"
 // of a query.
 bool diagnosticsSayTimedOut(SQLHANDLE statement)
 {
-    if (!statement)
-        return false;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN r = SQLGetDiagRecA(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length);
-        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
-            return false;
-        if (qstrcmp(reinterpret_cast<const char *>(state), "HYT00") == 0)
-            return true;
-    }
+    return anyDiagnostic(SQL_HANDLE_STMT, statement, [](const char *state) { return qstrcmp(state, "HYT00") == 0; });
 }
 
 QString diagnosticText(SQLHANDLE statement)

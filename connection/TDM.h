@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Conexao.h"
+#include "NetworkList.h"
 
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     // link's encryption, the branch and the database "VX_Principal". Throws DbError with the access layer's
     // message when it cannot connect.
     void conectar();
+    // Takes the network of a list entry as the chosen one (server, login,
+    // password, description, encryption, branch), for conectar().
+    void escolherRede(const NetworkEntry &entry);
 
     ::Conexao Conexao; // the program's one connection
 
