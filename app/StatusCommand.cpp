@@ -32,7 +32,12 @@ int StatusCommand::run(TDM &dm, const QString &networkListPath, const QString &n
         return unclearNetworkStatus;
     }
     const NetworkEntry &entry = list.entries.at(row);
-    dm.escolherRede(entry);
+    dm.Servidor = entry.Servidor;
+    dm.Usuario_Banco = entry.Usuario;
+    dm.Senha_Banco = entry.Senha;
+    dm.Descricao_Rede = entry.Descricao;
+    dm.Criptografia_Rede = entry.Criptografia;
+    dm.Filial_Rede = entry.Filial;
     try {
         dm.conectar();
     } catch (const AppError &error) {

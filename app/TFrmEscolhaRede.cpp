@@ -245,7 +245,12 @@ void TFrmEscolhaRede::connectToCurrent()
         return;
     const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
     const NetworkEntry &entry = entries.at(row);
-    m_dm.escolherRede(entry);
+    m_dm.Servidor = entry.Servidor;
+    m_dm.Usuario_Banco = entry.Usuario;
+    m_dm.Senha_Banco = entry.Senha;
+    m_dm.Descricao_Rede = entry.Descricao;
+    m_dm.Criptografia_Rede = entry.Criptografia;
+    m_dm.Filial_Rede = entry.Filial;
     try {
         m_dm.conectar();
     } catch (const AppError &error) {

@@ -70,13 +70,3 @@ void TDM::conectar()
                      Criptografia_Rede == LinkEncryption::Optional ? QString()
                                                                    : QStringLiteral(", encryption required")));
 }
-
-void TDM::escolherRede(const NetworkEntry &entry)
-{
-    Servidor = entry.Servidor;
-    Usuario_Banco = entry.Usuario;
-    Senha_Banco = entry.Senha;
-    Descricao_Rede = entry.Descricao;
-    Criptografia_Rede = entry.Criptografia;
-    Filial_Rede = entry.Filial;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Conexao.h"
-#include "NetworkList.h"
 
 #include <QString>
 
@@ -22,9 +21,6 @@ public:
     // link's encryption, the branch and the database "VX_Principal". Throws DbError with the access layer's
     // message when it cannot connect.
     void conectar();
-    // Takes the network of a list entry as the chosen one (server, login,
-    // password, description, encryption, branch), for conectar().
-    void escolherRede(const NetworkEntry &entry);
 
     ::Conexao Conexao; // the program's one connection
 
