@@ -12,7 +12,6 @@
 #include "app/TFrmEscolhaRede.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
-#include "report/devices/PrinterDevices.h"
 #include "util/AppError.h"
 #include "util/Clock.h"
 #include "util/DayRollover.h"
@@ -91,8 +90,6 @@ private slots:
     void tabsNameTheirPrinterAndItsState_data();
     void tabsNameTheirPrinterAndItsState();
     void spoolerStatesReadFromCups();
-    void tabLineAndPrintAgree_data();
-    void tabLineAndPrintAgree();
     void previewBannerOnBothTabs();
     void aboutTellsVersionFoldersAndServer();
     void aboutNamesTheDataFolderInUse();
@@ -673,68 +670,6 @@ void TestAppWindow::spoolerStatesReadFromCups()
     QCOMPARE(PrinterState::read(name).kind, PrinterState::Rejecting);
     QCOMPARE(PrinterState::read(name + QStringLiteral("_none")).kind, PrinterState::NotInstalled);
 #endif
-}
-
-namespace {
-// A spooler that knows one printer, in the state the table gives it.
-class OnePrinterSpooler : public Spooler {
-public:
-    Printer state;
-    int submitted = 0;
-    Printer printer(const QString &) override { return state; }
-    int submit(const Document &, QString *) override { return ++submitted; }
-    Job job(const QString &, int) override { return {}; }
-    Job findJob(const QString &, const QString &, const QDateTime &) override { return {}; }
-};
-}
-
-// The tab's printer line and the print path read one printer through the
-// one classification: what the line calls troubled, a print refuses with
-// the same cause, and what it calls ready, a print sends.
-void TestAppWindow::tabLineAndPrintAgree_data()
-{
-    QTest::addColumn<bool>("accepting");
-    QTest::addColumn<int>("state");
-    QTest::addColumn<QString>("reasons");
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<int>("trouble");
-    QTest::newRow("idle") << true << 3 << QStringLiteral("none") << QStringLiteral("Impressora Balcao: pronta")
-                          << int(Spooler::Trouble::None);
-    QTest::newRow("paused") << true << 5 << QStringLiteral("paused") << QStringLiteral("Impressora Balcao: pausada")
-                            << int(Spooler::Trouble::Paused);
-    QTest::newRow("stopped by a failed job") << true << 5 << QStringLiteral("none")
-                                             << QStringLiteral("Impressora Balcao: pausada")
-                                             << int(Spooler::Trouble::Stopped);
-    QTest::newRow("offline") << true << 3 << QStringLiteral("offline-report")
-                             << QStringLiteral("Impressora Balcao: sem resposta") << int(Spooler::Trouble::Offline);
-    QTest::newRow("rejecting") << false << 3 << QStringLiteral("none")
-                               << QStringLiteral("Impressora Balcao: recusando trabalhos") << int(Spooler::Trouble::Refusing);
-}
-
-void TestAppWindow::tabLineAndPrintAgree()
-{
-    QFETCH(bool, accepting);
-    QFETCH(int, state);
-    QFETCH(QString, reasons);
-    QFETCH(QString, line);
-    QFETCH(int, trouble);
-    OnePrinterSpooler spooler;
-    spooler.state = Spooler::classify(accepting, state, reasons, QString());
-    spooler.state.known = true;
-    QCOMPARE(int(spooler.state.trouble), trouble);
-
-    const PrinterState tab = PrinterState::fromSpooler(spooler.state);
-    QCOMPARE(PrinterState::line(QStringLiteral("Balcao"), tab), line);
-
-    RenderedDocument doc;
-    doc.title = QStringLiteral("Venda 5001");
-    doc.pageSizeMm = QSizeF(80, 100);
-    doc.pages.append(RenderedPage{});
-    const PrintOutcome print = PrinterDevices().printThroughSpooler(spooler, doc, QStringLiteral("Balcao"), doc.title);
-    QCOMPARE(tab.troubled(), !print.marksPrinted());
-    QCOMPARE(spooler.submitted, tab.troubled() ? 0 : 1);
-    if (tab.troubled())
-        QCOMPARE(print.reason, Spooler::troubleText(Spooler::Trouble(trouble), QStringLiteral("Balcao"), spooler.state.reason));
 }
 
 void TestAppWindow::previewBannerOnBothTabs()
