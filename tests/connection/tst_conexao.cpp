@@ -270,8 +270,8 @@ private slots:
         FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         Clock::install(&clock);
         const auto restore = qScopeGuard([] { Clock::install(nullptr); });
-        branch1.claimConsole();
-        branch2.claimConsole();
+        static_cast<void>(branch1.claimConsole()); // new lock files: not counted yet
+        static_cast<void>(branch2.claimConsole());
         clock.advance(ConsoleClaim::settleMs);
         QVERIFY(branch1.claimConsole());
         QVERIFY(branch2.claimConsole());

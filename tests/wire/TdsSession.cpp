@@ -209,7 +209,7 @@ bool TdsSession::prelogin(const QByteArray &payload)
 {
     // The client's ENCRYPTION option, from the option table: token 0x01,
     // then a big-endian offset and length; 0xFF ends the table.
-    quint8 asked = TdsWriter::encryptNotSup;
+    [[maybe_unused]] quint8 asked = TdsWriter::encryptNotSup; // looked at only where the peer speaks TLS
     for (qsizetype at = 0; at + 5 <= payload.size() && quint8(payload.at(at)) != 0xFF; at += 5) {
         const int offset = qFromBigEndian<quint16>(payload.constData() + at + 1);
         if (quint8(payload.at(at)) == 0x01 && offset < payload.size())
