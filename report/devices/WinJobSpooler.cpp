@@ -51,20 +51,30 @@ QString documentOf(const JOB_INFO_1W &job)
 {
     return job.pDocument ? QString::fromWCharArray(job.pDocument) : QString();
 }
+
+// A printer the spooler has but cannot reach (a shared printer whose
+// server is down, a spooler service that refuses): a job would only wait.
+Spooler::Printer unreachable(DWORD error)
+{
+    Spooler::Printer printer;
+    printer.known = true;
+    printer.stopped = true;
+    printer.trouble = Spooler::Trouble::NotResponding;
+    printer.reason = systemWords(error);
+    printer.message = printer.reason;
+    return printer;
+}
 }
 
 Spooler::Printer WinJobSpooler::printer(const QString &name)
 {
     const PrinterHandle handle(name);
-    if (!handle.handle()) {
-        if (handle.error() == ERROR_INVALID_PRINTER_NAME)
-            return Printer{};
-        return notAnswering(systemWords(handle.error()));
-    }
+    if (!handle.handle())
+        return handle.error() == ERROR_INVALID_PRINTER_NAME ? Printer{} : unreachable(handle.error());
     DWORD error = 0;
     if (const std::optional<Printer> known = readPrinter(handle.handle(), &error))
         return *known;
-    return notAnswering(systemWords(error));
+    return unreachable(error);
 }
 
 int WinJobSpooler::submit(const Document &document, QString *error)
