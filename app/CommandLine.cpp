@@ -96,7 +96,7 @@ QString CommandLine::usage(Platform platform)
     return QStringLiteral(
                "uso: bandeli [--network-list CAMINHO] [--network REDE] [--demo [PASTA]] [--log-file CAMINHO] [--at-login]\n"
                "     bandeli --status [--network-list CAMINHO] [--network REDE] [--demo [PASTA]]\n"
-               "     bandeli --check-templates [--network-list CAMINHO] [--demo [PASTA]]\n"
+               "     bandeli --check-templates [--network-list CAMINHO] [--network REDE] [--demo [PASTA]]\n"
                "     bandeli --autostart on|off\n"
                "     bandeli --version | --help\n"
                "\n"

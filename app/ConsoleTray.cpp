@@ -36,8 +36,11 @@ ConsoleTray::ConsoleTray(ConsoleStatus &status, TrayBackend *backend, QWidget *w
     connect(m_backend, &TrayBackend::activated, this, &ConsoleTray::showRequested);
     connect(&m_status, &ConsoleStatus::changed, this, &ConsoleTray::showState);
     connect(&m_status, &ConsoleStatus::notify, this, [this](const QString &title, const QString &text) {
+        const bool warning = m_status.kind() != ConsoleStatus::Kind::Printing;
         if (m_shown)
-            m_backend->showMessage(title, text, m_status.kind() != ConsoleStatus::Kind::Printing);
+            m_backend->showMessage(title, text, warning);
+        else
+            m_backend->notifyWithoutTray(title, text, warning);
     });
     m_watch->setInterval(watchMilliseconds);
     connect(m_watch, &QTimer::timeout, this, &ConsoleTray::checkAvailability);

@@ -10,7 +10,8 @@ class QWidget;
 
 // The console's tray icon: its picture and tooltip follow ConsoleStatus,
 // its menu offers "Mostrar", "Consoles" and "Fechar aplicativo", and the status's
-// notifications appear as the desktop's. A tray that appears or goes away
+// notifications appear as the desktop's: in the tray, or where the desktop
+// shows none, through its notification service. A tray that appears or goes away
 // while the program runs is noticed within `watchMilliseconds`; when it
 // goes while the window is hidden in it, the window comes back.
 class ConsoleTray : public QObject {

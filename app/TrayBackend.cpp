@@ -1,5 +1,7 @@
 #include "TrayBackend.h"
 
+#include "DesktopNotifications.h"
+
 #include <QSystemTrayIcon>
 
 namespace {
@@ -25,4 +27,9 @@ void SystemTrayBackend::showMessage(const QString &title, const QString &text, b
 {
     m_icon->showMessage(title, text, warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information,
                         messageMilliseconds);
+}
+
+void SystemTrayBackend::notifyWithoutTray(const QString &title, const QString &text, bool warning)
+{
+    DesktopNotifications::show(title, text, warning);
 }

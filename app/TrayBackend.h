@@ -20,6 +20,14 @@ public:
     virtual void setToolTip(const QString &text) = 0;
     virtual void setMenu(QMenu *menu) = 0; // not owned
     virtual void showMessage(const QString &title, const QString &text, bool warning) = 0;
+    // A notification while the desktop shows no tray: to the desktop's
+    // notification service where there is one (DesktopNotifications).
+    virtual void notifyWithoutTray(const QString &title, const QString &text, bool warning)
+    {
+        Q_UNUSED(title)
+        Q_UNUSED(text)
+        Q_UNUSED(warning)
+    }
 
 signals:
     // The icon itself was clicked (not its menu).
@@ -37,6 +45,7 @@ public:
     void setToolTip(const QString &text) override;
     void setMenu(QMenu *menu) override;
     void showMessage(const QString &title, const QString &text, bool warning) override;
+    void notifyWithoutTray(const QString &title, const QString &text, bool warning) override;
 
 private:
     class QSystemTrayIcon *m_icon;

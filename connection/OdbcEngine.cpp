@@ -80,6 +80,14 @@ bool textSaysTimedOut(const QString &text)
     return text.contains(QLatin1String("query timeout expired"), Qt::CaseInsensitive);
 }
 
+// The session's limit on a wait for a lock, in milliseconds. FreeTDS
+// takes no session-wide query timeout, and Qt gives no statement to set
+// one on before it runs; the server itself ends a statement that waited
+// this long for a lock another program holds (error 1222), which is what
+// keeps a data view or a queue statement from holding a queue while the
+// ERP keeps a transaction open.
+const QString setLockTimeout = QStringLiteral("SET LOCK_TIMEOUT %1");
+
 // SQL Server's error numbers of a session that waited too long for a lock
 // (SET LOCK_TIMEOUT) and of a deadlock victim.
 constexpr int sqlServerLockTimeout = 1222;
@@ -261,11 +269,23 @@ void OdbcEngine::open(const ConnectionSettings &settings)
                 SQLSetConnectAttr(connection, SQL_ATTR_QUERY_TIMEOUT,
                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_timeLimitSeconds)), 0);
 #endif
-            learnDriverVersion(builder.driver());
-            return;
+            if (m_timeLimitSeconds > 0) {
+                QSqlQuery limit(db);
+                limit.setForwardOnly(true); // a scrollable one would be a server cursor
+                if (!limit.exec(setLockTimeout.arg(qint64(m_timeLimitSeconds) * 1000))) {
+                    failure = errorText(limit.lastError());
+                    code = nativeCode(limit.lastError());
+                }
+            }
+            if (failure.isEmpty()) {
+                learnDriverVersion(builder.driver());
+                return;
+            }
+        } else {
+            failure = withoutPassword(errorText(db.lastError()), settings.password);
+            code = nativeCode(db.lastError());
         }
-        failure = withoutPassword(errorText(db.lastError()), settings.password);
-        code = nativeCode(db.lastError());
+        db.close();
     }
     // The driver manager's own words for a missing driver ("Data source
     // name not found", "Can't open lib") do not tell a store what to install.
@@ -338,9 +358,15 @@ DbError OdbcEngine::statementError(const QSqlError &error, const QSqlQuery *quer
         return DbError(QStringLiteral("o comando passou do limite de %1 s e foi interrompido (%2)").arg(m_timeLimitSeconds).arg(text),
                        DbError::Kind::TimedOut, nativeCode(error));
 #endif
-    // SQL Server's "lock request time out period exceeded" and a deadlock
-    // victim: the store is busy, not wrong.
-    if (const int code = nativeCode(error); code == sqlServerLockTimeout || code == sqlServerDeadlock)
+    // SQL Server's "lock request time out period exceeded": the statement
+    // waited for a lock as long as its limit allows (setLockTimeout).
+    if (const int code = nativeCode(error); code == sqlServerLockTimeout)
+        return DbError(QStringLiteral("o comando passou do limite de %1 s esperando por um bloqueio e foi interrompido (%2)")
+                           .arg(m_timeLimitSeconds)
+                           .arg(text),
+                       DbError::Kind::TimedOut, code);
+    // A deadlock victim: the store is busy, not wrong.
+    if (const int code = nativeCode(error); code == sqlServerDeadlock)
         return DbError(text, DbError::Kind::Busy, code);
     if (textSaysTimedOut(text))
         return DbError(QStringLiteral("o comando passou do limite de %1 s e foi interrompido (%2)").arg(m_timeLimitSeconds).arg(text),

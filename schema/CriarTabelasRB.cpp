@@ -21,8 +21,12 @@ const QString rbFieldTable = QStringLiteral(
     ");");
 const QString rbFieldNameIndex = QStringLiteral(
     "CREATE UNIQUE INDEX rb_table_field_name_idx ON rb_field (table_name, field_name);");
+// Named without a schema, as every table and index here: the tables go
+// into the login's default schema (Bandeli's own login has one of its
+// own), and an index aimed at dbo.rb_field would miss the table just made
+// there and stop every start.
 const QString rbFieldAliasIndex = QStringLiteral(
-    "CREATE UNIQUE INDEX rb_table_field_alias_idx ON dbo.rb_field (table_name, field_alias);");
+    "CREATE UNIQUE INDEX rb_table_field_alias_idx ON rb_field (table_name, field_alias);");
 
 const QString rbFolderTable = QStringLiteral(
     "CREATE TABLE rb_folder (\n"

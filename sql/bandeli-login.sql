@@ -1,8 +1,10 @@
 -- Bandeli's own SQL Server login, with the least rights the program needs.
 --
--- Run by the store's administrator with sqlcmd (or SSMS in SQLCMD mode),
--- as a login that may create logins and users (sysadmin, or securityadmin
--- plus db_owner of both databases), after bandeli-queue-tables.sql:
+-- Run by the store's administrator with sqlcmd (or SSMS in SQLCMD mode,
+-- with a line :setvar BandeliSenha "a senha escolhida" on top), as a login
+-- that may create logins and users (sysadmin, or securityadmin plus
+-- db_owner of both databases), after bandeli-queue-tables.sql. Needs SQL
+-- Server 2012 or newer (ALTER ROLE ... ADD MEMBER).
 --
 --   sqlcmd -S SERVIDOR -U sa -v BandeliSenha="a senha escolhida" -i bandeli-login.sql
 --
@@ -18,11 +20,12 @@
 --                         VX_Bandeli_Registros, VX_Bandeli_Registros_Produtos,
 --                         VX_Bandeli_Template and VX_Bandeli_Impressoras;
 --                         create its own tables (the report repository rb_*,
---                         VX_Bandeli_Trabalhos and VX_Atualizacoes_Tabelas)
---                         in a schema of its own, "bandeli", which it owns and
---                         where they are created the first time Bandeli
---                         starts; take application locks (sp_getapplock is
---                         open to every user of the database).
+--                         VX_Bandeli_Trabalhos, VX_Bandeli_Consoles and
+--                         VX_Atualizacoes_Tabelas) in a schema of its own,
+--                         "bandeli", which it owns and where they are created
+--                         the first time Bandeli starts; take application
+--                         locks (sp_getapplock is open to every user of the
+--                         database).
 -- Where those tables already exist in dbo (made by an earlier install under
 -- another login), the login gets reading, writing and column upkeep on
 -- exactly those tables instead.
@@ -93,7 +96,7 @@ DECLARE tabelas CURSOR LOCAL FAST_FORWARD FOR
     SELECT t.name FROM sys.tables t
     WHERE t.schema_id = SCHEMA_ID(N'dbo')
       AND t.name IN (N'rb_field', N'rb_folder', N'rb_item', N'rb_join', N'rb_table',
-                     N'VX_Bandeli_Trabalhos', N'VX_Atualizacoes_Tabelas');
+                     N'VX_Bandeli_Trabalhos', N'VX_Bandeli_Consoles', N'VX_Atualizacoes_Tabelas');
 OPEN tabelas;
 FETCH NEXT FROM tabelas INTO @tabela;
 WHILE @@FETCH_STATUS = 0

@@ -2,7 +2,8 @@
 --
 -- The store's administrator runs this script once on the SQL Server that
 -- holds the ERP's M7_Real, before Bandeli first starts. Bandeli itself
--- creates none of these tables (it only creates its report repository and
+-- creates none of these tables (it only creates its own: the report
+-- repository, VX_Bandeli_Trabalhos, VX_Bandeli_Consoles and
 -- VX_Atualizacoes_Tabelas). Running the script again changes nothing: each
 -- object is created only when it is missing.
 --

@@ -15,7 +15,7 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2-dev
   libbenchmark-dev libcairo2-dev libzint-dev zbar-tools
   fonts-wine fonts-dejavu-core qt6-translations-l10n
-  file desktop-file-utils lintian librsvg2-bin appstream
+  file desktop-file-utils lintian librsvg2-bin appstream dbus-daemon
   clang libclang-rt-14-dev clang-tidy
 )
 

@@ -440,6 +440,9 @@ void TestAppCommandLine::stopSignalEndsCleanly_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("SIGTERM") << SIGTERM << QStringLiteral("ending: SIGTERM");
     QTest::newRow("SIGINT") << SIGINT << QStringLiteral("ending: SIGINT");
+#ifdef SIGHUP // a terminal closed; Windows has no such signal
+    QTest::newRow("SIGHUP") << SIGHUP << QStringLiteral("ending: SIGHUP");
+#endif
 }
 
 void TestAppCommandLine::stopSignalEndsCleanly()

@@ -16,8 +16,10 @@
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -71,6 +73,8 @@ public:
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+    // SIGTERM, as a shutdown or a service manager sends it.
+    void terminate() { m_process.terminate(); }
     // Waits for the program to end by itself; its exit status, or -1.
     int finished(int milliseconds)
     {
@@ -235,6 +239,7 @@ private slots:
     void twoBranchesPrintSideBySide();
     void threeMinutesPrintEachEntryOnce();
     void killedTheMomentAPdfAppearsTenTimes();
+    void sigtermSixTimesDuringABurst();
 };
 
 void TestAppDemo::runsWithoutADisplayAndPrintsTheSettledSales()
@@ -648,6 +653,84 @@ void TestAppDemo::killedTheMomentAPdfAppearsTenTimes()
     const QStringList documents = printedEntries(folder);
     QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
     QCOMPARE(documents.size(), before.size() + sales);
+}
+
+// A burst of sales settles before each start; while the program drains it
+// it gets SIGTERM at a random moment, six times, and is started again each
+// time. Each run ends by itself with status 0 within 20 s, and in the end
+// every sale is printed exactly once. The time from the signal to the end
+// is printed (median and longest) for the README.
+void TestAppDemo::sigtermSixTimesDuringABurst()
+{
+    if (qEnvironmentVariableIsEmpty("BANDELI_SOAK"))
+        QSKIP("seven runs of the program through bursts of sales; ctest -L soak runs it");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Banco"));
+    Conexao store;
+    quietStore(folder, store);
+    const QStringList before = printedEntries(folder);
+    constexpr int runs = 6;
+    constexpr int burst = 50;
+    constexpr qint64 first = 20001;
+    const QString pendingSql = QStringLiteral(
+        "Select Count(*) N From VX_Principal..VX_Bandeli_Registros Where Template_Tipo = '1_1' "
+        "and Ordem_Registro >= %1 and Impresso Is Null").arg(first);
+    const QString queuedSql = QStringLiteral(
+        "Select Count(*) N From VX_Principal..VX_Bandeli_Registros Where Template_Tipo = '1_1' "
+        "and Ordem_Registro >= %1").arg(first);
+    const auto count = [&](const QString &sql) { return store.query(sql).value(0, QStringLiteral("N")).toInt(); };
+
+    // Random moments, from a seed the failure messages name.
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator moments(seed);
+    QList<qint64> endings;
+    QStringList leftAtSignal;
+    for (int run = 0; run < runs; ++run) {
+        store.startTransaction();
+        for (qint64 ordem = first + run * burst; ordem < first + (run + 1) * burst; ++ordem)
+            addSettledSale(store, ordem);
+        store.commit();
+        DemoRun program(folder);
+        const qsizetype seen = program.pdfs().size();
+        // Into the drain, at a random point of it (after 1 to 25 of its 50
+        // prints) and a random moment between two prints.
+        const int into = 1 + int(moments.bounded(25));
+        QVERIFY2(program.waitUntil([&] { return program.pdfs().size() >= seen + into; }, 60000), qPrintable(program.log()));
+        program.waitUntil([] { return false; }, int(moments.bounded(300)));
+        QVERIFY2(program.running(), qPrintable(program.log()));
+        leftAtSignal << QString::number((run + 1) * burst - (printedEntries(folder).size() - before.size()));
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        program.terminate();
+        const int status = program.finished(20000);
+        endings << sinceSignal.elapsed();
+        QVERIFY2(status == 0, qPrintable(QStringLiteral("run %1 (seed %2): status %3\n%4")
+                                             .arg(run)
+                                             .arg(seed)
+                                             .arg(status)
+                                             .arg(program.log().right(3000))));
+        QVERIFY2(program.log().contains(QLatin1String("ended: claim and lock released")), qPrintable(program.log().right(3000)));
+    }
+    QList<qint64> sorted = endings;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList each;
+    for (qint64 ms : std::as_const(endings))
+        each << QString::number(ms);
+    qInfo("SIGTERM to exit during the bursts: median %lld ms, longest %lld ms (each: %s; seed %u; sales not yet "
+          "printed at each signal: %s)",
+          (sorted.at(2) + sorted.at(3)) / 2, sorted.last(), qPrintable(each.join(u' ')), seed,
+          qPrintable(leftAtSignal.join(u' ')));
+
+    const auto allPrinted = [&] {
+        return count(queuedSql) == runs * burst && count(pendingSql) == 0
+            && printedEntries(folder).size() >= before.size() + runs * burst;
+    };
+    DemoRun last(folder);
+    QVERIFY2(last.waitUntil(allPrinted, 120000), qPrintable(last.log().right(3000)));
+    last.waitUntil([] { return false; }, 3000);
+    const QStringList documents = printedEntries(folder);
+    QVERIFY2(duplicates(documents).isEmpty(), qPrintable(duplicates(documents).join(u' ')));
+    QCOMPARE(documents.size(), before.size() + runs * burst);
 }
 
 QTEST_GUILESS_MAIN(TestAppDemo)

@@ -8,7 +8,9 @@
 #include "app/TrayBackend.h"
 #include "connection/Conexao.h"
 #include "demo/DemoStore.h"
+#include "app/DesktopNotifications.h"
 #include "queue/Guia1.h"
+#include "queue/PrintFailures.h"
 #include "queue/SingleConsole.h"
 #include "util/Clock.h"
 #include "util/ConsoleStatus.h"
@@ -19,7 +21,12 @@
 #include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QProcess>
 #include <QTemporaryDir>
+#ifdef BANDELI_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#endif
 #include <QTest>
 
 namespace {
@@ -57,6 +64,45 @@ QAction *menuAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 }
+#ifdef BANDELI_HAVE_DBUS
+namespace {
+// A stand-in for the desktop's notification service: records each
+// notification it is sent.
+class NotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList received;
+public slots:
+    uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
+    {
+        Q_UNUSED(replacesId)
+        Q_UNUSED(icon)
+        Q_UNUSED(actions)
+        Q_UNUSED(hints)
+        Q_UNUSED(timeout)
+        received << appName + QStringLiteral(" | ") + summary + QStringLiteral(": ") + body;
+        return uint(received.size());
+    }
+};
+
+// A tray backend of a desktop without a tray, whose notifications go to
+// the service on a private bus.
+class NoTrayDesktop : public RecordingTray {
+public:
+    explicit NoTrayDesktop(QString bus) : m_bus(std::move(bus)) { isAvailable = false; }
+    void notifyWithoutTray(const QString &title, const QString &text, bool warning) override
+    {
+        QVERIFY(DesktopNotifications::show(title, text, warning, m_bus));
+    }
+
+private:
+    QString m_bus;
+};
+}
+#endif
+
 Q_DECLARE_METATYPE(Facts)
 Q_DECLARE_METATYPE(ConsoleStatus::Kind)
 
@@ -67,6 +113,9 @@ private slots:
     void stateFollowsTheCause_data();
     void stateFollowsTheCause();
     void oneNotificationPerCause();
+    void oneNotificationPerStopWhileItsWordsChange_data();
+    void oneNotificationPerStopWhileItsWordsChange();
+    void withoutATrayNotificationsGoToTheDesktopService();
     void minimiseHidesInTheTrayAndTheMenuBringsItBack();
     void trayThatGoesAwayGivesTheWindowBack();
     void queueFailureReachesTheTray();
@@ -162,6 +211,103 @@ void TestAppTray::oneNotificationPerCause()
     status.setQueueCause(QStringLiteral("Guia 1"), paused);
     QCOMPARE(notes.size(), 6);
     QCOMPARE(notes.at(5).at(1).toString(), QStringLiteral("Guia 1 sem imprimir: ") + paused);
+}
+
+// A queue whose cause keeps its kind while its words change (a PDF folder
+// that cannot be written names each file, with the time in it; the
+// spooler's message about a paused printer changes): one "impressão
+// parada" and one "impressão normalizada" per stop.
+void TestAppTray::oneNotificationPerStopWhileItsWordsChange_data()
+{
+    QTest::addColumn<bool>("printerLine");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("PDF folder not writable, one file name per failure")
+        << false << int(PrintOutcome::PrinterUnavailable)
+        << QStringLiteral("não foi possível gravar /srv/pdf/20261212-1000%1_Guia1.pdf: permissão negada");
+    QTest::newRow("paused printer, spooler's words change")
+        << true << int(PrintOutcome::PrinterUnavailable) << QStringLiteral("Impressora Balcao: pausada (job %1 held)");
+}
+
+void TestAppTray::oneNotificationPerStopWhileItsWordsChange()
+{
+    QFETCH(bool, printerLine);
+    QFETCH(int, status);
+    QFETCH(QString, words);
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    Clock::install(&clock);
+    const auto restore = qScopeGuard([] { Clock::install(nullptr); });
+    ConsoleStatus status1;
+    QSignalSpy notes(&status1, &ConsoleStatus::notify);
+    PrintFailures failures;
+    Conexao closed; // the template's mark cannot be read: no template
+    for (int i = 0; i < 12; ++i) {
+        const QString text = words.arg(i, 2, 10, QLatin1Char('0'));
+        if (printerLine) {
+            status1.setPrinterCause(QStringLiteral("Guia 1"), text,
+                                    QStringLiteral("printer|Balcao|%1").arg(int(PrinterState::Paused)));
+        } else {
+            QueueEntry entry;
+            entry.ordem = QString::number(100 + i);
+            failures.record(closed, entry, PrintOutcome(PrintOutcome::Status(status), text), clock.now());
+            status1.setQueueCause(QStringLiteral("Guia 1"), failures.cause(), failures.causeKey());
+        }
+        QCOMPARE(status1.cause(), QStringLiteral("Guia 1 sem imprimir: ") + text); // the latest words
+        clock.advance(5000);
+    }
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.at(0).at(0).toString(), ConsoleStatus::stoppedTitle);
+    if (printerLine) {
+        status1.setPrinterCause(QStringLiteral("Guia 1"), QString());
+    } else {
+        failures.printed(QStringLiteral("111"));
+        status1.setQueueCause(QStringLiteral("Guia 1"), failures.cause(), failures.causeKey());
+    }
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(1).at(0).toString(), ConsoleStatus::worksAgainTitle);
+}
+
+// A desktop without a tray (stock GNOME): the stop and its end reach the
+// desktop's notification service, a stand-in on a private session bus.
+void TestAppTray::withoutATrayNotificationsGoToTheDesktopService()
+{
+#ifndef BANDELI_HAVE_DBUS
+    QSKIP("built without Qt D-Bus");
+#else
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted(5000))
+        QSKIP("no dbus-daemon here");
+    const auto stop = qScopeGuard([&daemon] {
+        daemon.terminate();
+        daemon.waitForFinished(5000);
+    });
+    QVERIFY(daemon.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    QVERIFY2(!address.isEmpty(), "dbus-daemon gave no address");
+
+    NotificationService service;
+    QDBusConnection standIn = QDBusConnection::connectToBus(address, QStringLiteral("stand-in"));
+    QVERIFY(standIn.isConnected());
+    QVERIFY(standIn.registerObject(DesktopNotifications::path, &service, QDBusConnection::ExportAllSlots));
+    QVERIFY(standIn.registerService(DesktopNotifications::service));
+
+    ConsoleStatus status;
+    auto *backend = new NoTrayDesktop(address);
+    ConsoleTray tray(status, backend, nullptr);
+    QVERIFY(!tray.shown());
+    status.setQueueCause(QStringLiteral("Guia 1"), QStringLiteral("a impressora Balcao está pausada"));
+    status.setQueueCause(QStringLiteral("Guia 1"), QString());
+    QTRY_COMPARE(service.received.size(), 2);
+    QCOMPARE(service.received.at(0), QStringLiteral("Bandeli | ") + ConsoleStatus::stoppedTitle
+                                         + QStringLiteral(": Guia 1 sem imprimir: a impressora Balcao está pausada"));
+    QCOMPARE(service.received.at(1), QStringLiteral("Bandeli | ") + ConsoleStatus::worksAgainTitle + QStringLiteral(": ")
+                                         + ConsoleStatus::worksAgainText);
+    QVERIFY(backend->messages.isEmpty()); // no tray to show them in
+    QDBusConnection::disconnectFromBus(QStringLiteral("stand-in"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("bandeli-notifications"));
+#endif
 }
 
 namespace {

@@ -560,6 +560,9 @@ void TestAppWindow::stopSignalDuringAPrintEndsAfterItsMark_data()
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("SIGTERM (shutdown)") << SIGTERM;
     QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+#ifdef SIGHUP // a terminal closed; Windows has no such signal
+    QTest::newRow("SIGHUP (terminal closed)") << SIGHUP;
+#endif
 }
 
 void TestAppWindow::stopSignalDuringAPrintEndsAfterItsMark()

@@ -15,10 +15,13 @@
 #include "report/devices/TDMrb.h"
 #include "report/explorer/ExplorerWindow.h"
 #include "report/preview/PreviewWindow.h"
+#include "util/EndRequest.h"
 #include "util/HandlerGuard.h"
 #include "util/Log.h"
 #include "util/UserDialogs.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
@@ -148,6 +151,74 @@ private slots:
         QTRY_COMPARE(queueRuns, 1);
         QTest::qWait(50);
         QCOMPARE(queueRuns, 1);
+    }
+
+    // The session ends (the application quits, as the program's end does)
+    // while the explorer lays the 20,000-line sale out for its preview:
+    // the layout is abandoned within a few seconds, and the window's thread
+    // waits for it without spinning (an event loop would return at once).
+    void sessionEndDuringAnExplorerLayoutAbandonsIt()
+    {
+        ScriptedDialogs dialogs;
+        UserDialogs::install(&dialogs);
+        const auto restore = qScopeGuard([] {
+            UserDialogs::install(nullptr);
+            EndRequest::reset();
+        });
+        StoreFixture fx;
+        fx.addSale(4711, 90817, {});
+        fx.conexao.startTransaction();
+        QList<SaleLine> lines;
+        for (int n = 1; n <= saleLines; ++n)
+            lines.append({QStringLiteral("Item %1").arg(n), 1, 1.25});
+        fx.addLines(4711, lines);
+        fx.conexao.commit();
+        const qint64 receipt = fx.items.value(QStringLiteral("1_1"));
+        TDMrb dmrb(fx.conexao);
+        dmrb.Base_Relatorio(fx.conexao);
+        ExplorerWindow explorer(dmrb);
+        QString error;
+        QVERIFY2(explorer.execute(&error), qPrintable(error));
+
+        QElapsedTimer clock;
+        qint64 endAt = -1;
+        qint64 returnedAt = -1;
+        qint64 cpuAtEnd = 0;
+        qint64 cpuAtReturn = 0;
+        PreviewWindow *window = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            clock.start();
+            window = explorer.preview(receipt, {{QStringLiteral("Ordem_Registro"), ReportParameter::Type::Text,
+                                                 QStringLiteral("4711")}});
+            returnedAt = clock.elapsed();
+            cpuAtReturn = threadCpuNs();
+        });
+        QTimer::singleShot(300, this, [&] {
+            endAt = clock.elapsed();
+            cpuAtEnd = threadCpuNs();
+            QCoreApplication::exit(0);
+        });
+        QCoreApplication::exec();
+
+        QVERIFY2(endAt >= 0, "the layout ended before the session did");
+        QVERIFY(!window);
+        QVERIFY(EndRequest::raised());
+        const qint64 waitedMs = returnedAt - endAt;
+        QVERIFY2(waitedMs < 3000, qPrintable(QStringLiteral("abandoned after %1 ms").arg(waitedMs)));
+        // Waiting, not spinning: the thread used a small part of the wait.
+        const qint64 cpuMs = (cpuAtReturn - cpuAtEnd) / 1000000;
+        QVERIFY2(cpuMs <= waitedMs / 2 + 20,
+                 qPrintable(QStringLiteral("%1 ms of CPU in %2 ms of waiting").arg(cpuMs).arg(waitedMs)));
+    }
+
+private:
+    // Nanoseconds this thread has run on a core.
+    static qint64 threadCpuNs()
+    {
+        QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return file.readAll().simplified().split(' ').value(0).toLongLong();
     }
 };
 

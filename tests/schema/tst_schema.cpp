@@ -86,6 +86,7 @@ private slots:
     void existingObjectsSendNoDefinition();
     void printJobTable_data();
     void printJobTable();
+    void repositoryNamesNoSchema();
 
 private:
     void prepare(const QString &state);
@@ -415,6 +416,20 @@ void TestSchema::printJobTable()
         QCOMPARE(snapshot(), settled);
     } else {
         QVERIFY2(dialogs.lasting.contains(PrintJobs::tableName), qPrintable(dialogs.lasting));
+    }
+}
+
+// Bandeli's own SQL Server login creates its tables in a schema of its own
+// (its default one). A statement that names a schema (dbo.rb_field) aims
+// past the table just made there, and the server refuses it at every
+// start; the embedded engine cannot show that, as it has no schemas.
+void TestSchema::repositoryNamesNoSchema()
+{
+    for (const CriarTabelasRB::Table &table : CriarTabelasRB::tables()) {
+        QVERIFY2(table.statement.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table.name)),
+                 qPrintable(table.statement));
+        for (const CriarTabelasRB::Index &index : table.indexes)
+            QVERIFY2(index.statement.contains(QStringLiteral(" ON %1 (").arg(table.name)), qPrintable(index.statement));
     }
 }
 

@@ -37,7 +37,13 @@ void TdsPeer::stop()
 {
     if (m_listener == PeerSocket::none)
         return;
-    m_stopping = true;
+    {
+        // Under the lock, so that a session about to wait for a held table
+        // either sees it or gets the wake-up.
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_tablesChanged.notify_all();
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     PeerSocket::close(m_listener);
@@ -183,4 +189,36 @@ TdsPeer::Drop TdsPeer::takeDrop(const QString &batch)
 bool TdsPeer::accepts(const QString &user, const QString &password) const
 {
     return user == m_user && password == m_password;
+}
+
+void TdsPeer::holdTable(const QString &table)
+{
+    std::lock_guard lock(m_mutex);
+    m_heldTables << table;
+}
+
+void TdsPeer::releaseTable(const QString &table)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_heldTables.removeAll(table);
+    }
+    m_tablesChanged.notify_all();
+}
+
+QString TdsPeer::waitForTables(const QString &batch, int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    const auto inTheWay = [&] {
+        for (const QString &table : std::as_const(m_heldTables))
+            if (batch.contains(table, Qt::CaseInsensitive))
+                return table;
+        return QString();
+    };
+    const auto free = [&] { return m_stopping || inTheWay().isEmpty(); };
+    if (timeoutMs < 0)
+        m_tablesChanged.wait(lock, free);
+    else
+        m_tablesChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), free);
+    return m_stopping ? QString() : inTheWay();
 }

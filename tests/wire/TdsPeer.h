@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -24,8 +25,9 @@ class TdsSession;
 // Every request is written to the peer's log, so a test can check what
 // reached the "server" and how often: "login <user>", "login refused",
 // "login failed <user>", "batch <text>", "rpc", "attention",
-// "dropped <text>", "begin", "commit", "rollback", and for encryption
-// "tls whole link", "tls login only", "tls failed", "tls cut".
+// "dropped <text>", "begin", "commit", "rollback", "lock timeout <table>",
+// and for encryption "tls whole link", "tls login only", "tls failed",
+// "tls cut".
 class TdsPeer {
 public:
     TdsPeer(PeerBackendFactory backend, QString user, QString password);
@@ -94,6 +96,17 @@ public:
     // The workstation of the session holding a resource; empty when free.
     QString appLockHost(const QString &resource) const;
 
+    // A table another session holds a lock on (an open transaction of the
+    // ERP). A batch naming it waits as on the server: until the lock goes,
+    // or at most the session's SET LOCK_TIMEOUT (milliseconds; -1, the
+    // server's default, for ever), and then fails with error 1222.
+    void holdTable(const QString &table);
+    void releaseTable(const QString &table);
+    // For the sessions: waits while `batch` names a held table. The held
+    // table still in the way after `timeoutMs`, or empty once free (or the
+    // peer stops).
+    QString waitForTables(const QString &batch, int timeoutMs);
+
 private:
     void acceptLoop();
 
@@ -118,6 +131,8 @@ private:
         QString host;
     };
     QHash<QString, AppLock> m_appLocks;
+    QStringList m_heldTables;
+    std::condition_variable m_tablesChanged;
     std::list<std::shared_ptr<TdsSession>> m_sessions;
     std::list<std::thread> m_sessionThreads;
 };

@@ -33,6 +33,7 @@ constexpr quint8 envRollbackTransaction = 10;
 
 constexpr int loginFailed = 18456;
 constexpr int unknownProcedure = 2812;
+constexpr int lockRequestTimedOut = 1222;
 constexpr int generalError = 50000;
 
 QString fromUtf16(const QByteArray &bytes)
@@ -209,7 +210,7 @@ bool TdsSession::prelogin(const QByteArray &payload)
 {
     // The client's ENCRYPTION option, from the option table: token 0x01,
     // then a big-endian offset and length; 0xFF ends the table.
-    quint8 asked = TdsWriter::encryptNotSup;
+    [[maybe_unused]] quint8 asked = TdsWriter::encryptNotSup; // looked at only where the peer speaks TLS
     for (qsizetype at = 0; at + 5 <= payload.size() && quint8(payload.at(at)) != 0xFF; at += 5) {
         const int offset = qFromBigEndian<quint16>(payload.constData() + at + 1);
         if (quint8(payload.at(at)) == 0x01 && offset < payload.size())
@@ -350,8 +351,18 @@ bool TdsSession::batch(const QByteArray &payload)
     m_peer.record(QStringLiteral("batch ") + text);
     const TdsPeer::Drop drop = m_peer.takeDrop(text);
 
+    // The session's lock timeout lasts until it is set again, as on the
+    // server; the embedded engine behind has no locks and ignores it.
+    static const QRegularExpression lockTimeout(QStringLiteral("\\bSET\\s+LOCK_TIMEOUT\\s+(-?\\d+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch set = lockTimeout.match(text); set.hasMatch())
+        m_lockTimeoutMs = set.captured(1).toInt();
+
     QList<PeerStatementResult> results;
-    if (answerAppLock(text, results)) {
+    if (const QString held = m_peer.waitForTables(text, m_lockTimeoutMs); !held.isEmpty()) {
+        m_peer.record(QStringLiteral("lock timeout ") + held);
+        results = {PeerStatementResult::error(lockRequestTimedOut, QStringLiteral("Lock request time out period exceeded."))};
+    } else if (answerAppLock(text, results)) {
         // Answered by the peer itself: the embedded engine has no locks.
     } else if (!drop.armed || drop.runFirst) {
         try {

@@ -48,6 +48,7 @@ private:
     qintptr m_socket;
     int m_packetSize = 4096;
     QString m_host; // the client's workstation, from its login
+    int m_lockTimeoutMs = -1; // SET LOCK_TIMEOUT; -1 waits for ever, as the server does
     std::unique_ptr<PeerBackend> m_backend;
 
     QByteArray m_in; // read from the link and not yet taken

@@ -44,7 +44,7 @@ QByteArray utf16(const QString &text)
 }
 
 // The password as LOGIN7 carries it: each byte nibble-swapped, then XOR 0xA5.
-QByteArray loginPassword(const QString &text)
+[[maybe_unused]] QByteArray loginPassword(const QString &text) // where the peer speaks TLS
 {
     QByteArray bytes = utf16(text);
     for (char &b : bytes) {

@@ -8,6 +8,9 @@
 #include "connection/OdbcConnectionString.h"
 #include "queue/Guia1.h"
 #include "queue/Guia2.h"
+#include "queue/MarkedPrint.h"
+#include "queue/PrintFailures.h"
+#include "queue/UnmarkedPrints.h"
 #include "report/PrintRoutine.h"
 #include "report/Report.h"
 #include "report/ReportDevices.h"
@@ -423,6 +426,58 @@ private slots:
         for (const char *expected : {"Venda nº 90817", "Café torrado 500g", "Açúcar cristal 1kg", "R$ 24,39", "Loja Centro"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + " missing in:\n" + text));
         QVERIFY(fx->dialogs.notices.isEmpty());
+    }
+
+    // The ERP holds a lock on the store's branch record (an open
+    // transaction), which the receipt's view reads: the server ends the
+    // view's wait at the statement limit, the print fails with the
+    // sentence that names the view, the entry stays pending, and queue 1
+    // goes on at once on the same connection.
+    void viewWaitingOnALockIsCutOffWithItsSentence()
+    {
+        fx->conexao.close();
+        fx->conexao.settings().statementTimeoutSeconds = 1;
+        fx->conexao.open();
+        TGerenciadorTabela(&fx->conexao).CriarTabelaReportBuild();
+        const QHash<QString, qint64> items = ShippedTemplates::install(fx->conexao);
+        DemoStore::insertRow(fx->conexao, "M7_Real..Filiais", {{"Ordem", 1}, {"Nome", QStringLiteral("Loja Centro")}});
+        DemoStore::addDocument(fx->conexao, DemoStore::Document::settledSale(4711, at(chosenDay, 10, 15)));
+        peer->holdTable(QStringLiteral("Filiais"));
+        const auto release = qScopeGuard([this] { peer->releaseTable(QStringLiteral("Filiais")); });
+        peer->clearLog();
+
+        Report report;
+        ReportDevices devices;
+        PrintRoutine routine(fx->conexao, report, devices);
+        UnmarkedPrints unmarked;
+        PrintFailures failures;
+        MarkedPrint marked{fx->conexao, unmarked, failures, QStringLiteral("Guia 1")};
+        QueueEntry entry{QStringLiteral("1"), QStringLiteral("4711"), QStringLiteral("1_1"),
+                         QString::number(items.value(QStringLiteral("1_1")))};
+        QTemporaryDir pdfFolder;
+        PrintRequest request;
+        request.itemId = entry.idTemplate;
+        request.ordemRegistro = entry.registro;
+        request.printer = ReportDevices::pdfPrefix + pdfFolder.path();
+        bool markedPrinted = false;
+        const PrintOutcome outcome = marked.run(routine, request, QueuePrintTimers{}, entry, true,
+                                                [&](const QString &) { markedPrinted = true; });
+
+        QCOMPARE(outcome.status, PrintOutcome::Failed);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("a consulta \"Venda\" demorou demais e foi interrompida depois de 1 s")),
+                 qPrintable(outcome.reason));
+        QCOMPARE(peer->logCount(QStringLiteral("lock timeout Filiais")), 1);
+        QVERIFY(!markedPrinted);
+        QVERIFY(failures.find(QStringLiteral("1")));
+        QVERIFY(QDir(pdfFolder.path()).isEmpty());
+        QVERIFY(!fx->conexao.inTransaction());
+
+        // The lock is still held; the queue's own statements do not wait on it.
+        addSettledSales({100});
+        auto guia = queue1();
+        guarded([&] { guia->TimeGuia1Buscar_PedTimer(); });
+        QCOMPARE(entriesOf(100), 1);
+        QCOMPARE(fx->dialogs.messages, QStringList());
     }
 
     // The same views as on the embedded engine, judged by the server's

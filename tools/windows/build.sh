@@ -73,6 +73,12 @@ cp "${translations[@]}" "$stage/translations/"
 for f in "${fonts[@]}"; do cp "/usr/share/fonts/truetype/dejavu/$f" "$stage/fonts/"; done
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 
+# What the store's administrator needs for the server and the workstations:
+# a store with Windows only has no Debian package to take them from.
+mkdir -p "$stage"/{sql,doc}
+cp sql/bandeli-queue-tables.sql sql/bandeli-login.sql sql/recommended-erp-indexes.sql "$stage/sql/"
+cp doc/store-administrator-guide.md doc/network-list-format.md doc/windows.md "$stage/doc/"
+
 # The icon the build made for the executable's resources (the drawing at
 # the sizes the Start menu and Explorer use), for the shortcut and the
 # uninstall entry.
