@@ -22,6 +22,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace {
+// The Windows spooler as installed here takes no document (it has no PDF
+// input); it follows the jobs the printer driver made. Any other installed
+// spooler (CUPS, a test's) takes the document itself.
+Spooler *driverJobFollower = nullptr;
+
+bool followsDriverJobs(const Spooler *spooler) { return spooler && spooler == driverJobFollower; }
+}
+
 PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &printerName, const QString &document)
 {
     if (isPdfPrinter(printerName))
@@ -29,8 +38,7 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (printerName.trimmed().isEmpty())
         return {PrintOutcome::PrinterUnavailable, QStringLiteral("nenhuma impressora foi informada")};
 
-#ifdef BANDELI_HAVE_CUPS
-    if (Spooler *spooler = Spooler::current()) {
+    if (Spooler *spooler = Spooler::current(); spooler && !followsDriverJobs(spooler)) {
         // Asked of the spooler alone: Qt's printer list would read every
         // destination of the system for each print.
         QString name = printerName;
@@ -38,7 +46,6 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
             name = QPrinterInfo::defaultPrinter().printerName();
         return printThroughSpooler(*spooler, doc, name.isEmpty() ? printerName : name, document);
     }
-#endif
 
     QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (info.isNull() && printerName == QLatin1String("Default"))
@@ -86,7 +93,7 @@ PrintOutcome PrinterDevices::followedJob(const QString &printerName, const QStri
 {
     PrintOutcome outcome = PrintOutcome::printed();
     Spooler *spooler = Spooler::current();
-    if (!spooler) {
+    if (!spooler || !followsDriverJobs(spooler)) {
         const QString jobProblem = WinSpooler::handedJobProblem(printerName, document);
         if (!jobProblem.isEmpty())
             logLine(QStringLiteral("printer %1 holds the job of %2: %3").arg(printerName, document, jobProblem));
@@ -125,6 +132,7 @@ PrinterDevices::PrinterDevices()
     if (!Spooler::current()) {
         static WinJobSpooler windows;
         static SpoolerThread *const threaded = new SpoolerThread(windows);
+        driverJobFollower = threaded;
         Spooler::install(threaded);
         qAddPostRoutine([] { threaded->stop(); });
     }
