@@ -169,58 +169,78 @@ SQLHANDLE handleOf(const QVariant &handle)
     return nullptr;
 }
 
-bool diagnosticsSayLinkFailed(SQLSMALLINT type, SQLHANDLE handle)
+// One diagnostic record of the handle: its SQLSTATE and, when asked, its
+// message; false when there is no such record. Windows builds are Unicode
+// and call the wide entry points (Wine's odbc32 aborts on the ANSI ones).
+bool diagnosticRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, QString *state, QString *message)
+{
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+#ifdef Q_OS_WIN
+    SQLWCHAR sqlState[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLWCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
+    const SQLRETURN r = SQLGetDiagRecW(type, handle, record, sqlState, &native, message ? text : nullptr,
+                                       message ? SQLSMALLINT(SQL_MAX_MESSAGE_LENGTH) : SQLSMALLINT(0), &length);
+    if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+        return false;
+    *state = QString::fromUtf16(reinterpret_cast<const char16_t *>(sqlState));
+    if (message)
+        *message = QString::fromUtf16(reinterpret_cast<const char16_t *>(text));
+#else
+    SQLCHAR sqlState[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
+    const SQLRETURN r = SQLGetDiagRecA(type, handle, record, sqlState, &native, message ? text : nullptr,
+                                       message ? SQLSMALLINT(sizeof text) : SQLSMALLINT(0), &length);
+    if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+        return false;
+    *state = QString::fromLatin1(reinterpret_cast<const char *>(sqlState));
+    if (message)
+        *message = QString::fromUtf8(reinterpret_cast<const char *>(text));
+#endif
+    return true;
+}
+
+// Whether any diagnostic record of the handle has a SQLSTATE that `wanted`
+// accepts.
+template <typename Wanted>
+bool anyDiagnostic(SQLSMALLINT type, SQLHANDLE handle, Wanted wanted)
 {
     if (!handle)
         return false;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN r = SQLGetDiagRecA(type, handle, record, state, &native, nullptr, 0, &length);
-        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
-            return false;
-        // Class 08 is "connection exception"; HYT01 a timed-out link.
-        if (qstrncmp(reinterpret_cast<const char *>(state), "08", 2) == 0
-            || qstrcmp(reinterpret_cast<const char *>(state), "HYT01") == 0)
+    QString state;
+    for (SQLSMALLINT record = 1; diagnosticRecord(type, handle, record, &state, nullptr); ++record)
+        if (wanted(state))
             return true;
-    }
+    return false;
+}
+
+bool diagnosticsSayLinkFailed(SQLSMALLINT type, SQLHANDLE handle)
+{
+    // Class 08 is "connection exception"; HYT01 a timed-out link.
+    return anyDiagnostic(type, handle, [](const QString &state) {
+        return state.startsWith(QLatin1String("08")) || state == QLatin1String("HYT01");
+    });
 }
 
 // Whether a statement's diagnostics hold HYT00, ODBC's "timeout expired"
 // of a query.
 bool diagnosticsSayTimedOut(SQLHANDLE statement)
 {
-    if (!statement)
-        return false;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN r = SQLGetDiagRecA(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length);
-        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
-            return false;
-        if (qstrcmp(reinterpret_cast<const char *>(state), "HYT00") == 0)
-            return true;
-    }
+    return anyDiagnostic(SQL_HANDLE_STMT, statement,
+                         [](const QString &state) { return state == QLatin1String("HYT00"); });
 }
 
 QString diagnosticText(SQLHANDLE statement)
 {
     QString text;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN r = SQLGetDiagRecA(SQL_HANDLE_STMT, statement, record, state, &native, message,
-                                           SQLSMALLINT(sizeof message), &length);
-        if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
-            return text;
+    QString state;
+    QString message;
+    for (SQLSMALLINT record = 1; diagnosticRecord(SQL_HANDLE_STMT, statement, record, &state, &message); ++record) {
         if (!text.isEmpty())
             text += u' ';
-        text += QString::fromUtf8(reinterpret_cast<const char *>(message));
+        text += message;
     }
+    return text;
 }
 #endif
 }
@@ -305,10 +325,16 @@ void OdbcEngine::learnDriverVersion(const QString &driver)
     // How the driver reads a '}' in a value depends on its version, which
     // it tells once connected.
     const SQLHANDLE connection = handleOf(database().driver()->handle());
-    SQLCHAR version[64] = {};
     SQLSMALLINT length = 0;
+#ifdef Q_OS_WIN
+    SQLWCHAR version[64] = {};
+    if (connection && SQL_SUCCEEDED(SQLGetInfoW(connection, SQL_DRIVER_VER, version, SQLSMALLINT(sizeof version), &length)))
+        OdbcConnectionString::learnDriverVersion(driver, QString::fromUtf16(reinterpret_cast<const char16_t *>(version)));
+#else
+    SQLCHAR version[64] = {};
     if (connection && SQL_SUCCEEDED(SQLGetInfoA(connection, SQL_DRIVER_VER, version, SQLSMALLINT(sizeof version), &length)))
         OdbcConnectionString::learnDriverVersion(driver, QString::fromLatin1(reinterpret_cast<const char *>(version)));
+#endif
 #else
     Q_UNUSED(driver)
 #endif

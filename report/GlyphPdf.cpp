@@ -172,6 +172,12 @@ FontData readFont(const QRawFont &raw)
 // The fonts met so far, by the face Qt chose.
 const FontData &fontFor(const QRawFont &raw)
 {
+    // An engine without TrueType tables (Qt's box engine, which draws a
+    // character no font has) has no family either: asking for its name
+    // would read past an empty list. It is a font this writer cannot embed.
+    static const FontData unusable;
+    if (!raw.isValid() || raw.fontTable("head").isEmpty())
+        return unusable;
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const FontData>> fonts;
     const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight())

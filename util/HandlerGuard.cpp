@@ -90,9 +90,9 @@ void connectTimer(QTimer &timer, int intervalMs, QObject *context, std::function
             guarded(handler);
             return;
         }
-        // A timer switched off while its tick waited does not run.
-        HandlerHold::runOrDefer(&timer, context, [&timer, handler] {
-            if (timer.isActive())
+        // A timer switched off, or gone, while its tick waited does not run.
+        HandlerHold::runOrDefer(&timer, context, [waiting = QPointer<QTimer>(&timer), handler] {
+            if (waiting && waiting->isActive())
                 guarded(handler);
         });
     });

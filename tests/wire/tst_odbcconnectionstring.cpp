@@ -318,10 +318,14 @@ void TestOdbcConnectionString::checkedServerTakenApart()
     QFETCH(QString, lines);
     if (lines.isEmpty()) {
         QVERIFY_THROWS_EXCEPTION(DbError, FreeTdsCheckedLink::parseServer(server));
+#ifndef Q_OS_WIN
+        // Where the string names a FreeTDS section (on Windows the driver
+        // checks the certificate itself and no section is written).
         ConnectionSettings s = settingsWith(QStringLiteral("p"));
         s.server = server;
         s.encryption = LinkEncryption::Required;
         QVERIFY_THROWS_EXCEPTION(DbError, OdbcConnectionString(QStringLiteral("FreeTDS"), Brace::Verbatim).build(s));
+#endif
         return;
     }
     const QString text = FreeTdsCheckedLink::sectionText(QStringLiteral("s"), FreeTdsCheckedLink::parseServer(server),

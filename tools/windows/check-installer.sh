@@ -39,7 +39,7 @@ start_key='Software\Microsoft\Windows\CurrentVersion\Run'
 installed_command='"C:\Program Files\Bandeli\bandeli.exe" --at-login'
 # The data of a Run value named Bandeli (empty when there is none).
 start_value() {
-  { wine reg query "$1\$start_key" /v Bandeli 2>/dev/null || true; } | tr -d '\r' |
+  { wine reg query "$1\\$start_key" /v Bandeli 2>/dev/null || true; } | tr -d '\r' |
     sed -n 's/^ *Bandeli *REG_SZ *//p'
 }
 
