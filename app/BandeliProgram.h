@@ -20,6 +20,7 @@ class BandeliProgram {
 public:
     explicit BandeliProgram(CommandLine commandLine);
     ~BandeliProgram();
+    Q_DISABLE_COPY_MOVE(BandeliProgram) // owns the connection and the windows
 
     // Everything before the message loop. Returns the exit status when the
     // program already ended (the chooser could not connect, the user quit,

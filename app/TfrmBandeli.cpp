@@ -380,7 +380,7 @@ bool TfrmBandeli::startSingleConsole(Conexao &conexao)
         });
     m_state.consoleMayRun = [this] { return m_console->mayRun(); };
     connect(m_console, &SingleConsole::changed, this, &TfrmBandeli::showConsoleState);
-    m_console->mayRun();
+    static_cast<void>(m_console->mayRun()); // asks the claim now; the answer comes through changed()
     return true;
 }
 

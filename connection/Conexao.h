@@ -34,8 +34,7 @@ public:
 
     Conexao();
     virtual ~Conexao();
-    Conexao(const Conexao &) = delete;
-    Conexao &operator=(const Conexao &) = delete;
+    Q_DISABLE_COPY_MOVE(Conexao)
 
     const ConnectionSettings &settings() const { return m_settings; }
     ConnectionSettings &settings() { return m_settings; }
@@ -53,7 +52,7 @@ public:
     void setConnected(bool connected) { connected ? open() : close(); }
 
     // A statement that only reads: repeated once after a reconnect.
-    ResultSet query(const QString &sql);
+    [[nodiscard]] ResultSet query(const QString &sql);
     // A statement that writes (its rows, e.g. of an output clause, come
     // back too): never repeated.
     ResultSet execute(const QString &sql);
@@ -64,7 +63,7 @@ public:
     // rolled back, so that a write the check missed changes nothing.
     // Repeated once after a reconnect, like query(). Not inside a
     // transaction of the caller's.
-    ResultSet read(const QString &sql);
+    [[nodiscard]] ResultSet read(const QString &sql);
     // The check of read() alone; runs nothing.
     void checkRead(const QString &sql);
     // Whether read() may be called from another thread than the one that
@@ -87,7 +86,7 @@ public:
     // (no link, the store unreachable), `problem` says why: nobody else is known to hold it then.
     // `settling` is set while the claim was taken on a new lock file of the
     // embedded store and does not count yet (ConsoleClaim::settleMs).
-    bool claimConsole(QString *holder = nullptr, QString *problem = nullptr, bool *settling = nullptr);
+    [[nodiscard]] bool claimConsole(QString *holder = nullptr, QString *problem = nullptr, bool *settling = nullptr);
     bool holdsConsole() const { return m_claimHeld; }
 
     // How many times the link was re-established (for tests and the log).

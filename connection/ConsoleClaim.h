@@ -43,10 +43,11 @@ public:
 
     ConsoleClaim();
     ~ConsoleClaim();
+    Q_DISABLE_COPY_MOVE(ConsoleClaim) // holds the store folder's lock
 
     // Asks for the claim over an open link; run sends one batch on it.
     // Throws DbError when a statement fails.
-    Result take(const ConnectionSettings &settings, const Runner &run);
+    [[nodiscard]] Result take(const ConnectionSettings &settings, const Runner &run);
     // Lets go of what this object holds itself (the folder's lock). The
     // server's lock goes with the session.
     void release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // An exclusive lock on one file, held by the operating system for as long
 // as this object keeps it: a process that ends in any way (closed, killed,
@@ -17,13 +18,12 @@ class FileLock {
 public:
     explicit FileLock(QString path);
     ~FileLock();
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
+    Q_DISABLE_COPY_MOVE(FileLock)
 
     // Takes the lock without waiting and writes `about` into the file.
     // False when another holder has it, or the file cannot be opened
     // (then error() says why).
-    bool tryLock(const QString &about);
+    [[nodiscard]] bool tryLock(const QString &about);
     void unlock();
     bool isLocked() const;
     // Whether the last tryLock that took the lock found no holder's line in

@@ -90,8 +90,8 @@ public:
     static qsizetype find(const QList<NetworkEntry> &entries, const QString &name);
 
     // A missing file gives an empty list and no error.
-    static NetworkListResult readFile(const QString &path);
-    static NetworkListResult parse(const QByteArray &contents);
+    [[nodiscard]] static NetworkListResult readFile(const QString &path);
+    [[nodiscard]] static NetworkListResult parse(const QByteArray &contents);
 
     // The value between two tags on one line (empty when either is absent),
     // without NUL, TAB, LF and CR, trimmed of characters up to code 32.

@@ -20,6 +20,8 @@ class OdbcEngine : public SqlEngine {
 public:
     OdbcEngine();
     ~OdbcEngine() override;
+    // Its destructor removes the named Qt connection: one owner only.
+    Q_DISABLE_COPY_MOVE(OdbcEngine)
 
     void open(const ConnectionSettings &settings) override;
     void close() override;

@@ -54,8 +54,8 @@ public:
         qsizetype offset = -1; // of the token it stopped at; the text's size at its end
     };
 
-    static Verdict judge(QStringView sql);
-    static bool isOneRead(QStringView sql) { return judge(sql).read; }
+    [[nodiscard]] static Verdict judge(QStringView sql);
+    [[nodiscard]] static bool isOneRead(QStringView sql) { return judge(sql).read; }
     // The refusal followed by where the parser stopped.
     static QString refusalFor(const Verdict &verdict);
 };

@@ -5,6 +5,8 @@
 #include "ResultSet.h"
 #include "ReadOnlyStatement.h"
 
+#include <QtGlobal>
+
 #include <functional>
 
 // One engine behind the connection: SQL Server over ODBC, or the embedded
@@ -12,7 +14,10 @@
 // an engine that speaks another one translates them itself.
 class SqlEngine {
 public:
+    SqlEngine() = default;
     virtual ~SqlEngine() = default;
+    // An engine owns its session: a copy would close it twice.
+    Q_DISABLE_COPY_MOVE(SqlEngine)
 
     // Opens a session. Errors are DbError of kind Connect with a text that
     // says what went wrong and holds no password.

@@ -28,33 +28,33 @@
 class SqlValues {
 public:
     // 'text' with inner quotes doubled. A null QString gives ''.
-    static QString quoted(const QString &text);
+    [[nodiscard]] static QString quoted(const QString &text);
     // N'text', the same inside.
-    static QString nationalQuoted(const QString &text);
+    [[nodiscard]] static QString nationalQuoted(const QString &text);
     // The inside of a literal: text with every single quote doubled, for a
     // statement whose fixed fragments hold the enclosing quotes.
-    static QString doubledQuotes(const QString &text);
+    [[nodiscard]] static QString doubledQuotes(const QString &text);
     // "name" with inner double quotes doubled.
-    static QString quotedName(const QString &name);
+    [[nodiscard]] static QString quotedName(const QString &name);
 
     // The integer text itself, surrounding blanks removed. Accepts an
     // optional minus sign and decimal digits that fit in 64 bits; throws
     // AppError naming the value otherwise.
-    static QString key(const QString &text);
-    static QString key(qint64 value);
-    static bool isKey(const QString &text);
+    [[nodiscard]] static QString key(const QString &text);
+    [[nodiscard]] static QString key(qint64 value);
+    [[nodiscard]] static bool isKey(const QString &text);
 
     // The code itself; throws AppError unless it is one or more of
     // [0-9A-Za-z_].
-    static QString templateCode(const QString &code);
+    [[nodiscard]] static QString templateCode(const QString &code);
 
     // dd/mm/yyyy, unquoted.
     // An invalid date throws AppError.
-    static QString dateText(const QDate &date);
+    [[nodiscard]] static QString dateText(const QDate &date);
     // The same, as a string literal: '05/06/2022'.
-    static QString quotedDate(const QDate &date);
+    [[nodiscard]] static QString quotedDate(const QDate &date);
     // The whole days first to last as a half-open range on a column, so
     // that an index on the column serves it: first's date, the statement's
     // fragment upTo (its "… < "), then the day after last, both quoted.
-    static QString dayRange(const QDate &first, const QString &upTo, const QDate &last);
+    [[nodiscard]] static QString dayRange(const QDate &first, const QString &upTo, const QDate &last);
 };

@@ -45,8 +45,10 @@ const QSet<QString> dateTimeTypes = {u"datetime"_s, u"smalldatetime"_s, u"dateti
                                      u"datetimeoffset"_s};
 
 struct Statement {
-    sqlite3_stmt *handle = nullptr;
+    Statement() = default;
     ~Statement() { sqlite3_finalize(handle); }
+    Q_DISABLE_COPY_MOVE(Statement)
+    sqlite3_stmt *handle = nullptr;
 };
 
 DbError statementError(sqlite3 *db)
@@ -143,6 +145,8 @@ void formatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 }
 
 struct SqliteEngine::Private {
+    Private() = default;
+    Q_DISABLE_COPY_MOVE(Private)
     sqlite3 *db = nullptr;
     TsqlDialect::Catalog catalog;
     // The time limit of a batch, and what gives it up early; the progress

@@ -23,8 +23,7 @@ public:
     SqliteEngine();
     ~SqliteEngine() override;
     // One engine owns one SQLite handle: it is neither copied nor moved.
-    SqliteEngine(const SqliteEngine &) = delete;
-    SqliteEngine &operator=(const SqliteEngine &) = delete;
+    Q_DISABLE_COPY_MOVE(SqliteEngine)
 
     void open(const ConnectionSettings &settings) override;
     void close() override;

@@ -9,6 +9,7 @@
 class TDM {
 public:
     TDM();
+    Q_DISABLE_COPY_MOVE(TDM) // owns the one connection
 
     // Notes the executable's folder (with its trailing separator) and
     // creates the "Banco" data folder beside it when missing. A folder

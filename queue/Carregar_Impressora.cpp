@@ -32,7 +32,7 @@ QString firstPrinter(Conexao &conexao, const QString &statement)
 bool hasBranchColumn(Conexao &conexao)
 {
     try {
-        conexao.query(colunaFilialSql);
+        static_cast<void>(conexao.query(colunaFilialSql)); // whether the column is there, not its rows
         return true;
     } catch (const AppError &error) {
         if (error.connectionLost())

@@ -37,6 +37,6 @@ struct MarkedPrint {
     QString queueName;
     PrintJobs *jobs = nullptr;
 
-    PrintOutcome run(ReportPrinting &printing, const PrintRequest &request, const QueuePrintTimers &timers,
+    [[nodiscard]] PrintOutcome run(ReportPrinting &printing, const PrintRequest &request, const QueuePrintTimers &timers,
                      QueueEntry &entry, bool recordFailure, const std::function<void(const QString &ordem)> &mark);
 };

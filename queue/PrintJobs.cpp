@@ -114,7 +114,7 @@ bool PrintJobs::tracking()
 {
     if (!m_tracking) {
         try {
-            m_conexao.query(probeSql);
+            (void)m_conexao.query(probeSql); // only whether the table can be read
             m_tracking = true;
         } catch (const AppError &error) {
             if (error.connectionLost())

@@ -57,5 +57,5 @@ struct PrintOutcome {
 class ReportPrinting {
 public:
     virtual ~ReportPrinting() = default;
-    virtual PrintOutcome imprimir(const PrintRequest &request) = 0;
+    [[nodiscard]] virtual PrintOutcome imprimir(const PrintRequest &request) = 0;
 };

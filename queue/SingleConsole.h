@@ -31,13 +31,13 @@ public:
     // when another copy here holds it. folder (lock files only, not on
     // Windows) defaults to the user's runtime folder (the configuration
     // folder when there is none).
-    bool lockWorkstation(const QString &folder = QString());
+    [[nodiscard]] bool lockWorkstation(const QString &folder = QString());
     // The lock file's path; on Windows the mutex's name.
     QString workstationLockPath(const QString &folder = QString()) const;
 
     // Whether this console may run its queues now: the claim is held, or
     // has just been taken. Asks the database only when it is not held.
-    bool mayRun();
+    [[nodiscard]] bool mayRun();
     bool held() const { return m_held; }
     // The workstation that holds the claim while this one does not; empty
     // when it cannot be told.

@@ -2,6 +2,7 @@
 
 #include "DocumentPainter.h"
 #include "ReportError.h"
+#include "PdfPages.h"
 
 #include <QFile>
 #include <QGlyphRun>
@@ -25,7 +26,7 @@
 namespace {
 // Device pixels per inch the documents are painted at, as on Qt's PDF
 // writer before, so that text is laid out to the same sizes.
-constexpr int resolution = 1200;
+constexpr int resolution = pdfPageResolution;
 
 // Owners of cairo's and fontconfig's handles: each is let go on every way
 // out, an exception included.
@@ -205,17 +206,9 @@ public:
         const QString text = item.text();
         if (text.isEmpty())
             return;
-        QTextLayout layout(text, item.font(), painter()->device());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        layout.endLayout();
-        const QList<QGlyphRun> runs = line.glyphRuns();
-
-        const QPointF offset = origin - QPointF(0, line.ascent());
+        const ShapedText shaped = ShapedText::of(origin, item, painter()->device());
+        const QList<QGlyphRun> &runs = shaped.runs;
+        const QPointF offset = shaped.offset;
         const QByteArray utf8 = text.toUtf8();
         const QList<uint> codePoints = text.toUcs4();
         const QColor color = painter()->pen().color();
@@ -370,18 +363,7 @@ public:
 protected:
     int metric(PaintDeviceMetric metric) const override
     {
-        switch (metric) {
-        case PdmWidth: return qRound(m_sizeMm.width() * resolution / 25.4);
-        case PdmHeight: return qRound(m_sizeMm.height() * resolution / 25.4);
-        case PdmWidthMM: return qRound(m_sizeMm.width());
-        case PdmHeightMM: return qRound(m_sizeMm.height());
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return resolution;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        }
-        return 0;
+        return pdfPageMetric(metric, m_sizeMm, devicePixelRatioFScale());
     }
 
 private:

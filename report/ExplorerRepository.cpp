@@ -75,7 +75,7 @@ bool ExplorerRepository::check(QString *error)
     } tables[] = {{SqlCheckFolders, "rb_folder"}, {SqlCheckItems, "rb_item"}};
     for (const auto &table : tables) {
         try {
-            m_connection.query(table.sql);
+            (void)m_connection.query(table.sql); // whether it can be read is all that counts
         } catch (const AppError &e) {
             if (error)
                 *error = QStringLiteral("Não foi possível abrir a tabela %1: %2")

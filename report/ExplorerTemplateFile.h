@@ -13,10 +13,10 @@ public:
 
     // False with *error set, in words for the user, when the file cannot be
     // read or does not hold a usable template.
-    static bool read(const QString &path, ReportTemplate *report, QString *error);
+    [[nodiscard]] static bool read(const QString &path, ReportTemplate *report, QString *error);
     // False with *error set when the file cannot be written; a file that
     // was there is replaced only once the new one is complete.
-    static bool write(const QString &path, const ReportTemplate &report, QString *error);
+    [[nodiscard]] static bool write(const QString &path, const ReportTemplate &report, QString *error);
     // The file name without the extension (an item name for an import).
     static QString baseName(const QString &path);
 };

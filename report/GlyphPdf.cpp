@@ -2,6 +2,7 @@
 
 #include "DocumentPainter.h"
 #include "ReportError.h"
+#include "PdfPages.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -24,7 +25,7 @@
 namespace {
 // Device pixels per inch the documents are painted at, as on the other
 // PDF writers, so that text is laid out to the same sizes.
-constexpr int resolution = 1200;
+constexpr int resolution = pdfPageResolution;
 
 quint16 u16(const QByteArray &data, qsizetype at)
 {
@@ -508,18 +509,11 @@ public:
         const QString text = item.text();
         if (text.isEmpty())
             return;
-        QTextLayout layout(text, item.font(), painter()->device());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        layout.endLayout();
-        const QPointF offset = origin - QPointF(0, line.ascent());
+        const ShapedText shaped = ShapedText::of(origin, item, painter()->device());
+        const QPointF offset = shaped.offset;
         enter();
         m_content += colour(painter()->pen().color(), "rg") + "BT\n";
-        for (const QGlyphRun &run : line.glyphRuns()) {
+        for (const QGlyphRun &run : shaped.runs) {
             const FontData &font = fontFor(run.rawFont());
             if (!font.usable) {
                 m_missingFont = true;
@@ -603,18 +597,7 @@ public:
 protected:
     int metric(PaintDeviceMetric metric) const override
     {
-        switch (metric) {
-        case PdmWidth: return qRound(m_sizeMm.width() * resolution / 25.4);
-        case PdmHeight: return qRound(m_sizeMm.height() * resolution / 25.4);
-        case PdmWidthMM: return qRound(m_sizeMm.width());
-        case PdmHeightMM: return qRound(m_sizeMm.height());
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return resolution;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        }
-        return 0;
+        return pdfPageMetric(metric, m_sizeMm, devicePixelRatioFScale());
     }
 
 private:

@@ -76,7 +76,7 @@ bool convert(const QVariant &in, ReportParameter::Type type, QVariant *out)
 Report::Report() : m_printerName(QStringLiteral("Default"))
 {
     QString error;
-    setDefinition(moduleDefaults(), &error);
+    (void)setDefinition(moduleDefaults(), &error); // the module's own defaults always load
 }
 
 Report::~Report() = default;

@@ -29,8 +29,8 @@ public:
 
     // False with *error set when the bytes are not a usable template; the
     // report keeps its previous definition then.
-    bool loadFromBytes(const QByteArray &bytes, QString *error);
-    bool setDefinition(const ReportTemplate &definition, QString *error);
+    [[nodiscard]] bool loadFromBytes(const QByteArray &bytes, QString *error);
+    [[nodiscard]] bool setDefinition(const ReportTemplate &definition, QString *error);
     const ReportTemplate &definition() const { return m_definition; }
     QByteArray toBytes() const;
 
@@ -44,7 +44,7 @@ public:
     // "31/12/2026" or "2026-12-31" for a date, "true"/"1" for a Boolean).
     // False with *error set when the name is unknown or the value does not
     // fit the type.
-    bool setParameter(const QString &name, const QVariant &value, QString *error);
+    [[nodiscard]] bool setParameter(const QString &name, const QVariant &value, QString *error);
     QVariant parameterValue(const QString &name) const;
 
     // Runs the data views on the connection and lays the report out.

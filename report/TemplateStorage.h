@@ -21,5 +21,5 @@ public:
     static QByteArray write(const ReportTemplate &report);
     // False with *error set when the bytes are not a template of this
     // program, are damaged, or come from a newer version.
-    static bool read(const QByteArray &bytes, ReportTemplate *report, QString *error);
+    [[nodiscard]] static bool read(const QByteArray &bytes, ReportTemplate *report, QString *error);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 
 class QObject;
@@ -28,8 +30,7 @@ class HandlerHold {
 public:
     HandlerHold();
     ~HandlerHold();
-    HandlerHold(const HandlerHold &) = delete;
-    HandlerHold &operator=(const HandlerHold &) = delete;
+    Q_DISABLE_COPY_MOVE(HandlerHold)
 
     static bool active();
     // Runs handler now, or keeps it for the end of the hold. `key` names

@@ -58,7 +58,7 @@ public:
     virtual Printer printer(const QString &name) = 0;
     // The job's id (> 0) once the spooler has taken the whole document;
     // 0 with *error set when it did not (then no job is left behind).
-    virtual int submit(const Document &document, QString *error) = 0;
+    [[nodiscard]] virtual int submit(const Document &document, QString *error) = 0;
     // What the spooler knows of a job of this printer now; id 0 when it
     // knows none of that id (purged, or the spooler is not running).
     virtual Job job(const QString &printer, int id) = 0;

@@ -40,7 +40,7 @@ public:
 
     // Whether a database of that name exists on the server. Quotes inside
     // the name are doubled, so the name is only ever compared.
-    bool Existe_Base(Conexao &Cx, const QString &Base);
+    [[nodiscard]] bool Existe_Base(Conexao &Cx, const QString &Base);
 
     // The server computer's name.
     QString Nome_Servidor(Conexao &Cx);

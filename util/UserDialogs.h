@@ -22,16 +22,16 @@ public:
     virtual void message(const QString &text, const QString &title = QString(),
                          DialogIcon icon = DialogIcon::None) = 0;
     // A Yes/No box with the question icon. True on Yes.
-    virtual bool question(const QString &text, const QString &title) = 0;
+    [[nodiscard]] virtual bool question(const QString &text, const QString &title) = 0;
     // The same for what cannot be undone (deleting, replacing): "Não" is
     // the default button, so Enter, like Escape, keeps things as they are.
     // The default implementation asks through choose() with "Não" as its
     // default and escape button.
-    virtual bool riskyQuestion(const QString &text, const QString &title);
+    [[nodiscard]] virtual bool riskyQuestion(const QString &text, const QString &title);
     // A box with one button per text, in this order. Returns the index of
     // the button pressed; Escape or closing the box presses escapeButton.
     // The default implementation logs the box and presses defaultButton.
-    virtual int choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
+    [[nodiscard]] virtual int choose(const QString &text, const QString &title, const QStringList &buttons, int defaultButton,
                        int escapeButton);
     // A notice that does not block (shown in the main window's strip,
     // timers keep running). Every notice is also written to the log.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 
 // Marks work that must run to its end once begun: a print and the mark
@@ -12,8 +14,7 @@ class WorkInProgress {
 public:
     WorkInProgress();
     ~WorkInProgress();
-    WorkInProgress(const WorkInProgress &) = delete;
-    WorkInProgress &operator=(const WorkInProgress &) = delete;
+    Q_DISABLE_COPY_MOVE(WorkInProgress)
 
     static bool busy();
     // Runs `then` at once when nothing is in progress, otherwise as the

@@ -16,5 +16,5 @@ void TDMrb::Base_Relatorio(Conexao &connection)
 {
     m_repository = &connection;
     for (const QString &table : RepositoryTables)
-        connection.query(openTableStatement(table));
+        static_cast<void>(connection.query(openTableStatement(table))); // that it opens, not its rows
 }

@@ -281,14 +281,14 @@ void TestAppLook::noEnglishInWhatABoxOrNoticeSays_data()
         });
     };
 
-    QTest::newRow("empty key") << errorOf([] { SqlValues::key(QString()); });
-    QTest::newRow("key that is no number") << errorOf([] { SqlValues::key(QStringLiteral("12a")); });
-    QTest::newRow("bad template code") << errorOf([] { SqlValues::templateCode(QStringLiteral("1;2")); });
-    QTest::newRow("invalid date") << errorOf([] { SqlValues::dateText(QDate()); });
+    QTest::newRow("empty key") << errorOf([] { static_cast<void>(SqlValues::key(QString())); });
+    QTest::newRow("key that is no number") << errorOf([] { static_cast<void>(SqlValues::key(QStringLiteral("12a"))); });
+    QTest::newRow("bad template code") << errorOf([] { static_cast<void>(SqlValues::templateCode(QStringLiteral("1;2"))); });
+    QTest::newRow("invalid date") << errorOf([] { static_cast<void>(SqlValues::dateText(QDate())); });
     QTest::newRow("statement on a closed connection")
-        << errorOf([] { Conexao().query(QStringLiteral("Select 1")); });
+        << errorOf([] { static_cast<void>(Conexao().query(QStringLiteral("Select 1"))); });
     QTest::newRow("helper without a connection")
-        << errorOf([] { TGerais().Busca_Filial(QStringLiteral("1"), QStringLiteral("Nome")); });
+        << errorOf([] { static_cast<void>(TGerais().Busca_Filial(QStringLiteral("1"), QStringLiteral("Nome"))); });
     QTest::newRow("embedded folder missing") << QStringLiteral("Erro ao conectar-se: ") + openEmbedded(missingFolder);
     QTest::newRow("embedded folder without databases") << QStringLiteral("Erro ao conectar-se: ") + openEmbedded(noDatabases);
     QTest::newRow("unknown field") << errorOf([] { ResultSet().value(0, QStringLiteral("Nome")); });

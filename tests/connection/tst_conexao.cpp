@@ -136,7 +136,7 @@ private slots:
         script.breakNextRuns = 1;
         script.refuseOpens = 1;
         try {
-            conexao.query(QStringLiteral("select 1"));
+            (void)conexao.query(QStringLiteral("select 1"));
             QFAIL("no error");
         } catch (const DbError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("Login failed")), qPrintable(error.message()));
@@ -155,7 +155,7 @@ private slots:
         script.refuseOpens = 2;
         const auto lost = [&] {
             try {
-                conexao.query(QStringLiteral("select 1"));
+                (void)conexao.query(QStringLiteral("select 1"));
             } catch (const DbError &error) {
                 return error.connectionLost();
             }
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(script.executed.filter(QStringLiteral("sp_getapplock")).size(), 1);
 
         script.breakNextRuns = 1;
-        conexao.query(QStringLiteral("select 1"));
+        (void)conexao.query(QStringLiteral("select 1"));
         QVERIFY(conexao.holdsConsole());
         QCOMPARE(script.executed.filter(QStringLiteral("sp_getapplock")).size(), 2);
 
@@ -206,7 +206,7 @@ private slots:
         // go on as if it still held it.
         script.appLockAnswer = -1;
         script.breakNextRuns = 1;
-        conexao.query(QStringLiteral("select 1"));
+        (void)conexao.query(QStringLiteral("select 1"));
         QVERIFY(!conexao.holdsConsole());
         QVERIFY(!conexao.claimConsole());
 
@@ -270,8 +270,8 @@ private slots:
         FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         Clock::install(&clock);
         const auto restore = qScopeGuard([] { Clock::install(nullptr); });
-        branch1.claimConsole();
-        branch2.claimConsole();
+        static_cast<void>(branch1.claimConsole()); // new lock files: not counted yet
+        static_cast<void>(branch2.claimConsole());
         clock.advance(ConsoleClaim::settleMs);
         QVERIFY(branch1.claimConsole());
         QVERIFY(branch2.claimConsole());
@@ -344,7 +344,7 @@ private slots:
             conexao->setServer(ConnectionSettings::embeddedPrefix + dir.path());
             conexao->open();
         }
-        first.claimConsole();
+        (void)first.claimConsole(); // a fresh lock file: not counted until it settles
         clock.advance(ConsoleClaim::settleMs);
         QVERIFY(first.claimConsole());
         QVERIFY(!second.claimConsole());

@@ -111,7 +111,7 @@ void TestSqlValues::refusedKeys()
     QFETCH(QString, value);
     QVERIFY(!SqlValues::isKey(value));
     try {
-        SqlValues::key(value);
+        (void)SqlValues::key(value);
         QFAIL("accepted");
     } catch (const AppError &error) {
         QVERIFY(!error.message().isEmpty());

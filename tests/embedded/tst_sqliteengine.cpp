@@ -276,7 +276,7 @@ void TestSqliteEngine::conexaoQueryWhenClosedFails()
     QCOMPARE(conexao.query(u"Select 1 X"_s).value(0, u"X"_s).toLongLong(), 1);
     conexao.close();
     try {
-        conexao.query(u"Select 1 X"_s);
+        static_cast<void>(conexao.query(u"Select 1 X"_s));
         QFAIL("query on a closed connection succeeded");
     } catch (const DbError &error) {
         QCOMPARE(error.kind(), DbError::Kind::NotConnected);

@@ -701,12 +701,12 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("damaged template") << QByteArray("{\"format\": \"bandeli-report-") << QStringLiteral("danificado");
         ReportTemplate t;
-        TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr);
+        QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr));
         t.dataViews[1].sql = QStringLiteral("Select * From M7_Real..Tabela_Que_Nao_Existe Where X = :Venda.Ordem");
         QTest::newRow("data view whose SQL fails") << TemplateStorage::write(t) << QStringLiteral("a consulta \"Itens\" falhou");
         t.dataViews[1].sql = QStringLiteral("Select MPS.Descricao As Outra From M7_Real..Movimento_Prod_Serv MPS Where MPS.Ordem_Movimento = :Venda.Ordem");
         QTest::newRow("column the view does not give") << TemplateStorage::write(t) << QStringLiteral("não tem a coluna \"Numero_Linha\"");
-        TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr);
+        QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr));
         t.dataViews.append({QStringLiteral("Logo"), QStringLiteral("Select 'não é uma imagem' As Foto"), QString()});
         ReportElement logo;
         logo.kind = ReportElement::Kind::Image;
@@ -718,7 +718,7 @@ private slots:
                                                                  << QStringLiteral("a imagem do campo \"Logo.Foto\" não pôde ser lida");
         // Expressions that once overflowed the stack (the program ended at
         // every start) or the 64-bit range.
-        TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr);
+        QVERIFY(TemplateStorage::read(ShippedTemplates::bytes(QStringLiteral("1_1")), &t, nullptr));
         t.bands[0].elements[0].visibleWhen =
             QString(20000, QLatin1Char('(')) + QStringLiteral("@Reimpressao") + QString(20000, QLatin1Char(')'));
         QTest::newRow("20,000 nested parentheses") << TemplateStorage::write(t)

@@ -95,7 +95,7 @@ private slots:
         QVERIFY(!verdict.read);
         const ResultSet before = fx->conexao.query(customersSql);
         try {
-            fx->conexao.read(sql);
+            static_cast<void>(fx->conexao.read(sql));
             QFAIL("the statement ran");
         } catch (const DbError &error) {
             QCOMPARE(error.kind(), DbError::Kind::NotARead);
@@ -142,7 +142,7 @@ private slots:
         const QStringList reads = WritingViews::everyRead(SqlBinder::Dialect::Sqlite);
         for (const QString &sql : reads) {
             try {
-                fx->conexao.read(sql);
+                static_cast<void>(fx->conexao.read(sql));
             } catch (const AppError &error) {
                 QFAIL(qPrintable(error.message() + QStringLiteral("\n") + sql));
             }

@@ -375,7 +375,7 @@ void TestWire::refusedLoginsEndFailoverWithServerWords()
     wire->peer().dropDuringBatch(QStringLiteral("select Valor"), false);
     wire->peer().refuseLogins(3);
     try {
-        conexao.query(QStringLiteral("select Valor from Contador where Id = 1"));
+        static_cast<void>(conexao.query(QStringLiteral("select Valor from Contador where Id = 1")));
         QFAIL("a read succeeded while the server refused every login");
     } catch (const DbError &e) {
         QVERIFY2(e.message().contains(QLatin1String("Login failed for user 'sa'.")), qPrintable(e.message()));
@@ -402,7 +402,7 @@ void TestWire::consoleClaimIsRefusedWhileAnotherSessionHoldsIt()
     // The holder's session drops: the server let go of the claim with it, so
     // the reconnect asks again before the read is repeated.
     wire->peer().dropDuringBatch(QStringLiteral("select Valor"), false);
-    first.query(QStringLiteral("select Valor from Contador where Id = 1"));
+    static_cast<void>(first.query(QStringLiteral("select Valor from Contador where Id = 1")));
     QCOMPARE(first.reconnects(), 1);
     QVERIFY(first.holdsConsole());
     QCOMPARE(wire->peer().batchesContaining(QStringLiteral("sp_getapplock")), 3);

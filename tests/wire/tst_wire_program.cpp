@@ -530,7 +530,7 @@ private slots:
         QVERIFY(!verdict.read);
         peer->clearLog();
         try {
-            fx->conexao.read(sql);
+            static_cast<void>(fx->conexao.read(sql));
             QFAIL("the statement ran");
         } catch (const DbError &error) {
             QCOMPARE(error.kind(), DbError::Kind::NotARead);
@@ -548,7 +548,7 @@ private slots:
         for (const QString &sql : reads) {
             peer->clearLog();
             try {
-                fx->conexao.read(sql);
+                static_cast<void>(fx->conexao.read(sql));
             } catch (const AppError &error) {
                 QFAIL(qPrintable(error.message() + QStringLiteral("\n") + sql));
             }
@@ -604,7 +604,7 @@ private slots:
         QCOMPARE(fx->dialogs.lasting, ErrorNotices::connectionLostText);
         QVERIFY(!fx->conexao.isConnected());
         try {
-            fx->conexao.query(QStringLiteral("Select 1"));
+            static_cast<void>(fx->conexao.query(QStringLiteral("Select 1")));
             QFAIL("a statement worked with every login refused");
         } catch (const DbError &error) {
             // The server's words, never the password.
