@@ -40,12 +40,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmBandeli *frmBandeli = nullptr;
 TGerais *Gerais = nullptr;
@@ -228,7 +231,7 @@ void TfrmBandeli::buildLayout()
     connect(m_guia2, &Guia2::impressosChanged, this, [this] { showPrinterLine(2); });
 }
 
-void TfrmBandeli::dockToScreen()
+void TfrmBandeli::dockToScreen(int atLeastWidth)
 {
     // Docked to the right edge of the work area, at its full height, from
     // the width it is really drawn at: fonts and styles applied, its
@@ -239,14 +242,25 @@ void TfrmBandeli::dockToScreen()
     ensurePolished();
     if (layout())
         layout()->activate();
-    const int drawnWidth = qMax(minimumWidth(), minimumSizeHint().width());
+    const int drawnWidth = std::max({minimumWidth(), minimumSizeHint().width(), atLeastWidth});
     setGeometry(DockGeometry::dockedRight(screen->availableGeometry(), windowWidth, drawnWidth));
     // The task bar moved or resized, or the window went to another monitor.
     if (screen != m_dockedScreen) {
         disconnect(m_workAreaWatch);
         m_dockedScreen = screen;
-        m_workAreaWatch = connect(screen, &QScreen::availableGeometryChanged, this, &TfrmBandeli::dockToScreen);
+        m_workAreaWatch = connect(screen, &QScreen::availableGeometryChanged, this, [this] { dockToScreen(); });
     }
+}
+
+void TfrmBandeli::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Contents that need more room once shown (the platform's style, the
+    // lists' columns) widen the window after it was docked: it is docked
+    // again, so that it moves left instead of hanging off the screen.
+    // Never narrower than it has grown: that would only start it again.
+    if (isVisible() && event->size().width() > event->oldSize().width())
+        QTimer::singleShot(0, this, [this] { dockToScreen(width()); });
 }
 
 void TfrmBandeli::FormCreate()
@@ -298,7 +312,7 @@ void TfrmBandeli::showEvent(QShowEvent *event)
         return;
     m_firstShowDone = true;
     if (QWindow *window = windowHandle())
-        connect(window, &QWindow::screenChanged, this, &TfrmBandeli::dockToScreen);
+        connect(window, &QWindow::screenChanged, this, [this] { dockToScreen(); });
     if (m_services.trayBackend && !m_tray) {
         m_tray = new ConsoleTray(*m_status, m_services.trayBackend(), this, this);
         connect(m_tray, &ConsoleTray::showRequested, this, &TfrmBandeli::showFromTray);

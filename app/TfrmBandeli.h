@@ -161,12 +161,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
-    void dockToScreen();
+    void dockToScreen(int atLeastWidth = 0);
     void runRepositoryCommand();
     bool startSingleConsole(Conexao &conexao);
     void showConsoleState();

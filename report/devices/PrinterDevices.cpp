@@ -2,6 +2,8 @@
 
 #ifdef BANDELI_HAVE_CUPS
 #include "CupsQueue.h"
+#elif defined(Q_OS_WIN)
+#include "WinJobSpooler.h"
 #endif
 #include "WinSpooler.h"
 #include "report/DocumentPainter.h"
@@ -14,10 +16,20 @@
 #include "util/SpoolerThread.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+namespace {
+// The Windows spooler as installed here takes no document (it has no PDF
+// input); it follows the jobs the printer driver made. Any other installed
+// spooler (CUPS, a test's) takes the document itself.
+Spooler *driverJobFollower = nullptr;
+
+bool followsDriverJobs(const Spooler *spooler) { return spooler && spooler == driverJobFollower; }
+}
 
 PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &printerName, const QString &document)
 {
@@ -26,7 +38,7 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (printerName.trimmed().isEmpty())
         return {PrintOutcome::PrinterUnavailable, QStringLiteral("nenhuma impressora foi informada")};
 
-    if (Spooler *spooler = Spooler::current()) {
+    if (Spooler *spooler = Spooler::current(); spooler && !followsDriverJobs(spooler)) {
         // Asked of the spooler alone: Qt's printer list would read every
         // destination of the system for each print.
         QString name = printerName;
@@ -61,6 +73,9 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
                     .arg(doc.pageSizeMm.width())
                     .arg(doc.pageSizeMm.height()));
 
+    // The spooler stamps the job with its own clock; the program's clock
+    // may be a test's.
+    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-1);
     QPainter painter;
     if (!painter.begin(&printer))
         return {PrintOutcome::PrinterUnavailable,
@@ -71,19 +86,53 @@ PrintOutcome PrinterDevices::print(const RenderedDocument &doc, const QString &p
     if (!painted || !ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         return {PrintOutcome::PrinterUnavailable,
                 QStringLiteral("o spooler recusou o trabalho para a impressora \"%1\"").arg(info.printerName())};
-    const QString jobProblem = WinSpooler::handedJobProblem(info.printerName(), document);
-    if (!jobProblem.isEmpty())
-        logLine(QStringLiteral("printer %1 holds the job of %2: %3").arg(info.printerName(), document, jobProblem));
-    return PrintOutcome::printed();
+    return followedJob(info.printerName(), document, started);
+}
+
+PrintOutcome PrinterDevices::followedJob(const QString &printerName, const QString &document, const QDateTime &started)
+{
+    PrintOutcome outcome = PrintOutcome::printed();
+    Spooler *spooler = Spooler::current();
+    if (!spooler || !followsDriverJobs(spooler)) {
+        const QString jobProblem = WinSpooler::handedJobProblem(printerName, document);
+        if (!jobProblem.isEmpty())
+            logLine(QStringLiteral("printer %1 holds the job of %2: %3").arg(printerName, document, jobProblem));
+        return outcome;
+    }
+    // The driver's job, found again by the document's name among the jobs
+    // submitted since the print began; the queue follows it to its end, so
+    // that a job deleted from the print queue is not counted as printed.
+    const Spooler::Job job = spooler->findJob(printerName, document, started);
+    if (job.id <= 0) {
+        // Printed at once (or straight to the printer, without a job), or
+        // the spooler did not answer: counted as printed, as the driver
+        // took it.
+        logLine(QStringLiteral("printer %1: no job of %2 in the spooler after the print; counted as printed")
+                    .arg(printerName, document));
+        return outcome;
+    }
+    if (!job.reason.isEmpty())
+        logLine(QStringLiteral("printer %1 holds job %2 of %3: %4").arg(printerName).arg(job.id).arg(document, job.reason));
+    outcome.jobId = job.id;
+    outcome.jobPrinter = printerName;
+    return outcome;
 }
 
 PrinterDevices::PrinterDevices()
 {
-#ifdef BANDELI_HAVE_CUPS
     // The workstation's spooler, unless a test installed its own; asked
     // on a thread of its own, never on the window's.
+#if defined(BANDELI_HAVE_CUPS)
     if (!Spooler::current()) {
         static SpoolerThread *const threaded = new SpoolerThread(CupsQueue::instance());
+        Spooler::install(threaded);
+        qAddPostRoutine([] { threaded->stop(); });
+    }
+#elif defined(Q_OS_WIN)
+    if (!Spooler::current()) {
+        static WinJobSpooler windows;
+        static SpoolerThread *const threaded = new SpoolerThread(windows);
+        driverJobFollower = threaded;
         Spooler::install(threaded);
         qAddPostRoutine([] { threaded->stop(); });
     }

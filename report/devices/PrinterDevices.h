@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class PreviewWindow;
+class QDateTime;
 class Spooler;
 
 // The devices of a workstation: the printers installed in the system
@@ -17,8 +18,11 @@ class Spooler;
 // wrote, as one job, after asking whether the printer prints at all: a
 // paused, stopped or offline printer gets no job. The outcome then carries
 // the job's id; the paper is out only when that job completes, which is
-// the queues' to follow. Elsewhere (Windows) the print goes through Qt's
-// print support and counts as done when the driver took it.
+// the queues' to follow. On Windows the print goes through Qt's print
+// support (the printer driver); the job it became is then found in the
+// spooler by the document's name and followed in the same way
+// (WinJobSpooler), and a print whose job cannot be found counts as done
+// when the driver took it.
 //
 // A printer name that names no installed printer is a failure, never a
 // print on some other printer; so is a job the spooler refuses. "Default"
@@ -40,6 +44,9 @@ public:
 private:
     PrintOutcome printThroughSpooler(Spooler &spooler, const RenderedDocument &doc, const QString &printerName,
                                      const QString &document);
+    // After a print through the driver: the outcome with the job it became,
+    // when the spooler follows jobs and has it.
+    static PrintOutcome followedJob(const QString &printerName, const QString &document, const QDateTime &started);
 
     QList<QPointer<PreviewWindow>> m_previews;
 };

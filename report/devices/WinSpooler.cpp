@@ -5,8 +5,7 @@
 #include <initializer_list>
 
 #if defined(Q_OS_WIN)
-#include <qt_windows.h>
-#include <winspool.h>
+#include "WinPrinterHandle.h"
 
 #include <vector>
 #endif
@@ -66,35 +65,36 @@ QString jobProblem(quint32 status)
     });
 }
 
-#if defined(Q_OS_WIN)
-
-namespace {
-// An open printer handle, closed when it goes.
-class Printer {
-public:
-    explicit Printer(const QString &name)
-    {
-        std::wstring wide = name.toStdWString();
-        if (!OpenPrinterW(wide.data(), &m_handle, nullptr))
-            m_handle = nullptr;
-    }
-    ~Printer()
-    {
-        if (m_handle)
-            ClosePrinter(m_handle);
-    }
-    Printer(const Printer &) = delete;
-    Printer &operator=(const Printer &) = delete;
-    HANDLE handle() const { return m_handle; }
-
-private:
-    HANDLE m_handle = nullptr;
-};
+Spooler::Printer printerState(quint32 status, quint32 attributes)
+{
+    Spooler::Printer printer;
+    printer.known = true;
+    printer.accepting = !(status & Status::pendingDeletion);
+    const bool offline = (status & (Status::offline | Status::notAvailable | Status::serverUnknown))
+        || (attributes & Attribute::workOffline);
+    const bool halted =
+        status & (Status::error | Status::paperOut | Status::paperJam | Status::doorOpen | Status::userIntervention);
+    printer.stopped = (status & Status::paused) || offline || halted;
+    // As on every spooler: refusing first, then the cause the store can
+    // act on (a paused queue is resumed in the panel).
+    if (!printer.accepting)
+        printer.trouble = Spooler::Trouble::Refusing;
+    else if (status & Status::paused)
+        printer.trouble = Spooler::Trouble::Paused;
+    else if (offline)
+        printer.trouble = Spooler::Trouble::Offline;
+    else if (halted)
+        printer.trouble = Spooler::Trouble::Stopped;
+    printer.reason = printerProblem(status, attributes);
+    printer.message = printer.reason;
+    return printer;
 }
+
+#if defined(Q_OS_WIN)
 
 bool acceptsJobs(const QString &printerName, QString *reason)
 {
-    const Printer printer(printerName);
+    const PrinterHandle printer(printerName);
     if (!printer.handle())
         return true;
     DWORD needed = 0;
@@ -115,7 +115,7 @@ bool acceptsJobs(const QString &printerName, QString *reason)
 
 QString handedJobProblem(const QString &printerName, const QString &documentName)
 {
-    const Printer printer(printerName);
+    const PrinterHandle printer(printerName);
     if (!printer.handle())
         return QString();
     DWORD needed = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Spooler.h"
+
 #include <QString>
 
 // What the Windows print spooler tells about a printer and about a job.
@@ -33,12 +35,16 @@ namespace JobStatus {
 constexpr quint32 paused = 0x1;
 constexpr quint32 error = 0x2;
 constexpr quint32 deleting = 0x4;
+constexpr quint32 spooling = 0x8;
+constexpr quint32 printing = 0x10;
 constexpr quint32 offline = 0x20;
 constexpr quint32 paperOut = 0x40;
 constexpr quint32 printed = 0x80;
 constexpr quint32 deleted = 0x100;
 constexpr quint32 blockedQueue = 0x200;
 constexpr quint32 userIntervention = 0x400;
+constexpr quint32 complete = 0x1000; // sent to the device
+constexpr quint32 retained = 0x2000; // kept in the queue after printing
 }
 
 // Why a printer with these status and attribute bits keeps documents from
@@ -46,6 +52,12 @@ constexpr quint32 userIntervention = 0x400;
 QString printerProblem(quint32 status, quint32 attributes);
 // Why a job with these status bits does not print, or empty.
 QString jobProblem(quint32 status);
+// The printer as the program's spooler seam tells it (see util/Spooler.h),
+// from GetPrinter's status and attribute bits: paused is Paused; offline,
+// not available, unknown to its server or set to be used offline is
+// Offline; in error, out of paper, jammed, open or waiting for a person is
+// Stopped; being removed refuses jobs. The reason is printerProblem's.
+Spooler::Printer printerState(quint32 status, quint32 attributes);
 
 // False with *reason when the spooler's state of the printer (GetPrinter,
 // level 2) keeps documents from printing. True where the printer cannot be

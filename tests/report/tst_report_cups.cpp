@@ -17,6 +17,7 @@
 #include "report/devices/PrinterDevices.h"
 #include "report/Report.h"
 #include "util/Log.h"
+#include "util/Spooler.h"
 #include "util/UserDialogs.h"
 
 #include <QApplication>
@@ -118,6 +119,17 @@ private slots:
         QTest::qWait(3000);
         QCOMPARE(ours().size(), 1);
         qInfo("spooled PDF: %s", qPrintable(QDir::toNativeSeparators(pdf)));
+        // The job the print became, followed to its end once its paper is
+        // out: a job that printed is never taken for one a person deleted.
+        // (A spooler that hands the job on within the print itself leaves
+        // none to find; the print then counts as done, as the driver took it.)
+        qInfo("spooler job after the print: %d", outcome.jobId);
+        if (outcome.jobId > 0) {
+            Spooler::Job job;
+            for (QDeadlineTimer deadline(30000); !deadline.hasExpired() && !job.finished(); QTest::qWait(500))
+                job = Spooler::current()->job(outcome.jobPrinter, outcome.jobId);
+            QCOMPARE(Spooler::stateName(job.state), Spooler::stateName(Spooler::Job::State::Completed));
+        }
         Q_UNUSED(pages);
         Q_UNUSED(pageWidthPt);
 #else

@@ -36,9 +36,11 @@ for dpi in 96 120; do
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  demo="$out/look-demo"
+  # Inside the prefix's C: drive, so that the window shows a store's kind
+  # of path, not the build machine's.
+  demo="$WINEPREFIX/drive_c/Bandeli/Banco"
   rm -rf "$demo"
-  wine "$out/app/bandeli.exe" --demo "$(winpath "$demo")" >"$out/look-$dpi.log" 2>&1 &
+  wine "$out/app/bandeli.exe" --demo 'C:\Bandeli\Banco' >"$out/look-$dpi.log" 2>&1 &
   program=$!
   for _ in $(seq 90); do
     grep -aq 'connected to' "$out/look-$dpi.log" && break
